@@ -1,0 +1,61 @@
+// The machine a program runs on: the text page, the keyboard with its type-ahead and Caps Lock,
+// the timer and the display class. Screens and tests drive everything through it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "platform/backend.h"
+#include "platform/cell_page.h"
+#include "platform/keys.h"
+
+namespace platform {
+
+class Screen {
+ public:
+  using Clock = std::function<std::chrono::nanoseconds()>;
+  // The clock defaults to the monotonic clock; tests pass their own.
+  explicit Screen(Backend& backend, Clock clock = {});
+
+  CellPage& page() { return page_; }
+  const CellPage& page() const { return page_; }
+  Backend& backend() { return backend_; }
+
+  // Shows the page, then waits for a key (typed-ahead keys first). While Caps Lock is on,
+  // letters arrive with their case inverted, as on a PC keyboard.
+  KeyPress readKey();
+  // True when a key is waiting; the key stays in the type-ahead buffer.
+  bool keyWaiting();
+  // Drops every typed-ahead key.
+  void flushKeyboard();
+  bool capsLock() const { return capsLock_; }
+  void setCapsLock(bool on) { capsLock_ = on; }
+
+  // Timer ticks (1193182 / 65536 per second) since the screen was made.
+  uint32_t ticks() const;
+  // Sleeps until the tick count differs from `tick` (a tick is about 55 ms).
+  void waitForTickChange(uint32_t tick);
+
+  // Display class: the override of --adapter when set, else the backend's answer, asked once.
+  AdapterClass adapterClass();
+  void setAdapterOverride(std::optional<AdapterClass> adapterClass) { override_ = adapterClass; }
+
+  void present() { backend_.present(page_); }
+
+ private:
+  KeyPress applyCapsLock(KeyPress key) const;
+
+  Backend& backend_;
+  Clock clock_;
+  std::chrono::nanoseconds start_{};
+  CellPage page_;
+  std::deque<KeyPress> typeAhead_;
+  bool capsLock_ = false;
+  std::optional<AdapterClass> override_;
+  std::optional<AdapterClass> detected_;
+};
+
+}  // namespace platform

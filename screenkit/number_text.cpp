@@ -1,0 +1,190 @@
+#include "screenkit/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace screenkit {
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool isLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Length of the decimal number at the start of `text` (sign, digits, point, exponent), 0 if none.
+std::size_t numberPrefixLength(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < text.size() && isDigit(text[j])) {
+      while (j < text.size() && isDigit(text[j])) ++j;
+      i = j;
+    }
+  }
+  return i;
+}
+
+double toDouble(std::string_view number) {
+  std::string copy(number);
+  for (char& c : copy)
+    if (c == 'D' || c == 'd') c = 'E';
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+// The item as it should appear in a message: printable ASCII kept, the rest as \xNN, cut short.
+std::string quoted(std::string_view item) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < item.size() && i < 24; ++i) {
+    unsigned char c = item[i];
+    if (c >= 32 && c < 127 && c != '"') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  if (item.size() > 24) out += "...";
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string formatInteger(int value) {
+  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -static_cast<long>(value) : value) +
+         " ";
+}
+
+std::string screenNumber(float value) {
+  if (value == 0 || std::isnan(value)) return " 0";
+  std::string out = value < 0 ? "-" : " ";
+  if (std::isinf(value)) return out + "1.701412E+38";  // the largest single has to stand in
+  // Seven significant digits of the exact single value, rounded once.
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6e", std::fabs(static_cast<double>(value)));
+  std::string digits{buf[0]};
+  digits.append(buf + 2, 6);
+  int exponent = std::atoi(buf + 9);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  if (exponent >= 7 || exponent < -2) {
+    out += digits[0];
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    char exp[16];
+    std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return out + exp;
+  }
+  if (exponent < 0) return out + "." + std::string(-exponent - 1, '0') + digits;
+  const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
+  return out + digits.substr(0, whole) + "." + digits.substr(whole);
+}
+
+std::string formatNumber(float value) {
+  return screenNumber(value) + " ";
+}
+
+void appendZoned(std::string& line, std::string_view item) {
+  if (!line.empty()) line.append(14 - line.size() % 14, ' ');
+  line.append(item);
+}
+
+double leadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  text.remove_prefix(i);
+  const std::size_t n = numberPrefixLength(text);
+  return n == 0 ? 0.0 : toDouble(text.substr(0, n));
+}
+
+int roundHalfEven(double value) {
+  return static_cast<int>(std::nearbyint(value));
+}
+
+bool ItemReader::atEnd() const {
+  return pos_ >= text_.size() || text_[pos_] == '\x1A';
+}
+
+std::string ItemReader::itemLabel() const {
+  return "item " + std::to_string(items_ + 1);
+}
+
+void ItemReader::skipSeparator() {
+  while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
+  if (pos_ >= text_.size()) return;
+  if (text_[pos_] == ',') {
+    ++pos_;
+  } else if (text_[pos_] == '\r') {
+    ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+  } else if (text_[pos_] == '\n') {
+    ++pos_;
+  }
+}
+
+platform::Result<double> ItemReader::readNumber() {
+  while (pos_ < text_.size() && (isBlank(text_[pos_]) || isLineEnd(text_[pos_]))) ++pos_;
+  if (atEnd()) return platform::failure(itemLabel() + ": the file ends where a number belongs");
+  const std::size_t start = pos_;
+  while (pos_ < text_.size() && !isBlank(text_[pos_]) && !isLineEnd(text_[pos_]) &&
+         text_[pos_] != ',')
+    ++pos_;
+  const std::string_view item = text_.substr(start, pos_ - start);
+  const std::string label = itemLabel();
+  ++items_;
+  skipSeparator();
+  if (item.empty() || numberPrefixLength(item) != item.size())
+    return platform::failure(label + ": expected a number, found " + quoted(item));
+  const double value = toDouble(item);
+  if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
+    return platform::failure(label + ": number out of range, found " + quoted(item));
+  return value;
+}
+
+platform::Result<int> ItemReader::readInteger() {
+  const std::string label = itemLabel();
+  auto number = readNumber();
+  if (!number) return platform::failure(number.error());
+  const double rounded = std::nearbyint(number.value());
+  if (rounded < -32768 || rounded > 32767)
+    return platform::failure(label + ": whole number out of range -32768..32767, found " +
+                             std::to_string(static_cast<long long>(rounded)));
+  return static_cast<int>(rounded);
+}
+
+std::string ItemReader::readString() {
+  while (pos_ < text_.size() && isBlank(text_[pos_])) ++pos_;
+  std::string value;
+  if (pos_ < text_.size() && text_[pos_] == '"') {
+    const std::size_t close = text_.find('"', pos_ + 1);
+    const std::size_t end = close == std::string_view::npos ? text_.size() : close;
+    value = std::string(text_.substr(pos_ + 1, end - pos_ - 1));
+    pos_ = close == std::string_view::npos ? text_.size() : close + 1;
+  } else {
+    const std::size_t start = pos_;
+    while (pos_ < text_.size() && !isLineEnd(text_[pos_]) && text_[pos_] != ',') ++pos_;
+    value = std::string(text_.substr(start, pos_ - start));
+    while (!value.empty() && isBlank(value.back())) value.pop_back();
+  }
+  ++items_;
+  skipSeparator();
+  return value;
+}
+
+}  // namespace screenkit

@@ -1,0 +1,61 @@
+// The number text form both programs write to files and show in fields, and the item reader
+// that takes such files apart again (model files, the printer settings, the alignment tables).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace screenkit {
+
+// A minus sign or one blank, at most seven significant digits with no zero before the point,
+// one trailing blank: " .5 ", "-1 ", " 1.27324E-03 ".
+std::string formatNumber(float value);
+// The same for a 16-bit integer field: " 2000 ".
+std::string formatInteger(int value);
+// The number text form without its trailing blank, as fields show it: " 90".
+std::string screenNumber(float value);
+
+// Appends an item to a line; every item after the first starts at the next 14-character print
+// zone (the zone after the current length, so at least one blank stands between items).
+void appendZoned(std::string& line, std::string_view item);
+
+// The leading decimal number of a field's text: leading blanks skipped, optional sign, digits,
+// optional point and exponent; reading stops at the first character that cannot continue the
+// number; no number at all gives 0.
+double leadingNumber(std::string_view text);
+
+// Rounds to the nearest integer, halves to the even neighbour.
+int roundHalfEven(double value);
+
+// Reads a text as a stream of number and string items.
+class ItemReader {
+ public:
+  explicit ItemReader(std::string_view text) : text_(text) {}
+
+  // A number item: from the next character that is not a blank or line end up to the next
+  // blank, comma or line end. The error names the item: `item 7: expected a number, found "abc"`.
+  platform::Result<double> readNumber();
+  // A number item rounded (halves to even) into a 16-bit integer.
+  platform::Result<int> readInteger();
+  // A string item: from the next non-blank character of the current line to the next comma or
+  // line end, trailing blanks dropped; a leading double quote runs to the next double quote.
+  std::string readString();
+
+  // True when nothing but an end-of-file mark is left.
+  bool atEnd() const;
+  // Number of items read so far.
+  int itemCount() const { return items_; }
+
+ private:
+  void skipSeparator();
+  std::string itemLabel() const;
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int items_ = 0;
+};
+
+}  // namespace screenkit

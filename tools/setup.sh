@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the programs need, when they are missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config clang-format
+  libncurses-dev libtermkey-dev libchafa-dev libglib2.0-dev libpng-dev libcli11-dev console-data
+  libgtest-dev libgmock-dev libbenchmark-dev
+  ngspice tmux python3 python3-numpy python3-scipy
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "Some packages are missing. Install them with:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
