@@ -1,0 +1,42 @@
+// A display without a terminal: keys come from a list (a script), the page is only kept.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(std::vector<KeyPress> keys = {},
+                           AdapterClass adapterClass = adapter::kVgaColour)
+      : keys_(std::move(keys)), adapter_(adapterClass) {}
+
+  void present(const CellPage& page) override {
+    lastPresented_ = page;
+    ++presentCount_;
+  }
+  // Throws KeysExhausted when the script has run out.
+  KeyPress waitKey() override;
+  // Nothing is typed ahead in a script: keys arrive only when the program waits for one.
+  std::optional<KeyPress> pollKey() override { return std::nullopt; }
+  AdapterClass detectAdapter() override { return adapter_; }
+
+  void addKeys(const std::vector<KeyPress>& keys) {
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+  }
+  std::size_t keysLeft() const { return keys_.size() - next_; }
+  const CellPage& lastPresented() const { return lastPresented_; }
+  int presentCount() const { return presentCount_; }
+
+ private:
+  std::vector<KeyPress> keys_;
+  std::size_t next_ = 0;
+  AdapterClass adapter_;
+  CellPage lastPresented_;
+  int presentCount_ = 0;
+};
+
+}  // namespace platform
