@@ -1,0 +1,334 @@
+#include "modeler/model_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "platform/dos_path.h"
+#include "screenkit/number_text.h"
+
+namespace modeler {
+namespace {
+
+using platform::failure;
+using platform::success;
+
+void cutTo(std::string& text, std::size_t width) {
+  if (text.size() > width) text.resize(width);
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text.substr(0, 24)) {
+    if (c >= 32 && c < 127 && c != '"') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  if (text.size() > 24) out += "...";
+  return out + "\"";
+}
+
+// One driver record. Returns early, successfully, when the visitor ends the driver.
+platform::Status walkDriverRecord(SpeakerModel& model, int slot, FieldVisitor& visitor) {
+  DriverParams& d = model.drivers[slot];
+  const bool editing = visitor.mode() == WalkMode::edit;
+  std::optional<platform::Error> error;
+  // True while the driver goes on.
+  auto go = [&](Step step) {
+    if (!step) {
+      error = failure(step.error());
+      return false;
+    }
+    return step.value() == Flow::next;
+  };
+  auto stop = [&]() -> platform::Status {
+    if (error) return *error;
+    return success();
+  };
+
+  visitor.beginDriver(slot);
+  if (editing) {
+    if (!go(visitor.stringField(Field::driverDescription, slot, d.description))) return stop();
+    cutTo(d.description, kDriverDescriptionWidth);
+  }
+
+  if (!go(visitor.integerField(Field::lowCornerHz, slot, d.lowCornerHz))) return stop();
+  visitor.endLine();
+  if (d.lowCornerHz != 0) {
+    if (!go(visitor.singleField(Field::lowDamping, slot, d.lowDamping))) return stop();
+    visitor.endLine();
+  }
+
+  if (!go(visitor.integerField(Field::highCornerHz, slot, d.highCornerHz))) return stop();
+  visitor.endLine();
+  if (d.highCornerHz != 0) {
+    if (!go(visitor.singleField(Field::highDamping, slot, d.highDamping))) return stop();
+    if (!go(visitor.integerField(Field::highRolloffOrder, slot, d.highRolloffOrder))) return stop();
+    visitor.endLine();
+  }
+
+  if (!go(visitor.stringField(Field::polarity, slot, d.polarity))) return stop();
+  visitor.endLine();
+  if (d.polarity.size() > 1)
+    return visitor.invalid(slot, "polarity must be Y or N, found " + quoted(d.polarity));
+
+  if (!go(visitor.singleField(Field::sensitivityDb, slot, d.sensitivityDb))) return stop();
+  if (!go(visitor.singleField(Field::depthInches, slot, d.depthInches))) return stop();
+  if (!go(visitor.integerField(Field::stepFrequencyHz, slot, d.stepFrequencyHz))) return stop();
+  visitor.endLine();
+  if (d.stepFrequencyHz != 0) {
+    if (!go(visitor.singleField(Field::stepHeightDb, slot, d.stepHeightDb))) return stop();
+    visitor.endLine();
+  } else {
+    d.stepHeightDb = 0;
+  }
+  recomputeReferenceLevel(model);
+
+  if (!go(visitor.integerField(Field::crossoverChoice, slot, d.crossoverChoice))) return stop();
+  visitor.endLine();
+  if (d.crossoverChoice < 0 || d.crossoverChoice > crossover::kLast)
+    return visitor.invalid(
+        slot, "crossover choice must be 0 to 13, found " + std::to_string(d.crossoverChoice));
+  if (d.crossoverChoice != crossover::kNone && !go(visitor.componentList(slot, d))) return stop();
+  prepareNetwork(d);
+  return success();
+}
+
+// Reads items from the text of a model file.
+class FileReader : public FieldVisitor {
+ public:
+  explicit FileReader(std::string_view text) : items_(text) {}
+  WalkMode mode() const override { return WalkMode::read; }
+
+  Step integerField(Field, int, int16_t& value) override {
+    auto number = items_.readInteger();
+    if (!number) return failure(number.error());
+    value = static_cast<int16_t>(number.value());
+    return Flow::next;
+  }
+  Step singleField(Field, int, float& value) override {
+    auto number = items_.readNumber();
+    if (!number) return failure(number.error());
+    value = static_cast<float>(number.value());
+    return Flow::next;
+  }
+  Step stringField(Field, int, std::string& value) override {
+    value = items_.readString();
+    return Flow::next;
+  }
+  bool hasMore() const override { return !items_.atEnd(); }
+  platform::Error invalid(int, const std::string& what) const override {
+    return failure("item " + std::to_string(items_.itemCount()) + ": " + what);
+  }
+
+ private:
+  screenkit::ItemReader items_;
+};
+
+// Builds the file text line by line, numbers in print zones.
+class FileWriter : public FieldVisitor {
+ public:
+  WalkMode mode() const override { return WalkMode::write; }
+
+  Step integerField(Field, int, int16_t& value) override {
+    screenkit::appendZoned(line_, screenkit::formatInteger(value));
+    return Flow::next;
+  }
+  Step singleField(Field, int, float& value) override {
+    screenkit::appendZoned(line_, screenkit::formatNumber(value));
+    return Flow::next;
+  }
+  Step stringField(Field, int, std::string& value) override {
+    screenkit::appendZoned(line_, value);
+    return Flow::next;
+  }
+  void endLine() override {
+    text_ += line_;
+    text_ += "\r\n";
+    line_.clear();
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  std::string line_;
+};
+
+// Parses into `fresh`, which the caller takes over only on success.
+platform::Status parseInto(SpeakerModel& fresh, std::string_view text) {
+  for (auto& driver : fresh.drivers) clearDriver(driver);
+  // The slots are empty now: a model of no drivers has no level of its own either.
+  recomputeReferenceLevel(fresh);
+  FileReader reader(text);
+  return walkDrivers(fresh, reader);
+}
+
+platform::Result<std::string> writeText(SpeakerModel& model) {
+  FileWriter writer;
+  auto status = walkDrivers(model, writer);
+  if (!status) return failure(status.error());
+  return writer.text();
+}
+
+std::string systemError(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
+
+platform::Result<std::string> readFile(const std::string& hostFile) {
+  std::FILE* file = std::fopen(hostFile.c_str(), "rb");
+  if (!file) return failure(systemError("cannot open"));
+  std::string text;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(file);
+  const int readErrno = errno;
+  std::fclose(file);
+  if (failed) {
+    errno = readErrno;
+    return failure(systemError("cannot read"));
+  }
+  return text;
+}
+
+// Writes `text` to a new file beside `hostFile`, flushes it and renames it over `hostFile`.
+platform::Status replaceFile(const std::string& hostFile, const std::string& text) {
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary =
+        hostFile + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return failure(systemError("cannot write"));
+
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  bool ok = written == text.size() && ::fsync(fd) == 0;
+  int saved = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && std::rename(temporary.c_str(), hostFile.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    errno = saved;
+    return failure(systemError("cannot write"));
+  }
+  return success();
+}
+
+}  // namespace
+
+Step FieldVisitor::componentList(int slot, DriverParams& driver) {
+  for (int k = 0; k < network::kComponentSlots; ++k) {
+    Step step = singleField(Field::component, slot, driver.components[k]);
+    if (!step || step.value() != Flow::next) return step;
+    endLine();
+    if (driver.components[k] < 0) return Flow::next;
+  }
+  return invalid(slot, "more than 16 component values before the closing negative value");
+}
+
+platform::Error FieldVisitor::invalid(int slot, const std::string& what) const {
+  if (slot == 0) return failure(what);
+  return failure("driver " + std::to_string(slot) + ": " + what);
+}
+
+platform::Status walkDrivers(SpeakerModel& model, FieldVisitor& visitor) {
+  const bool editing = visitor.mode() == WalkMode::edit;
+  auto count = visitor.integerField(Field::driverCount, 0, model.driverCount);
+  if (!count) return failure(count.error());
+  visitor.endLine();
+  if (model.driverCount < 0 || model.driverCount > kMaxDrivers)
+    return visitor.invalid(
+        0, "driver count must be 0 to 9, found " + std::to_string(model.driverCount));
+
+  for (int slot = 1; slot <= model.driverCount; ++slot) {
+    auto status = walkDriverRecord(model, slot, visitor);
+    if (!status) return status;
+  }
+  if (editing) return success();
+
+  // Older files end before the descriptions: what is missing keeps its value.
+  for (int slot = 1; slot <= model.driverCount && visitor.hasMore(); ++slot) {
+    std::string& description = model.drivers[slot].description;
+    auto step = visitor.stringField(Field::driverDescription, slot, description);
+    if (!step) return failure(step.error());
+    visitor.endLine();
+    cutTo(description, kDriverDescriptionWidth);
+  }
+  if (visitor.hasMore()) {
+    auto step = visitor.stringField(Field::modelDescription, 0, model.description);
+    if (!step) return failure(step.error());
+    visitor.endLine();
+    cutTo(model.description, kModelDescriptionWidth);
+  }
+  return success();
+}
+
+platform::Status readModelText(SpeakerModel& model, std::string_view text) {
+  SpeakerModel fresh = model;
+  auto status = parseInto(fresh, text);
+  if (!status) return status;
+  model = std::move(fresh);
+  return success();
+}
+
+platform::Result<std::string> modelFileText(const SpeakerModel& model) {
+  SpeakerModel copy = model;
+  return writeText(copy);
+}
+
+platform::Status loadModel(SpeakerModel& model, std::string_view path) {
+  return loadModelFile(model, platform::hostPath(path), path);
+}
+
+platform::Status loadModelFile(SpeakerModel& model, const std::string& hostFile,
+                               std::string_view filePath) {
+  const std::string name(filePath);
+  auto text = readFile(hostFile);
+  if (!text) return failure(name + ": " + text.error());
+  SpeakerModel fresh = model;
+  auto status = parseInto(fresh, text.value());
+  if (!status) return failure(name + ": " + status.error());
+  fresh.filePath = name;
+  fresh.modified = false;
+  model = std::move(fresh);
+  return success();
+}
+
+platform::Status saveModel(SpeakerModel& model, std::string_view path) {
+  const std::string name(path);
+  SpeakerModel saved = model;
+  auto text = writeText(saved);
+  if (!text) return failure(name + ": cannot save: " + text.error());
+  auto status = replaceFile(platform::hostPath(path), text.value());
+  if (!status) return failure(name + ": " + status.error());
+  saved.filePath = name;
+  saved.modified = false;
+  model = std::move(saved);
+  return success();
+}
+
+}  // namespace modeler

@@ -1,0 +1,124 @@
+#include "modeler/show_command.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "modeler/model_file.h"
+
+namespace modeler {
+namespace {
+
+// What k1, k2, ... of each network are, from the load towards the source.
+constexpr std::string_view kRoles[network::kChoiceCount][9] = {
+    {},
+    {"", "parallel R", "parallel C", "parallel L"},  // the parallel group lies in series
+    {"", "series L"},
+    {"", "series C"},
+    {"", "series C", "series L"},
+    {"", "shunt C", "series L"},
+    {"", "shunt L", "series C"},
+    {"", "shunt C", "series L", "shunt L", "series C"},
+    {"", "series L", "shunt C", "series L"},
+    {"", "series C", "shunt L", "series C"},
+    {"", "series C", "shunt L", "series C", "series L", "shunt C", "series L"},
+    {"", "shunt C", "series L", "shunt C", "series L"},
+    {"", "shunt L", "series C", "shunt L", "series C"},
+    {"", "shunt C", "series L", "shunt C", "series L", "shunt L", "series C", "shunt L",
+     "series C"},
+};
+
+// Six significant digits, no exponent for everyday magnitudes.
+std::string number(double value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", value);
+  return buf;
+}
+
+std::string damping(float dr) {
+  std::string text = "DR " + number(dr);
+  if (dr != 0) text += ", Q " + number(1 / (2 * dr));
+  return text;
+}
+
+// The role's last letter names the element; values are held in ohms, henries and farads.
+std::string componentText(std::string_view role, float value) {
+  if (role.ends_with('L')) return number(static_cast<double>(value) * 1e3) + " mH";
+  if (role.ends_with('C')) return number(static_cast<double>(value) * 1e6) + " µF";
+  if (role.ends_with('R') || role == "load") return number(value) + " ohm";
+  return number(value);
+}
+
+void row(std::string& out, std::string_view label, const std::string& value) {
+  std::string line = "  " + std::string(label);
+  if (line.size() < 28) line.append(28 - line.size(), ' ');
+  out += line + value + "\n";
+}
+
+}  // namespace
+
+std::string describeModel(const SpeakerModel& model) {
+  std::string out;
+  out += "Model: " +
+         (model.description.empty() ? std::string("(no description)") : model.description) + "\n";
+  out += "Drivers: " + std::to_string(model.driverCount) + "\n";
+  out += "Reference level: " + number(model.referenceLevel) + " dB\n";
+  for (int slot = 1; slot <= model.driverCount && slot <= kMaxDrivers; ++slot) {
+    const DriverParams& d = model.drivers[slot];
+    out += "\nDriver " + std::to_string(slot) + ": " +
+           (d.description.empty() ? std::string("(no description)") : d.description) + "\n";
+    row(out, "Low frequency corner",
+        d.lowCornerHz == 0 ? "none"
+                           : std::to_string(d.lowCornerHz) + " Hz, " + damping(d.lowDamping));
+    row(out, "High frequency corner",
+        d.highCornerHz == 0 ? "none"
+                            : std::to_string(d.highCornerHz) + " Hz, " + damping(d.highDamping) +
+                                  ", roll-off order " + std::to_string(d.highRolloffOrder));
+    row(out, "Polarity inverted", d.polarity.empty() ? "(not set)" : d.polarity);
+    row(out, "Sensitivity", number(d.sensitivityDb) + " dB");
+    row(out, "Depth displacement", number(d.depthInches) + " in");
+    row(out, "Response step",
+        d.stepFrequencyHz == 0
+            ? "none"
+            : std::to_string(d.stepFrequencyHz) + " Hz, " + number(d.stepHeightDb) + " dB");
+    const int choice = d.crossoverChoice;
+    if (choice <= 0 || choice >= network::kChoiceCount) {
+      row(out, "Crossover", "none");
+      continue;
+    }
+    row(out, "Crossover",
+        std::string(network::choiceName(choice)) + " (choice " + std::to_string(choice) + ")");
+    // The list as stored, up to its closing negative value.
+    const int count = network::componentCountOf(choice);
+    for (int k = 0; k < network::kComponentSlots && d.components[k] >= 0; ++k) {
+      const std::string_view role = k == 0      ? std::string_view("load")
+                                    : k < count ? kRoles[choice][k]
+                                                : "not used";
+      row(out, "  k" + std::to_string(k) + " " + std::string(role),
+          componentText(role, d.components[k]));
+    }
+  }
+  return out;
+}
+
+int runShow(const std::string& hostFile, bool asFile, std::ostream& out, std::ostream& err) {
+  SpeakerModel model;
+  clearModel(model);
+  auto status = loadModelFile(model, hostFile, hostFile);
+  if (!status) {
+    err << status.error() << "\n";
+    return 1;
+  }
+  if (!asFile) {
+    out << describeModel(model);
+    return 0;
+  }
+  auto text = modelFileText(model);
+  if (!text) {
+    err << hostFile << ": " << text.error() << "\n";
+    return 1;
+  }
+  out << text.value();
+  return 0;
+}
+
+}  // namespace modeler

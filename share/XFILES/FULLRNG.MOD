@@ -1,0 +1,16 @@
+ 1 
+ 70 
+ .45 
+ 15000 
+ .8            2 
+N
+ 87            0             600 
+ 2.5 
+ 1 
+ 8 
+ 10 
+ 4.7E-05 
+ 1.5E-03 
+-1 
+4 inch full-range driver - presence notch at 600 Hz
+Single-driver desktop monitor
