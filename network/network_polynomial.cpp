@@ -1,6 +1,8 @@
 #include "network/network_polynomial.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace network {
 namespace {
@@ -47,13 +49,15 @@ void setCoefficients(std::array<float, 11>& target, int16_t& degree,
   degree = static_cast<int16_t>(i - 1);
 }
 
-// Re and Im of P(jw) for P(s) = c0 + c1 s + ... + cd s^d.
+// Re and Im of P(jw) for P(s) = c0 + c1 s + ... + cd s^d. Each term c(i) * w^i is formed by
+// multiplying c(i) by w i times rather than from w^i itself: w^8 overflows a float above
+// about 10 kHz although the term it belongs to is an ordinary number.
 void evaluatePolynomial(const std::array<float, 11>& c, int degree, float w, float& re, float& im) {
   re = 0;
   im = 0;
-  float power = 1;  // w^i
   for (int i = 0; i <= degree && i < 11; ++i) {
-    const float term = c[i] * power;
+    float term = c[i];
+    for (int m = 0; m < i; ++m) term *= w;
     switch (i % 4) {
       case 0:
         re += term;
@@ -68,7 +72,6 @@ void evaluatePolynomial(const std::array<float, 11>& c, int degree, float w, flo
         im -= term;
         break;
     }
-    power *= w;
   }
 }
 
@@ -189,14 +192,21 @@ NetworkFactor evaluateNetwork(const NetworkPolynomial& p, float w) {
   float reA, imA, reB, imB;
   evaluatePolynomial(p.numeratorCoeffs, p.numeratorDegree, w, reA, imA);
   evaluatePolynomial(p.denominatorCoeffs, p.denominatorDegree, w, reB, imB);
-  const float d = reB * reB + imB * imB;
-  // B(jw) = 0 (an empty polynomial, or overflow) has no response: show silence, never NaN.
-  if (!(d > 0) || !std::isfinite(d)) return {0, 0};
-  const float re = (reA * reB + imA * imB) / d;
-  const float im = (imA * reB - reA * imB) / d;
+  // B(jw) is scaled to its larger part before squaring: |B|^2 of a high-order network in its
+  // stop band exceeds the float range while the ratio A/B is still an ordinary number.
+  const float scale = std::max(std::fabs(reB), std::fabs(imB));
+  // B(jw) = 0 (an empty polynomial) or overflowed has no response: show silence, never NaN.
+  if (!(scale > 0) || !std::isfinite(scale)) return {0, 0};
+  const float rb = reB / scale;
+  const float ib = imB / scale;
+  const float d = rb * rb + ib * ib;  // 1..2
+  const float re = (reA * rb + imA * ib) / d / scale;
+  const float im = (imA * rb - reA * ib) / d / scale;
   NetworkFactor f;
-  f.magnitude = std::sqrt((reA * reA + imA * imA) / d);
-  if (re > -1E-10f && re < 1E-10f) {
+  f.magnitude = std::sqrt((reA * reA + imA * imA) / d) / scale;
+  // The real part counts as zero against the size of the ratio, not against 1E-10 alone: a
+  // high-pass far above its corner has |A/B| below 1E-10 with a well-defined angle.
+  if (re == 0 || std::fabs(re) < 1E-10f * f.magnitude) {
     f.angle = im > 0 ? 1.570795f : -1.570795f;
   } else {
     f.angle = std::atan(im / re);

@@ -1,0 +1,125 @@
+// Reference for the network tests: each crossover choice as its ladder of elements, solved
+// directly from the element impedances in double precision.
+#pragma once
+
+#include <array>
+#include <complex>
+#include <random>
+#include <vector>
+
+#include "network/network_polynomial.h"
+
+namespace network::testing {
+
+using Complex = std::complex<double>;
+
+enum class Kind { R, L, C, Notch };  // Notch: R(k1), C(k2) and L(k3) in parallel
+
+struct Element {
+  Kind kind;
+  int k;        // component index (k1 for the notch group)
+  bool series;  // in the signal line; else a shunt to the return line
+};
+
+// Elements from the source towards the load; k0 is the load resistor across the output.
+inline std::vector<Element> ladderOf(int choice) {
+  constexpr bool S = true, P = false;
+  using enum Kind;
+  switch (choice) {
+    case 1:
+      return {{Notch, 1, S}};
+    case 2:
+      return {{L, 1, S}};
+    case 3:
+      return {{C, 1, S}};
+    case 4:
+      return {{L, 2, S}, {C, 1, S}};
+    case 5:
+      return {{L, 2, S}, {C, 1, P}};
+    case 6:
+      return {{C, 2, S}, {L, 1, P}};
+    case 7:
+      return {{C, 4, S}, {L, 3, P}, {L, 2, S}, {C, 1, P}};
+    case 8:
+      return {{L, 3, S}, {C, 2, P}, {L, 1, S}};
+    case 9:
+      return {{C, 3, S}, {L, 2, P}, {C, 1, S}};
+    case 10:
+      return {{L, 6, S}, {C, 5, P}, {L, 4, S}, {C, 3, S}, {L, 2, P}, {C, 1, S}};
+    case 11:
+      return {{L, 4, S}, {C, 3, P}, {L, 2, S}, {C, 1, P}};
+    case 12:
+      return {{C, 4, S}, {L, 3, P}, {C, 2, S}, {L, 1, P}};
+    case 13:
+      return {{C, 8, S}, {L, 7, P}, {C, 6, S}, {L, 5, P},
+              {L, 4, S}, {C, 3, P}, {L, 2, S}, {C, 1, P}};
+    default:
+      return {};
+  }
+}
+
+inline Complex impedance(Kind kind, double value, double w) {
+  const Complex s(0, w);
+  switch (kind) {
+    case Kind::R:
+      return value;
+    case Kind::L:
+      return s * value;
+    default:
+      return 1.0 / (s * value);
+  }
+}
+
+// V(load) / V(source) at angular frequency w: walk from the load (V = 1) back to the source.
+inline Complex ladderResponse(int choice, const Components& k, double w) {
+  Complex v = 1, i = 1.0 / double(k[0]);
+  const auto ladder = ladderOf(choice);
+  for (auto e = ladder.rbegin(); e != ladder.rend(); ++e) {
+    Complex z;
+    if (e->kind == Kind::Notch) {
+      const Complex y = 1.0 / double(k[1]) + 1.0 / impedance(Kind::C, k[2], w) +
+                        1.0 / impedance(Kind::L, k[3], w);
+      z = 1.0 / y;
+    } else {
+      z = impedance(e->kind, k[e->k], w);
+    }
+    if (e->series)
+      v += i * z;
+    else
+      i += v / z;
+  }
+  return 1.0 / v;
+}
+
+// Realistic random values, log-uniform: loads 2..50 ohm, inductors 0.05..20 mH, capacitors
+// 0.5..1000 uF, resistors 0.5..50 ohm. The list ends with -1 as the model keeps it.
+inline Components randomComponents(int choice, std::mt19937& rng) {
+  auto logUniform = [&](double lo, double hi) {
+    std::uniform_real_distribution<double> u(std::log(lo), std::log(hi));
+    return float(std::exp(u(rng)));
+  };
+  Components k;
+  k.fill(0);
+  k[0] = logUniform(2, 50);
+  for (const Element& e : ladderOf(choice)) {
+    if (e.kind == Kind::Notch) {
+      k[1] = logUniform(0.5, 50);
+      k[2] = logUniform(0.5e-6, 1000e-6);
+      k[3] = logUniform(0.05e-3, 20e-3);
+    } else {
+      k[e.k] = e.kind == Kind::L ? logUniform(0.05e-3, 20e-3) : logUniform(0.5e-6, 1000e-6);
+    }
+  }
+  k[componentCountOf(choice)] = -1;
+  return k;
+}
+
+// The network's H(jw) = K (jw)^n A/B as the programs form it from evaluateNetwork.
+inline Complex programResponse(const NetworkPolynomial& p, float w) {
+  const NetworkFactor f = evaluateNetwork(p, w);
+  const double magnitude = double(p.gain) * std::pow(double(w), p.sPower) * f.magnitude;
+  const double phase = p.sPower * 1.570795 + f.angle;
+  return std::polar(magnitude, phase);
+}
+
+}  // namespace network::testing
