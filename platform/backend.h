@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/cell_page.h"
+#include "platform/graphics_screen.h"
 #include "platform/keys.h"
 
 namespace platform {
@@ -25,6 +26,9 @@ class Backend {
   virtual ~Backend() = default;
   // Shows the page; a terminal sends only what changed since the last call.
   virtual void present(const CellPage& page) = 0;
+  // Shows the graphics screen while a graphics mode is set; a display that cannot show
+  // pictures keeps the default, which shows nothing.
+  virtual void presentGraphics(const GraphicsScreen& /*graphics*/) {}
   // Blocks until a key arrives.
   virtual KeyPress waitKey() = 0;
   // A key that is already waiting, without blocking. A scripted session types nothing ahead.

@@ -24,6 +24,13 @@ KeyPress Screen::applyCapsLock(KeyPress key) const {
   return key;
 }
 
+void Screen::present() {
+  if (graphics_.active())
+    backend_.presentGraphics(graphics_);
+  else
+    backend_.present(page_);
+}
+
 KeyPress Screen::readKey() {
   present();
   if (!typeAhead_.empty()) {

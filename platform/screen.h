@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/cell_page.h"
+#include "platform/graphics_screen.h"
 #include "platform/keys.h"
 
 namespace platform {
@@ -43,7 +44,14 @@ class Screen {
   AdapterClass adapterClass();
   void setAdapterOverride(std::optional<AdapterClass> adapterClass) { override_ = adapterClass; }
 
-  void present() { backend_.present(page_); }
+  // The graphics screen of the plots; text mode until a graphics mode is set. The text page
+  // keeps its cells while a graphics mode is shown.
+  GraphicsScreen& graphics() { return graphics_; }
+  const GraphicsScreen& graphics() const { return graphics_; }
+  void setGraphicsMode(GraphicsMode mode) { graphics_.setMode(mode); }
+
+  // Shows the text page, or the graphics screen while a graphics mode is set.
+  void present();
 
  private:
   KeyPress applyCapsLock(KeyPress key) const;
@@ -52,6 +60,7 @@ class Screen {
   Clock clock_;
   std::chrono::nanoseconds start_{};
   CellPage page_;
+  GraphicsScreen graphics_;
   std::deque<KeyPress> typeAhead_;
   bool capsLock_ = false;
   std::optional<AdapterClass> override_;

@@ -1,0 +1,156 @@
+#include "platform/key_script.h"
+
+#include <cctype>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  KeyPress key;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"enter", charKey(13)},
+    {"esc", charKey(27)},
+    {"tab", charKey(9)},
+    {"bs", charKey(8)},
+    {"up", extendedKey(scan::kUp)},
+    {"down", extendedKey(scan::kDown)},
+    {"left", extendedKey(scan::kLeft)},
+    {"right", extendedKey(scan::kRight)},
+    {"home", extendedKey(scan::kHome)},
+    {"end", extendedKey(scan::kEnd)},
+    {"pgup", extendedKey(scan::kPgUp)},
+    {"pgdn", extendedKey(scan::kPgDn)},
+    {"ins", extendedKey(scan::kIns)},
+    {"del", extendedKey(scan::kDel)},
+    {"s-tab", extendedKey(scan::kShiftTab)},
+};
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::optional<KeyPress> namedKey(std::string_view name) {
+  const std::string lower = lowered(name);
+  for (const NamedKey& named : kNamedKeys)
+    if (lower == named.name) return named.key;
+  if (lower.size() == 3 && lower.starts_with("a-")) {
+    if (uint8_t scanCode = altLetterScan(lower[2])) return extendedKey(scanCode);
+    return std::nullopt;
+  }
+  if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f') {
+    int number = 0;
+    for (char c : lower.substr(1)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      number = number * 10 + (c - '0');
+    }
+    if (lower[1] != '0' && number >= 1 && number <= 10)
+      return extendedKey(static_cast<uint8_t>(scan::kF1 + number - 1));
+  }
+  return std::nullopt;
+}
+
+// One decoded character of the script with the byte range it came from.
+struct Decoded {
+  char32_t codepoint;
+  std::size_t length;  // bytes; 0 when the bytes are not UTF-8
+};
+
+Decoded decodeUtf8(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length;
+  char32_t value;
+  char32_t minimum;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, value = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, value = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    return {0, 0};
+  }
+  if (at + length > text.size()) return {0, 0};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
+    value = (value << 6) | (byte(at + i) & 0x3F);
+  }
+  // Overlong forms, surrogates and values past Unicode are not UTF-8.
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {0, 0};
+  return {value, length};
+}
+
+Error scriptError(std::size_t position, const std::string& what) {
+  return failure("key script, position " + std::to_string(position) + ": " + what);
+}
+
+std::string codepointName(char32_t codepoint) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codepoint));
+  return text;
+}
+
+}  // namespace
+
+Result<std::vector<KeyPress>> parseKeyScript(std::string_view script) {
+  std::vector<KeyPress> keys;
+  std::size_t at = 0;        // byte offset
+  std::size_t position = 1;  // character position of `at`, counted from 1
+  while (at < script.size()) {
+    const Decoded decoded = decodeUtf8(script, at);
+    if (decoded.length == 0) return scriptError(position, "the bytes are not UTF-8 text");
+    const char32_t c = decoded.codepoint;
+    if (c == U'{') {
+      if (at + 1 < script.size() && script[at + 1] == '{') {
+        keys.push_back(charKey('{'));
+        at += 2, position += 2;
+        continue;
+      }
+      const std::size_t close = script.find('}', at + 1);
+      const std::size_t lineEnd = script.find_first_of("\r\n", at + 1);
+      if (close == std::string_view::npos || lineEnd < close) {
+        const std::string_view rest =
+            script.substr(at, lineEnd == std::string_view::npos ? lineEnd : lineEnd - at);
+        return scriptError(position, "unterminated key name " + std::string(rest));
+      }
+      const std::string_view name = script.substr(at + 1, close - at - 1);
+      const std::string written(script.substr(at, close - at + 1));
+      if (name.empty()) return scriptError(position, "empty key name {}");
+      const std::optional<KeyPress> key = namedKey(name);
+      if (!key) return scriptError(position, "unknown key name " + written);
+      keys.push_back(*key);
+      // The name is checked against ASCII names, so every byte of a known name is one character.
+      position += close - at + 1;
+      at = close + 1;
+      continue;
+    }
+    if (c == U'\n' || c == U'\r') {
+      // layout only
+    } else if (c == 0) {
+      return scriptError(position, "a NUL character is not a key");
+    } else if (c < 0x80) {
+      keys.push_back(charKey(static_cast<uint8_t>(c)));
+    } else {
+      const uint8_t code = unicodeToCp437(c);
+      if (code == '?')
+        return scriptError(position, "character " + codepointName(c) + " is not in code page 437");
+      keys.push_back(charKey(code));
+    }
+    at += decoded.length;
+    ++position;
+  }
+  return keys;
+}
+
+}  // namespace platform

@@ -1,0 +1,192 @@
+#include "platform/session.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "platform/cp437.h"
+#include "platform/headless_backend.h"
+#include "platform/key_script.h"
+#include "platform/terminal_backend.h"
+
+namespace platform {
+namespace {
+
+struct AdapterName {
+  std::string_view name;
+  AdapterClass adapterClass;
+};
+constexpr AdapterName kAdapterNames[] = {
+    {"vga", adapter::kVgaColour},     {"ega", adapter::kEgaColour},   {"cga", adapter::kCga},
+    {"hercules", adapter::kHercules}, {"mono", adapter::kMonochrome},
+};
+
+Result<std::string> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return failure("cannot read keys file " + path + ": " + std::strerror(errno));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return failure("cannot read keys file " + path);
+  return text.str();
+}
+
+Status writeFile(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return failure("cannot write " + path + ": " + std::strerror(errno));
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int writeErrno = errno;
+  if (std::fclose(file) != 0 || !written)
+    return failure("cannot write " + path + ": " + std::strerror(written ? errno : writeErrno));
+  return success();
+}
+
+// What the screen showed when the program stopped, kept after the display is gone.
+struct Shown {
+  CellPage page;
+  GraphicsScreen graphics;
+};
+
+int report(const SessionOptions& options, const std::string& message) {
+  if (!options.programName.empty()) std::cerr << options.programName << ": ";
+  std::cerr << message << '\n';
+  return 1;
+}
+
+// Runs the program until it returns or the keys run out; an error escaping it is returned.
+Result<Shown> runOn(Backend& backend, std::optional<AdapterClass> adapterClass,
+                    const std::function<void(Screen&)>& program) {
+  Screen screen(backend);
+  screen.setAdapterOverride(adapterClass);
+  try {
+    program(screen);
+  } catch (const KeysExhausted&) {
+  } catch (const std::exception& e) {
+    return failure(e.what());
+  }
+  return Shown{screen.page(), screen.graphics()};
+}
+
+}  // namespace
+
+Result<AdapterClass> parseAdapterName(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const AdapterName& entry : kAdapterNames)
+    if (lower == entry.name) return entry.adapterClass;
+  return failure("unknown adapter " + std::string(name) + " (vga, ega, cga, hercules or mono)");
+}
+
+void addSessionOptions(CLI::App& app, SessionOptions& options) {
+  options.programName = app.get_name();
+  auto* keys = app.add_option("--keys", options.keys,
+                              "Run without a terminal on these keys; {Enter}, {Esc}, {F1} ... "
+                              "name the other keys, {{ is a brace")
+                   ->type_name("SCRIPT");
+  auto* keysFile = app.add_option("--keys-file", options.keysFile,
+                                  "Run without a terminal on the key script in FILE")
+                       ->type_name("FILE");
+  keys->excludes(keysFile);
+  app.add_option("--dump", options.dump, "At the end write the text screen to FILE (UTF-8)")
+      ->type_name("FILE");
+  app.add_option("--dump-attrs", options.dumpAttrs,
+                 "At the end write the screen attributes to FILE (hex)")
+      ->type_name("FILE");
+  app.add_option("--dump-png", options.dumpPng, "At the end write the graphics screen to FILE")
+      ->type_name("FILE");
+  app.add_option("--adapter", options.adapter,
+                 "Display class to act as: vga, ega, cga, hercules or mono")
+      ->type_name("NAME")
+      ->check([](const std::string& name) {
+        auto parsed = parseAdapterName(name);
+        return parsed ? std::string() : parsed.error();
+      });
+}
+
+int runSession(const SessionOptions& options, const std::function<void(Screen&)>& program) {
+  std::optional<AdapterClass> adapterClass;
+  if (!options.adapter.empty()) {
+    auto parsed = parseAdapterName(options.adapter);
+    if (!parsed) return report(options, parsed.error());
+    adapterClass = parsed.value();
+  }
+  if (options.keys && !options.keysFile.empty())
+    return report(options, "--keys and --keys-file cannot be used together");
+
+  std::optional<Result<Shown>> shown;
+  if (options.keys || !options.keysFile.empty()) {
+    std::string script;
+    if (options.keys) {
+      script = *options.keys;
+    } else {
+      auto text = readFile(options.keysFile);
+      if (!text) return report(options, text.error());
+      script = std::move(text.value());
+    }
+    auto keys = parseKeyScript(script);
+    if (!keys) {
+      std::string message = keys.error();
+      if (!options.keysFile.empty()) message = options.keysFile + ": " + message;
+      return report(options, message);
+    }
+    HeadlessBackend backend(std::move(keys.value()));
+    shown.emplace(runOn(backend, adapterClass, program));
+  } else {
+    std::string error;
+    std::unique_ptr<Backend> terminal = openTerminalBackend(error);
+    if (!terminal) return report(options, error);
+    shown.emplace(runOn(*terminal, adapterClass, program));
+    // The terminal is given back before anything is said on stderr.
+    terminal.reset();
+  }
+  if (!shown->ok()) return report(options, shown->error());
+
+  const Shown& screen = shown->value();
+  int status = 0;
+  if (!options.dump.empty())
+    if (Status written = writeFile(options.dump, textDump(screen.page)); !written)
+      status = report(options, written.error());
+  if (!options.dumpAttrs.empty())
+    if (Status written = writeFile(options.dumpAttrs, attributeDump(screen.page)); !written)
+      status = report(options, written.error());
+  if (!options.dumpPng.empty()) {
+    // Asked for a picture that is not there: the file is not written and the caller is told.
+    if (!screen.graphics.active())
+      status = report(options, "no graphics screen is shown; " + options.dumpPng + " not written");
+    else if (Status written = screen.graphics.writePng(options.dumpPng); !written)
+      status = report(options, written.error());
+  }
+  return status;
+}
+
+std::string textDump(const CellPage& page) {
+  std::string out;
+  out.reserve(CellPage::kCells * 3 + CellPage::kRows);
+  for (int row = 1; row <= CellPage::kRows; ++row) {
+    out += cp437ToUtf8(page.rowText(row));
+    out += '\n';
+  }
+  return out;
+}
+
+std::string attributeDump(const CellPage& page) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(CellPage::kCells * 2 + CellPage::kRows);
+  for (int row = 1; row <= CellPage::kRows; ++row) {
+    for (int column = 1; column <= CellPage::kColumns; ++column) {
+      const uint8_t attribute = page.cell(row, column).attribute;
+      out += kHex[attribute >> 4];
+      out += kHex[attribute & 15];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace platform
