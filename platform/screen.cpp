@@ -10,10 +10,17 @@ std::chrono::nanoseconds steadyNow() {
       std::chrono::steady_clock::now().time_since_epoch());
 }
 
+void realSleep(std::chrono::nanoseconds duration) {
+  std::this_thread::sleep_for(duration);
+}
+
 }  // namespace
 
-Screen::Screen(Backend& backend, Clock clock)
-    : backend_(backend), clock_(clock ? std::move(clock) : Clock(steadyNow)), start_(clock_()) {}
+Screen::Screen(Backend& backend, Clock clock, Sleeper sleeper)
+    : backend_(backend),
+      clock_(clock ? std::move(clock) : Clock(steadyNow)),
+      sleeper_(sleeper ? std::move(sleeper) : Sleeper(realSleep)),
+      start_(clock_()) {}
 
 KeyPress Screen::applyCapsLock(KeyPress key) const {
   if (!capsLock_ || key.extended()) return key;
@@ -64,7 +71,7 @@ uint32_t Screen::ticks() const {
 
 void Screen::waitForTickChange(uint32_t tick) {
   present();
-  while (ticks() == tick) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  while (ticks() == tick) sleeper_(std::chrono::milliseconds(2));
 }
 
 AdapterClass Screen::adapterClass() {

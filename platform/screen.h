@@ -18,8 +18,10 @@ namespace platform {
 class Screen {
  public:
   using Clock = std::function<std::chrono::nanoseconds()>;
-  // The clock defaults to the monotonic clock; tests pass their own.
-  explicit Screen(Backend& backend, Clock clock = {});
+  using Sleeper = std::function<void(std::chrono::nanoseconds)>;
+  // The clock defaults to the monotonic clock and the sleeper to a real sleep; tests and
+  // scripted sessions pass their own, so that time passes only while the program waits.
+  explicit Screen(Backend& backend, Clock clock = {}, Sleeper sleeper = {});
 
   CellPage& page() { return page_; }
   const CellPage& page() const { return page_; }
@@ -58,6 +60,7 @@ class Screen {
 
   Backend& backend_;
   Clock clock_;
+  Sleeper sleeper_;
   std::chrono::nanoseconds start_{};
   CellPage page_;
   GraphicsScreen graphics_;

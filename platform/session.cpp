@@ -60,8 +60,17 @@ int report(const SessionOptions& options, const std::string& message) {
 
 // Runs the program until it returns or the keys run out; an error escaping it is returned.
 Result<Shown> runOn(Backend& backend, std::optional<AdapterClass> adapterClass,
-                    const std::function<void(Screen&)>& program) {
-  Screen screen(backend);
+                    const std::function<void(Screen&)>& program, bool scripted) {
+  // A scripted session runs on its own clock, which moves only while the program sleeps: tick
+  // waits cost no real time and every run sees the same ticks.
+  auto virtualNow = std::make_shared<std::chrono::nanoseconds>(0);
+  Screen::Clock clock;
+  Screen::Sleeper sleeper;
+  if (scripted) {
+    clock = [virtualNow] { return *virtualNow; };
+    sleeper = [virtualNow](std::chrono::nanoseconds duration) { *virtualNow += duration; };
+  }
+  Screen screen(backend, clock, sleeper);
   screen.setAdapterOverride(adapterClass);
   try {
     program(screen);
@@ -135,12 +144,12 @@ int runSession(const SessionOptions& options, const std::function<void(Screen&)>
       return report(options, message);
     }
     HeadlessBackend backend(std::move(keys.value()));
-    shown.emplace(runOn(backend, adapterClass, program));
+    shown.emplace(runOn(backend, adapterClass, program, true));
   } else {
     std::string error;
     std::unique_ptr<Backend> terminal = openTerminalBackend(error);
     if (!terminal) return report(options, error);
-    shown.emplace(runOn(*terminal, adapterClass, program));
+    shown.emplace(runOn(*terminal, adapterClass, program, false));
     // The terminal is given back before anything is said on stderr.
     terminal.reset();
   }

@@ -173,6 +173,20 @@ TEST_F(SessionTest, RefusesBadInputWithOneLineAndAFailureStatus) {
   }
 }
 
+TEST_F(SessionTest, AScriptedSessionRunsOnItsOwnClock) {
+  // Ten tick waits take no real time and end on the same tick count in every run.
+  std::vector<uint32_t> seen;
+  SessionOptions options;
+  options.keys = "";
+  auto waiter = [&](Screen& screen) {
+    for (int i = 0; i < 10; ++i) screen.waitForTickChange(screen.ticks());
+    seen.push_back(screen.ticks());
+  };
+  EXPECT_EQ(runSession(options, waiter), 0);
+  EXPECT_EQ(runSession(options, waiter), 0);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{10, 10}));
+}
+
 TEST_F(SessionTest, ReportsADumpThatCannotBeWritten) {
   SessionOptions options;
   options.keys = "a";
