@@ -79,12 +79,12 @@ class Editor {
           break;
         }
         case platform::scan::kAltC:
-          for (int k = 0; k <= last(); ++k) kit_.putCell(cell(k), ' ', field_.editAttribute);
+          for (int k = 0; k <= last(); ++k) setCell(cell(k), ' ');
           position_ = 0;
           break;
         case platform::scan::kAltR:
           for (int k = 0; k <= last(); ++k)
-            kit_.putCell(cell(k), upperCased(original(k), field_.upperCase), field_.editAttribute);
+            setCell(cell(k), upperCased(original(k), field_.upperCase));
           break;
         case platform::scan::kIns:
           field_.insertMode = !field_.insertMode;
@@ -109,6 +109,11 @@ class Editor {
   uint8_t characterAt(int k) const { return page_.cell(cell(k)).character; }
   int cell(int k) const { return field_.startIndex + k; }
   int last() const { return field_.width - 1; }
+
+  // A field cell in the edit attribute; unlike the text output, 255 is an attribute like others.
+  void setCell(int index, uint8_t character) {
+    page_.setCell(index, {character, static_cast<uint8_t>(field_.editAttribute)});
+  }
 
   void placeCursor() {
     const int index = cell(position_);
@@ -167,8 +172,7 @@ void editField(ScreenKit& kit, std::string& text, int& length, int& exitCode, in
     field.editAttribute = editAttribute & 0xFF;
     field.upperCase = upperCase == 1;
     for (int k = 0; k <= editor.last(); ++k)
-      kit.putCell(editor.cell(k), upperCased(static_cast<uint8_t>(text[k]), field.upperCase),
-                  field.editAttribute);
+      editor.setCell(editor.cell(k), upperCased(static_cast<uint8_t>(text[k]), field.upperCase));
     editor.setPosition(0);
   }
   editor.setOriginal(text);

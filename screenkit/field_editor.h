@@ -38,7 +38,8 @@ struct FieldEditorResume {
 //             -75 Left on the first position, -77 Right on the last, -(scan code) any other
 //             extended key the editor does not handle (-72 Up, -59 F1, -15 Shift+Tab ...);
 //   numericOnly 1: only 0-9 + - . E e can be typed; upperCase 1: a-z shown and kept as A-Z;
-//   the field gets editAttribute while edited and exitAttribute when the edit ends.
+//   the field gets editAttribute while edited and exitAttribute when the edit ends (both as
+//   given: 255 is not "keep" here).
 // The text comes back as edited on every exit, Esc included; the cursor shape is restored and
 // the cursor stays where it was during the last key. An empty text returns at once with length
 // and exit code untouched.

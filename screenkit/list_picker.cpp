@@ -26,7 +26,7 @@ void drawGrid(ScreenKit& kit, std::span<const std::string> entries, const Picker
     for (int k = 0; k < state.width; ++k) {
       const uint8_t character =
           text && k < static_cast<int>(text->size()) ? static_cast<uint8_t>((*text)[k]) : ' ';
-      kit.putCell(start + k, character, attribute);
+      kit.page().setCell(start + k, {character, static_cast<uint8_t>(attribute)});
     }
   }
 }

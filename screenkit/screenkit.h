@@ -91,8 +91,8 @@ class ScreenKit {
   // Waits n timer ticks (between n - 1 and n ticks in all); n <= 0 returns at once.
   void waitTicks(int n);
 
-  // Cell writes used by the operations here and by the editor, picker and number output:
-  // character and attribute (255 keeps), character alone, attribute alone.
+  // Single-cell writes: character and attribute (255 keeps), character alone, attribute alone
+  // (255 written like any other attribute).
   void putCell(int index, uint8_t character, int attribute);
   void putCharacter(int index, uint8_t character);
   void putAttribute(int index, int attribute);

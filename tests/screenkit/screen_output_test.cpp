@@ -247,29 +247,33 @@ TEST(KeyboardHelpers, CapsLockSwitches) {
   EXPECT_EQ(rig.screen.readKey(), platform::charKey('A'));
 }
 
-TEST(WaitTicks, WaitsTheTicksAndReturnsAtOnceForNone) {
+TEST(WaitTicks, WaitsBetweenNMinusOneAndNTicks) {
   using namespace std::chrono;
-  // Each reading of the clock moves it on 10 ms (a tick is 54.9 ms): no real waiting.
-  int readings = 0;
+  // Time passes only while the program sleeps, so nothing really waits.
   nanoseconds now{0};
+  int sleeps = 0;
   platform::HeadlessBackend backend;
-  platform::Screen screen(backend, [&] {
-    ++readings;
-    now += milliseconds(10);
-    return now;
-  });
+  platform::Screen screen(
+      backend, [&] { return now; },
+      [&](nanoseconds slept) {
+        ++sleeps;
+        now += slept;
+      });
   ScreenKit kit(screen);
+  const double tickNs = 65536.0 / 1193182.0 * 1e9;
 
   for (int n : {0, -5}) {
-    const int before = readings;
     kit.waitTicks(n);
-    EXPECT_EQ(readings, before) << n;
+    EXPECT_EQ(sleeps, 0) << n;
   }
-  const uint32_t start = screen.ticks();
-  kit.waitTicks(3);
-  const uint32_t waited = screen.ticks() - start;
-  EXPECT_GE(waited, 2u);
-  EXPECT_LE(waited, 4u);
+  for (int n : {1, 3}) {
+    now += milliseconds(30);  // somewhere inside a tick
+    const nanoseconds before = now;
+    kit.waitTicks(n);
+    const double waited = static_cast<double>((now - before).count());
+    EXPECT_GE(waited, (n - 1) * tickNs) << n;
+    EXPECT_LE(waited, n * tickNs + 2e6) << n;  // the sleeper's 2 ms steps
+  }
 }
 
 }  // namespace
