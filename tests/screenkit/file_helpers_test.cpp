@@ -1,0 +1,241 @@
+#include "screenkit/file_helpers.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace screenkit {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test runs in a fresh temporary directory, as the programs run in their workspace.
+class FileHelpers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    char pattern[] = "/tmp/file_helpers_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::current_path(root_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    for (const auto& e : fs::recursive_directory_iterator(root_))
+      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(root_);
+  }
+  static void touch(const fs::path& path) { std::ofstream(path) << "x"; }
+  static void makeReadOnly(const fs::path& path) {
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  }
+  fs::path previous_, root_;
+};
+
+TEST_F(FileHelpers, CountDirectories) {
+  EXPECT_EQ(countDirectories("XFILES"), 0);
+  fs::create_directory("XFILES");
+  EXPECT_EQ(countDirectories("XFILES"), 1);
+  EXPECT_EQ(countDirectories("xfiles"), 1);
+  makeReadOnly("XFILES");
+  EXPECT_EQ(countDirectories("XFILES"), 0) << "a read-only directory carries another bit";
+  fs::remove("XFILES");
+  touch("XFILES");
+  EXPECT_EQ(countDirectories("XFILES"), 0) << "a file is no directory";
+  fs::remove("XFILES");
+  fs::create_directory("xfiles");  // Linux names may be lower case
+  EXPECT_EQ(countDirectories("XFILES"), 1);
+  fs::create_directory("XDATA");
+  fs::create_directory("XLONGDIRNAME");
+  touch("XFILE.TXT");
+  EXPECT_EQ(countDirectories("X*"), 2);
+  EXPECT_EQ(countDirectories(""), 0);
+}
+
+TEST_F(FileHelpers, FileExistsAndCountFiles) {
+  fs::create_directory("XFILES");
+  for (const char* name : {"TWOWAY.MOD", "threeway.mod", "README", "LONGFILENAME.MOD"})
+    touch(fs::path("XFILES") / name);
+  fs::create_directory("XFILES/SUB.MOD");
+  touch("zentrapr.ini");
+  const struct {
+    const char* pattern;
+    int exists, count;
+  } cases[] = {
+      {"XFILES\\*.*", -1, 3},  // not the directory, not the 16-character name
+      {"XFILES\\*.MOD", -1, 2},  {"XFILES\\*", -1, 1},  {"XFILES\\TWOWAY.MOD", -1, 1},
+      {"XFILES\\SUB.MOD", 0, 0}, {"XFILES", 0, 0},      {"ZENTRAPR.INI", -1, 1},
+      {"C:ZENTRAPR.INI", -1, 1}, {"NOSUCH\\*.*", 0, 0}, {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fileExists(c.pattern), c.exists) << c.pattern;
+    EXPECT_EQ(countFiles(c.pattern), c.count) << c.pattern;
+  }
+  // Up to 64 characters name a file; 65 name nothing, even when they lead to one.
+  const std::string deep(60, 'D');
+  fs::create_directory(deep);
+  touch(fs::path(deep) / "A.B");
+  touch(fs::path(deep) / "AB.C");
+  EXPECT_EQ(fileExists(deep + "\\A.B"), -1);
+  EXPECT_EQ(fileExists(deep + "\\AB.C"), 0);
+  EXPECT_EQ(countFiles(deep + "\\AB.C"), 0);
+}
+
+TEST_F(FileHelpers, ListFiles) {
+  fs::create_directory("XFILES");
+  for (const char* name : {"TWOWAY.MOD", "A.B", "SUBWOOF1.MOD"}) touch(fs::path("XFILES") / name);
+  const std::string blanks(12, ' ');
+  std::vector<std::string> names = {"XFILES\\*.*", blanks, blanks, blanks, "untouched   "};
+  listFiles(names);
+  std::vector<std::string> listed(names.begin() + 1, names.begin() + 4);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"A.B         ", "SUBWOOF1.MOD", "TWOWAY.MOD  "}));
+  EXPECT_EQ(names[4], "untouched   ");
+
+  // A short element stops the listing; a longer one keeps what follows its 12 characters.
+  names = {"XFILES\\*.*", blanks + "tail", "short", blanks};
+  listFiles(names);
+  EXPECT_EQ(names[1].substr(12), "tail");
+  EXPECT_NE(names[1].substr(0, 12), blanks);
+  EXPECT_EQ(names[2], "short");
+  EXPECT_EQ(names[3], blanks);
+
+  names = {"XFILES\\*.*", blanks};  // fewer elements than files: no overrun
+  listFiles(names);
+  EXPECT_NE(names[1], blanks);
+}
+
+TEST_F(FileHelpers, DeleteFile) {
+  fs::create_directory("XFILES");
+  touch("XFILES/GONE.MOD");
+  touch("XFILES/KEPT.MOD");
+  touch("XFILES/lower.mod");
+  makeReadOnly("XFILES/KEPT.MOD");
+  fs::create_directory("XFILES/DIR.MOD");
+  deleteFile("XFILES\\GONE.MOD");
+  deleteFile("XFILES\\KEPT.MOD");  // read-only: DOS refuses
+  deleteFile("XFILES\\DIR.MOD");
+  deleteFile("XFILES\\*.MOD");  // no wildcards
+  deleteFile("XFILES\\NOSUCH.MOD");
+  deleteFile("");
+  EXPECT_FALSE(fs::exists("XFILES/GONE.MOD"));
+  EXPECT_TRUE(fs::exists("XFILES/KEPT.MOD"));
+  EXPECT_TRUE(fs::exists("XFILES/DIR.MOD"));
+  EXPECT_TRUE(fs::exists("XFILES/lower.mod"));
+  deleteFile("XFILES\\LOWER.MOD");  // DOS names are not case sensitive
+  EXPECT_FALSE(fs::exists("XFILES/lower.mod"));
+}
+
+TEST(FileHelpersPaths, IsLegalPath) {
+  const struct {
+    std::string path;
+    int legal;
+  } cases[] = {
+      {"C:\\MODELS\\TWOWAY.MOD", -1},
+      {"NAME.TXT", -1},
+      {"\\ROOT\\NAME", -1},
+      {"a:NAME", -1},
+      {"XFILES\\PASSIVE.TMP", -1},
+      {"\x80\xE1NAME.TXT", -1},  // codes 128-255 are allowed
+      {std::string(64, 'A'), -1},
+      {".TXT", 0},
+      {"A..B", 0},
+      {"A.B.C", 0},
+      {"DIR.EXT\\FILE", 0},
+      {"C:\\\\X", 0},
+      {"C:\\X\\", 0},
+      {"C:", 0},
+      {"AB:C", 0},
+      {"1:X", 0},
+      {"C:.X", 0},
+      {"A\\.B", 0},
+      {"TWO WAY", 0},
+      {"A\tB", 0},
+      {"A/B", 0},
+      {"A*", 0},
+      {"A?", 0},
+      {"A,B", 0},
+      {"A;B", 0},
+      {"A=B", 0},
+      {"A+B", 0},
+      {"A\"B", 0},
+      {"A[B]", 0},
+      {"A|B", 0},
+      {"A<B>", 0},
+      {std::string(65, 'A'), 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isLegalPath(c.path), c.legal) << '"' << c.path << '"';
+}
+
+TEST(FileHelpersArrays, SortStrings) {
+  using Strings = std::vector<std::string>;
+  const struct {
+    Strings input;
+    int count, order;
+    Strings sorted;
+  } cases[] = {
+      {{"abc", "ABD", "AB"}, 3, 0, {"AB", "abc", "ABD"}},
+      {{"abc", "ABD", "AB"}, 3, 1, {"ABD", "abc", "AB"}},
+      {{"abc", "ABD", "AB"}, 3, -7, {"ABD", "abc", "AB"}},
+      // Equal under the case-folded comparison: the quicksort's exchanges decide, unlike a
+      // stable sort (which would give a b B and B b a).
+      {{"b", "B", "a"}, 3, 0, {"a", "B", "b"}},
+      {{"a", "B", "b"}, 3, 1, {"b", "B", "a"}},
+      {{"z", "y", "x", "w"}, 2, 0, {"y", "z", "x", "w"}},  // only the first count elements
+      {{"b", "a"}, 0, 0, {"b", "a"}},
+      {{"b", "a"}, -1, 0, {"b", "a"}},
+      {{"b", "a"}, 5, 0, {"a", "b"}},            // a count beyond the array stops at its end
+      {{"[", "a", "_"}, 3, 0, {"a", "[", "_"}},  // a-z fold to A-Z, before "[" and "_"
+      {{"\xE9", "z"}, 2, 0, {"z", "\xE9"}},      // unsigned bytes
+  };
+  for (const auto& c : cases) {
+    Strings s = c.input;
+    sortStrings(s, c.count, c.order);
+    EXPECT_EQ(s, c.sorted) << "count " << c.count << " order " << c.order;
+  }
+
+  // Many arrays with duplicates and case variants: always sorted, always the same strings.
+  std::mt19937 rng(5);
+  const Strings pool = {"a", "A", "ab", "AB", "b", "B", "", "abc", "ABD", "zz", "Z"};
+  for (int round = 0; round < 500; ++round) {
+    Strings s(rng() % 40);
+    for (auto& x : s) x = pool[rng() % pool.size()];
+    Strings expected = s;
+    const int order = round % 2;
+    sortStrings(s, int(s.size()), order);
+    auto folded = [](std::string x) {
+      for (char& ch : x) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+      return x;
+    };
+    for (size_t i = 1; i < s.size(); ++i) {
+      const bool inOrder =
+          order == 0 ? folded(s[i - 1]) <= folded(s[i]) : folded(s[i - 1]) >= folded(s[i]);
+      ASSERT_TRUE(inOrder) << "round " << round << " at " << i;
+    }
+    std::sort(expected.begin(), expected.end());
+    Strings got = s;
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, expected) << "round " << round;
+  }
+}
+
+TEST(FileHelpersArrays, MaxOfSingles) {
+  const std::vector<float> negatives = {-3, -1, -2};
+  EXPECT_EQ(maxOfSingles(negatives, 3), -1);
+  EXPECT_EQ(maxOfSingles(negatives, 1), -3);
+  const std::vector<float> values = {1, 5, 9, 2};
+  EXPECT_EQ(maxOfSingles(values, 2), 5);
+  EXPECT_EQ(maxOfSingles(values, 10), 9);  // a count beyond the array stops at its end
+  EXPECT_EQ(maxOfSingles(std::span<const float>(), 1), 0);
+}
+
+}  // namespace
+}  // namespace screenkit
