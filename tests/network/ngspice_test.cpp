@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -103,7 +104,8 @@ TEST(NetworkAgainstNgspice, LevelAndPhaseAgree) {
       for (const Point& point : points) {
         // At the simulator's own w = 2 pi f: the grid's 6.28318 alone moves a sharp resonance
         // peak of a random network by up to 0.006 dB.
-        const Complex ours = testing::programResponse(p, float(2 * M_PI * point.frequency));
+        const Complex ours =
+            testing::programResponse(p, float(2 * std::numbers::pi * point.frequency));
         const double level = decibels(point.h);
         SCOPED_TRACE(::testing::Message() << "choice " << choice << " set " << set << " f "
                                           << point.frequency << " level " << level);
@@ -112,9 +114,10 @@ TEST(NetworkAgainstNgspice, LevelAndPhaseAgree) {
         deepest = std::min(deepest, level);
         // Deep in the stop band the phase of a value this small carries no information.
         if (level > -120) {
-          const double difference = std::remainder(std::arg(ours) - std::arg(point.h), 2 * M_PI);
-          EXPECT_NEAR(difference * 180 / M_PI, 0, 0.1);
-          worstPhase = std::max(worstPhase, std::fabs(difference * 180 / M_PI));
+          const double difference =
+              std::remainder(std::arg(ours) - std::arg(point.h), 2 * std::numbers::pi);
+          EXPECT_NEAR(difference * 180 / std::numbers::pi, 0, 0.1);
+          worstPhase = std::max(worstPhase, std::fabs(difference * 180 / std::numbers::pi));
         }
       }
     }
