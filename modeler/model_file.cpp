@@ -182,13 +182,23 @@ std::string systemError(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
 
+// A model file is a few hundred bytes; this bounds what a wrong path (a device, a huge file)
+// can make the reader swallow.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
 platform::Result<std::string> readFile(const std::string& hostFile) {
   std::FILE* file = std::fopen(hostFile.c_str(), "rb");
   if (!file) return failure(systemError("cannot open"));
   std::string text;
   char buffer[4096];
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, n);
+    if (text.size() > kMaxFileBytes) {
+      std::fclose(file);
+      return failure("cannot read: larger than 1 MiB, not a model file");
+    }
+  }
   const bool failed = std::ferror(file);
   const int readErrno = errno;
   std::fclose(file);

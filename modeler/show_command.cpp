@@ -58,6 +58,7 @@ void row(std::string& out, std::string_view label, const std::string& value) {
 
 std::string describeModel(const SpeakerModel& model) {
   std::string out;
+  if (!model.filePath.empty()) out += "File: " + model.filePath + "\n";
   out += "Model: " +
          (model.description.empty() ? std::string("(no description)") : model.description) + "\n";
   out += "Drivers: " + std::to_string(model.driverCount) + "\n";

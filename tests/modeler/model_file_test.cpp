@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -431,19 +431,20 @@ TEST_F(ModelFileDisk, LoadFailuresNameTheFile) {
 
   writeBytes(dir_ / "XFILES" / "BAD.MOD", " 1 \r\n 0 \r\n 0 \r\nN\r\n 89 0 abc \r\n");
   fs::create_directory(dir_ / "XFILES" / "DIR.MOD");
+  writeBytes(dir_ / "XFILES" / "HUGE.MOD", " 0 \r\n" + std::string(1 << 20, ' '));
   struct Case {
     std::string name;
     std::string error;
   } cases[] = {
       {"MISSING.MOD", "MISSING.MOD: cannot open: No such file or directory"},
       {"DIR.MOD", "DIR.MOD: cannot read: Is a directory"},
+      {"HUGE.MOD", "HUGE.MOD: cannot read: larger than 1 MiB, not a model file"},
       {"BAD.MOD", "BAD.MOD: item 7: expected a number, found \"abc\""},
   };
   for (const auto& c : cases) {
     auto status = loadModel(model, dosPath(c.name));
     ASSERT_FALSE(status) << c.name;
-    EXPECT_EQ(status.error(),
-              dosPath(c.name).substr(0, dosPath(c.name).size() - c.name.size()) + c.error);
+    EXPECT_EQ(status.error(), dosPath(c.error));
     EXPECT_EQ(fileText(model), before) << c.name;
     EXPECT_EQ(model.filePath, "XFILES\\KEEP.MOD") << c.name;
   }

@@ -52,7 +52,8 @@ TEST(ZentraShow, GoodAndBadFiles) {
   EXPECT_EQ(shown.status, 0);
   EXPECT_EQ(shown.err, "");
   for (const std::string& part : std::initializer_list<std::string>{
-           "Drivers: 2\n", "Model: Two-way bookshelf with a 2nd order crossover",
+           "File: XFILES/TWOWAY.MOD\n", "Drivers: 2\n",
+           "Model: Two-way bookshelf with a 2nd order crossover",
            "Driver 1: 6.5 inch polypropylene woofer", "55 Hz, DR 0.62, Q 0.806452",
            "3500 Hz, DR 0.7, Q 0.714286, roll-off order 4", "88 dB", "500 Hz, 3 dB",
            "2nd Order LOWPASS", "k0 load                 8 ohm",
