@@ -78,7 +78,8 @@ platform::Status walkDriverRecord(SpeakerModel& model, int slot, FieldVisitor& v
   if (!go(visitor.stringField(Field::polarity, slot, d.polarity))) return stop();
   visitor.endLine();
   if (d.polarity.size() > 1)
-    return visitor.invalid(slot, "polarity must be Y or N, found " + quoted(d.polarity));
+    return visitor.invalid(slot,
+                           "polarity must be one letter (Y or N), found " + quoted(d.polarity));
 
   if (!go(visitor.singleField(Field::sensitivityDb, slot, d.sensitivityDb))) return stop();
   if (!go(visitor.singleField(Field::depthInches, slot, d.depthInches))) return stop();

@@ -320,7 +320,7 @@ TEST(ModelFileRead, BadInputLeavesTheModelUntouched) {
       {"frequency beyond 16 bits", " 1 \n 40000 \n",
        "item 2: whole number out of range -32768..32767, found 40000"},
       {"polarity that is not one letter", " 1 \n 0 \n 0 \n 89 0 0 \n 0 \n",
-       "item 4: polarity must be Y or N, found \"89 0 0\""},
+       "item 4: polarity must be one letter (Y or N), found \"89 0 0\""},
       {"binary garbage",
        std::string("\x7F"
                    "ELF\x02\x01\x01\x00\x00\xFF",
