@@ -1,9 +1,67 @@
 #include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "designer/design_command.h"
+#include "designer/export_design.h"
+#include "designer/parts_list.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"VANTOREX"};
+  CLI::App app{"VANTOREX, the passive crossover designer"};
   app.set_version_flag("--version", "vantorex 0.1.0");
+
+  designer::DesignRequest request;
+  std::string exportTarget;
+  bool parts = false;
+  CLI::App* design = app.add_subcommand(
+      "design", "Compute a crossover and print its parts list or write it for ZENTRA");
+  design->add_option("--ways", request.ways, "Number of ways: 2 or 3")->required();
+  design->add_option("--order", request.order, "Filter order 1..4 (6 to 24 dB per octave)")
+      ->required();
+  design->add_option("--frequency", request.frequency, "Two ways: crossover frequency, Hz");
+  design->add_option("--lower", request.lower, "Three ways: lower crossover frequency, Hz");
+  design->add_option("--higher", request.higher, "Three ways: higher crossover frequency, Hz");
+  design
+      ->add_option("--impedance", request.impedances,
+                   "Driver impedances in ohms: low-pass,high-pass or low,mid,high")
+      ->required();
+  design->add_flag("--absorb", request.absorb,
+                   "Three ways: absorb the band-pass gain with a resistor before the mid driver");
+  design->add_option("--family", request.family, "Alignment family: apc or cpc")
+      ->capture_default_str();
+  design->add_option("--polarity", request.polarity,
+                     "Y (inverted) or N for each driver in slot order, as NN or NNY");
+  design->add_option("--description", request.descriptions,
+                     "Driver descriptions in slot order (low, high[, mid]); no commas");
+  design->add_option("--export", exportTarget,
+                     "Write the design as a ZENTRA model file to FILE, or - for standard output");
+  design->add_flag("--parts", parts, "Print the parts list (the default without --export)");
+  design->add_option("--tables", request.tableDirectory,
+                     "Directory of the alignment tables (default: the current directory)");
+
   CLI11_PARSE(app, argc, argv);
-  std::cout << app.help();
+  if (!*design) {
+    std::cout << app.help();
+    return 0;
+  }
+
+  auto result = designer::runDesignRequest(request);
+  if (!result) {
+    std::cerr << "vantorex design: " << result.error() << "\n";
+    return 1;
+  }
+  const designer::DesignModel& model = result.value();
+  if (!exportTarget.empty()) {
+    const std::string text = designer::exportText(model);
+    if (exportTarget == "-") {
+      std::cout << text << std::flush;
+    } else if (auto written = designer::writeFileReplacing(exportTarget, text); !written) {
+      std::cerr << "vantorex design: " << written.error() << "\n";
+      return 1;
+    }
+  }
+  if (parts || exportTarget.empty()) {
+    const float typed = request.higher ? std::strtof(request.higher->c_str(), nullptr) : 0.0f;
+    std::cout << designer::partsListText(model, typed);
+  }
   return 0;
 }

@@ -1,0 +1,145 @@
+#include "designer/design_command.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "designer/three_way.h"
+#include "designer/two_way.h"
+#include "screenkit/number_text.h"
+
+namespace designer {
+namespace {
+
+// The whole word must be a decimal number.
+platform::Result<double> parseNumber(std::string_view option, const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const double value = std::strtod(begin, &end);
+  if (text.empty() || end != begin + text.size() ||
+      std::isspace(static_cast<unsigned char>(text[0])))
+    return platform::failure(std::string(option) + ": \"" + text + "\" is not a number");
+  return value;
+}
+
+platform::Result<double> entry(std::string_view option, const std::string& text,
+                               const EntryRange& range) {
+  auto value = parseNumber(option, text);
+  if (!value) return value;
+  if (auto inRange = checkEntry(range, value.value()); !inRange)
+    return platform::failure(std::string(option) + ": " + inRange.error());
+  return value;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const auto at = text.find(separator, start);
+    parts.push_back(text.substr(start, at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
+}  // namespace
+
+platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
+  auto ways = entry("--ways", request.ways, kDriverCountRange);
+  if (!ways) return platform::failure(ways.error());
+  if (ways.value() != 2 && ways.value() != 3)
+    return platform::failure("--ways: number of drivers must be 2 or 3");
+  const int driverCount = static_cast<int>(ways.value());
+  const bool three = driverCount == 3;
+
+  auto order = entry("--order", request.order, kOrderRange);
+  if (!order) return platform::failure(order.error());
+
+  DesignModel design;
+  startNewDesign(design);
+  design.driverCount = static_cast<int16_t>(driverCount);
+  design.order = static_cast<int16_t>(screenkit::roundHalfEven(order.value()));
+
+  if (request.family == "apc" || request.family == "APC") {
+    design.family = TopologyFamily::Apc;
+  } else if (request.family == "cpc" || request.family == "CPC") {
+    design.family = TopologyFamily::Cpc;
+  } else {
+    return platform::failure("--family: \"" + request.family + "\" is neither apc nor cpc");
+  }
+
+  std::string polarity = request.polarity.value_or(std::string(driverCount, 'N'));
+  for (char& c : polarity) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (polarity.size() != static_cast<std::size_t>(driverCount) ||
+      polarity.find_first_not_of("YN") != std::string::npos)
+    return platform::failure("--polarity: give Y or N for each of the " +
+                             std::to_string(driverCount) + " drivers, as " +
+                             (three ? "NNY" : "NN"));
+  if (request.descriptions.size() > static_cast<std::size_t>(driverCount))
+    return platform::failure("--description: at most one for each of the " +
+                             std::to_string(driverCount) + " drivers");
+  for (int i = 1; i <= driverCount; ++i) {
+    DesignDriver& driver = design.drivers[i];
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    auto description =
+        checkDescription(at < request.descriptions.size() ? request.descriptions[at] : "");
+    if (!description) return platform::failure("--description: " + description.error());
+    driver.description = description.value();
+    driver.polarity = std::string(1, polarity[at]);
+    driver.sensitivityDb = kFixedSensitivityDb;
+  }
+
+  const std::vector<std::string> impedances = split(request.impedances, ',');
+  if (impedances.size() != static_cast<std::size_t>(driverCount))
+    return platform::failure(three ? "--impedance: give low, mid and high, as 8,8,8"
+                                   : "--impedance: give low-pass and high-pass, as 8,8");
+
+  design.validForApc = 1;
+  design.validForCpc = 1;
+  if (!three) {
+    if (request.lower || request.higher)
+      return platform::failure("--lower, --higher: for three ways; two ways take --frequency");
+    if (request.absorb) return platform::failure("--absorb: for three ways only");
+    if (!request.frequency) return platform::failure("--frequency: required for two ways");
+    auto frequency = entry("--frequency", *request.frequency, kFrequencyRange);
+    if (!frequency) return platform::failure(frequency.error());
+    auto lp = entry("--impedance", impedances[0], kLpImpedanceRange);
+    if (!lp) return platform::failure(lp.error());
+    auto hp = entry("--impedance", impedances[1], kHpImpedanceRange);
+    if (!hp) return platform::failure(hp.error());
+    design.crossoverFrequencyHz = static_cast<int16_t>(screenkit::roundHalfEven(frequency.value()));
+    design.lpImpedance = static_cast<float>(lp.value());
+    design.hpImpedance = static_cast<float>(hp.value());
+    designTwoWay(design);
+    return design;
+  }
+
+  if (request.frequency)
+    return platform::failure("--frequency: for two ways; three ways take --lower and --higher");
+  if (!request.lower || !request.higher)
+    return platform::failure("--lower, --higher: both required for three ways");
+  auto lower = entry("--lower", *request.lower, kLowerFrequencyRange);
+  if (!lower) return platform::failure(lower.error());
+  auto higher = entry("--higher", *request.higher, kHigherFrequencyRange);
+  if (!higher) return platform::failure(higher.error());
+  const EntryRange* ranges[3] = {&kLowImpedanceRange, &kMidImpedanceRange, &kHighImpedanceRange};
+  float values[3];
+  for (int i = 0; i < 3; ++i) {
+    auto value = entry("--impedance", impedances[i], *ranges[i]);
+    if (!value) return platform::failure(value.error());
+    values[i] = static_cast<float>(value.value());
+  }
+  design.lowerFrequencyHz = static_cast<float>(lower.value());
+  design.higherFrequencyHz = static_cast<float>(higher.value());
+  design.lowImpedance = values[0];
+  design.midImpedance = values[1];
+  design.highImpedance = values[2];
+  design.absorbGain = request.absorb ? 1 : 0;
+
+  auto outcome = designThreeWay(design, ThreeWayOptions{false, request.tableDirectory});
+  if (!outcome) return platform::failure(outcome.error());
+  if (outcome.value().next != ThreeWayNext::Designed)
+    return platform::failure("--lower, --higher: " + outcome.value().message);
+  return design;
+}
+
+}  // namespace designer

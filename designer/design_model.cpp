@@ -1,0 +1,55 @@
+#include "designer/design_model.h"
+
+#include <cstdio>
+
+#include "screenkit/number_text.h"
+
+namespace designer {
+
+std::string_view familyName(TopologyFamily family) {
+  return family == TopologyFamily::Apc ? "APC" : "CPC";
+}
+
+void assignNetwork(DesignDriver& driver, int crossoverChoice, float load,
+                   std::initializer_list<float> values) {
+  driver.crossoverChoice = static_cast<int16_t>(crossoverChoice);
+  driver.components = {};
+  driver.components[0] = load;
+  int k = 1;
+  for (float value : values) driver.components[k++] = value;
+  driver.components[k] = -1;
+  driver.setComponentCount(k);
+  network::buildNetworkPolynomial(crossoverChoice, driver.components, driver.network);
+}
+
+void startNewDesign(DesignModel& design) {
+  for (DesignDriver& driver : design.drivers) driver = DesignDriver{};
+  design.driverCount = 0;
+  design.modelExists = 1;
+  design.absorbGain = 0;
+  design.attenuationResistance = 0;
+  design.bandpassGainDb = 0;
+  design.family = TopologyFamily::Apc;
+}
+
+platform::Status checkEntry(const EntryRange& range, double value) {
+  if (value >= range.low && value <= range.high) return platform::success();
+  std::string unit = range.unit.empty() ? "" : " " + std::string(range.unit);
+  return platform::failure(
+      std::string(range.field) + " " +
+      screenkit::screenNumber(static_cast<float>(value)).substr(value < 0 ? 0 : 1) +
+      " is outside " + screenkit::screenNumber(range.low).substr(1) + " to " +
+      screenkit::screenNumber(range.high).substr(1) + unit);
+}
+
+platform::Result<std::string> checkDescription(std::string_view text) {
+  if (text.find(',') != std::string_view::npos)
+    return platform::failure("a driver description may not hold a comma");
+  if (text.size() > static_cast<std::size_t>(kDescriptionWidth))
+    return platform::failure("a driver description holds at most 52 characters");
+  std::string padded(text);
+  padded.resize(kDescriptionWidth, ' ');
+  return padded;
+}
+
+}  // namespace designer

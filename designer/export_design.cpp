@@ -1,0 +1,101 @@
+#include "designer/export_design.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "platform/dos_path.h"
+#include "screenkit/number_text.h"
+
+namespace designer {
+namespace {
+
+constexpr const char* kExportPath = "XFILES\\PASSIVE.TMP";
+
+// Until the toolkit's directory helpers are in: a plain subdirectory of that name exists.
+bool hasDirectory(const std::filesystem::path& directory, const char* name) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(directory / name, ignored);
+}
+
+}  // namespace
+
+std::string formatTwoDecimals(float value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%5.2f", static_cast<double>(value));
+  std::string text = buf;
+  if (text == "-0.00") text = " 0.00";  // a tiny negative rounds to zero, not to "-0.00"
+  return text;
+}
+
+std::string exportText(const DesignModel& design) {
+  std::string text;
+  auto line = [&text](std::string_view content) {
+    text.append(content);
+    text.append("\r\n");
+  };
+  const int count = design.driverCount;
+  line(screenkit::formatInteger(count));
+  for (int i = 1; i <= count; ++i) {
+    const DesignDriver& driver = design.drivers[i];
+    line(screenkit::formatInteger(0));
+    line(screenkit::formatInteger(0));
+    line(driver.polarity);
+    line(screenkit::formatInteger(static_cast<int>(kFixedSensitivityDb)));
+    std::string zeros = screenkit::formatInteger(0);
+    screenkit::appendZoned(zeros, screenkit::formatInteger(0));
+    line(zeros);
+    line(screenkit::formatInteger(driver.crossoverChoice));
+    for (int k = 0; k < driver.componentCount(); ++k)
+      line(screenkit::formatNumber(driver.components[k]));
+    line(screenkit::formatInteger(-1));
+  }
+  for (int i = 1; i <= count; ++i) {
+    std::string description = design.drivers[i].description;
+    description.resize(kDescriptionWidth, ' ');
+    line(description);
+  }
+  line("No description");
+  line(formatTwoDecimals(design.attenuationResistance));
+  line(formatTwoDecimals(design.bandpassGainDb));
+  return text;
+}
+
+platform::Status writeFileReplacing(const std::filesystem::path& path, const std::string& text,
+                                    std::string_view shownName) {
+  const std::string name = shownName.empty() ? path.string() : std::string(shownName);
+  std::filesystem::path temporary = path;
+  temporary += ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out)
+      return platform::failure(name + ": cannot create the file (" + std::strerror(errno) + ")");
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      const std::string cause = std::strerror(errno);
+      out.close();
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return platform::failure(name + ": cannot write the file (" + cause + ")");
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return platform::failure(name + ": cannot replace the file (" + error.message() + ")");
+  }
+  return platform::success();
+}
+
+platform::Status exportDesign(const DesignModel& design, const std::filesystem::path& directory) {
+  if (!hasDirectory(directory, "XFILES")) return platform::success();
+  const std::filesystem::path target = directory / platform::hostPath(kExportPath);
+  return writeFileReplacing(target, exportText(design), kExportPath);
+}
+
+}  // namespace designer

@@ -1,0 +1,34 @@
+// The design as a model file for the modeler: XFILES\PASSIVE.TMP.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "designer/design_model.h"
+#include "platform/result.h"
+
+namespace designer {
+
+// The file text, CR LF line ends: each slot as a driver without corners or steps, sensitivity 90
+// on a line of its own, the networks with their -1 terminators, the 52-character descriptions,
+// "No description", then Ra and the band-pass gain in the form "##.##".
+std::string exportText(const DesignModel& design);
+
+// "##.##": right-aligned in five characters with two decimals (" 1.78"). A value that needs
+// more room is written in full with its two decimals ("123.46").
+std::string formatTwoDecimals(float value);
+
+// Writes `text` to `path` through a temporary file beside it, renamed over the target, so that
+// a failed write leaves any earlier file as it was. Errors name the file as `shownName` (the
+// path itself when empty) and the cause.
+platform::Status writeFileReplacing(const std::filesystem::path& path, const std::string& text,
+                                    std::string_view shownName = {});
+
+// Writes XFILES\PASSIVE.TMP below `directory`. Without a directory XFILES nothing is written and
+// the result is a success, as the menu expects; a file that cannot be written is an error that
+// names it and the cause. The design is not changed either way.
+platform::Status exportDesign(const DesignModel& design,
+                              const std::filesystem::path& directory = ".");
+
+}  // namespace designer

@@ -1,0 +1,91 @@
+#include "designer/parts_list.h"
+
+#include <span>
+#include <string_view>
+
+#include "screenkit/number_text.h"
+
+namespace designer {
+namespace {
+
+// Kinds of k1, k2, ... of each choice, in the numbering of the network ladders.
+constexpr std::string_view kKinds[network::kChoiceCount] = {
+    "", "", "L", "C", "CL", "CL", "LC", "CLLC", "LCL", "CLC", "CLCLCL", "CLCL", "LCLC", "CLCLLCLC"};
+
+std::string number(float value) {
+  return screenkit::screenNumber(value).substr(value < 0 ? 0 : 1);
+}
+
+std::string valueText(char kind, float value) {
+  if (kind == 'L') return number(value * 1000) + " mH";
+  if (kind == 'C') return number(static_cast<float>(static_cast<double>(value) * 1000000)) + " µF";
+  return number(value) + " ohms";
+}
+
+std::string trimmed(const std::string& text) {
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
+}  // namespace
+
+char componentKind(int crossoverChoice, int k) {
+  if (crossoverChoice < 0 || crossoverChoice >= network::kChoiceCount || k < 1) return 0;
+  const std::string_view kinds = kKinds[crossoverChoice];
+  return static_cast<std::size_t>(k) <= kinds.size() ? kinds[k - 1] : 0;
+}
+
+std::string componentName(const DesignModel& design, int slot, int k) {
+  const char kind = componentKind(design.drivers[slot].crossoverChoice, k);
+  std::string name(1, kind);
+  if (design.driverCount == 3) name += slot == 1 ? '1' : slot == 3 ? '2' : '3';
+  return name + std::to_string(k);
+}
+
+std::string partsListText(const DesignModel& design, float enteredHigherFrequencyHz) {
+  const bool three = design.driverCount == 3;
+  std::string text = "VANTOREX design: " + std::to_string(design.driverCount) + " ways, order " +
+                     std::to_string(design.order) + ", " + std::string(familyName(design.family)) +
+                     "\n";
+  if (three) {
+    text += "Lower frequency: " + number(design.lowerFrequencyHz) + " Hz\n";
+    text += "Higher frequency: " + number(design.higherFrequencyHz) + " Hz";
+    if (enteredHigherFrequencyHz != 0 && enteredHigherFrequencyHz != design.higherFrequencyHz)
+      text += " (adjusted from " + number(enteredHigherFrequencyHz) + " Hz)";
+    text += "\n";
+  } else {
+    text += "Crossover frequency: " + std::to_string(design.crossoverFrequencyHz) + " Hz\n";
+  }
+
+  struct Section {
+    int slot;
+    const char* role;
+    const char* load;
+  };
+  const Section twoWay[] = {{1, "Low-pass", "Rw"}, {2, "High-pass", "Rt"}};
+  const Section threeWay[] = {
+      {1, "Low-pass", "Rw"}, {3, "Band-pass", "Rm"}, {2, "High-pass", "Rt"}};
+  for (const Section& section :
+       three ? std::span<const Section>(threeWay) : std::span<const Section>(twoWay)) {
+    const DesignDriver& driver = design.drivers[section.slot];
+    text += "\n" + std::string(section.role) + ", driver " + std::to_string(section.slot) +
+            " (polarity " + (driver.polarity.empty() ? "N" : driver.polarity) +
+            "): " + std::string(network::choiceName(driver.crossoverChoice)) + "\n";
+    const std::string description = trimmed(driver.description);
+    if (!description.empty()) text += "  " + description + "\n";
+    for (int k = driver.componentCount() - 1; k >= 1; --k)
+      text += "  " + componentName(design, section.slot, k) + " = " +
+              valueText(componentKind(driver.crossoverChoice, k), driver.components[k]) + "\n";
+    if (section.slot == 3) {
+      text += "  Ra = " + valueText('R', design.attenuationResistance) + "\n";
+      text += "  Rm = " + valueText('R', design.midImpedance) + "\n";
+    } else {
+      text +=
+          "  " + std::string(section.load) + " = " + valueText('R', driver.components[0]) + "\n";
+    }
+  }
+  if (three) text += "\nBand-pass gain: " + number(design.bandpassGainDb) + " dB\n";
+  return text;
+}
+
+}  // namespace designer

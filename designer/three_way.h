@@ -1,0 +1,43 @@
+// The three-way crossover: low-pass (slot 1), high-pass (slot 2) and a band-pass section for the
+// mid driver (slot 3) whose excess gain may be absorbed by a series resistor.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "designer/design_model.h"
+#include "platform/result.h"
+
+namespace designer {
+
+// What the entry screen does after a calculation.
+enum class ThreeWayNext {
+  Designed,                       // the design is complete: back to the menu
+  EnterFrequenciesAndImpedances,  // order 2 with r <= 2: both groups again, as often as needed
+  EnterFrequenciesOnce,           // orders 3, 4 with r outside 3..31: frequencies once more, then
+                                  // call again with ratioReentered
+  EnterFrequencies,               // no real design for these frequencies: ask them again
+};
+
+struct ThreeWayOutcome {
+  ThreeWayNext next = ThreeWayNext::Designed;
+  std::string message;  // what the screen shows on row 25; empty when Designed
+};
+
+struct ThreeWayOptions {
+  // True on the call after the one re-entry of orders 3 and 4: the ratio is not checked again.
+  bool ratioReentered = false;
+  std::filesystem::path tableDirectory = ".";
+};
+
+inline constexpr const char* kOrder2RatioMessage =
+    "Higher frequency must be greater than 2 times Lower frequency.";
+
+// Computes slots 1..3, Ra, the band-pass gain, the mid sensitivity, the validity flags, the
+// adjusted higher frequency (APC orders 3, 4) and the order-2 terms. Unless the outcome is
+// Designed the design is left as it was; so is it when an alignment table cannot be read,
+// which gives the error instead.
+platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design,
+                                                 const ThreeWayOptions& options = {});
+
+}  // namespace designer
