@@ -1,0 +1,101 @@
+#include "designer/alignment_table.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/designer/temp_dir.h"
+
+namespace designer {
+namespace {
+
+// Rows of ratio, a, b, g; the layout on the lines does not matter.
+constexpr const char* kOrder3Rows =
+    " 3  1.5  1.6  .9 \r\n"
+    " 10 2.1 2.2 3.3\r\n"
+    "10.5, 2.5, 2.6\r\n 4.5\r\n"
+    " 12  2.7  2.8  5 \r\n";
+
+TEST(AlignmentTable, TakesTheFirstRowNotBelowTheRatio) {
+  TempDir dir;
+  dir.write("TSGPP.DTA", kOrder3Rows);
+  struct Case {
+    float ratio;
+    float rowRatio, a, b, g;
+  };
+  const Case cases[] = {
+      {2.0f, 3, 1.5f, 1.6f, 0.9f},       // below the table: the first row
+      {3.0f, 3, 1.5f, 1.6f, 0.9f},       // equal ratio: that row
+      {10.2f, 10.5f, 2.5f, 2.6f, 4.5f},  // between rows: the one above
+      {12.0f, 12, 2.7f, 2.8f, 5},
+  };
+  for (const Case& c : cases) {
+    auto row = lookUpAlignment(AlignmentTable::Tsgpp, c.ratio, dir.path());
+    ASSERT_TRUE(row.ok()) << c.ratio << ": " << row.error();
+    EXPECT_EQ(row.value().ratio, c.rowRatio) << c.ratio;
+    EXPECT_EQ(row.value().a, c.a) << c.ratio;
+    EXPECT_EQ(row.value().b, c.b) << c.ratio;
+    EXPECT_EQ(row.value().g, c.g) << c.ratio;
+  }
+}
+
+TEST(AlignmentTable, FourthOrderRowsHoldFiveValues) {
+  TempDir dir;
+  dir.write("FSGP.DTA", " 3 1 2 3 4\r\n 3.5 5 6 7 8\r\n");
+  auto row = lookUpAlignment(AlignmentTable::Fsgp, 3.2f, dir.path());
+  ASSERT_TRUE(row.ok()) << row.error();
+  EXPECT_EQ(row.value().ratio, 3.5f);
+  EXPECT_EQ(row.value().a, 5);
+  EXPECT_EQ(row.value().b, 6);
+  EXPECT_EQ(row.value().c, 7);
+  EXPECT_EQ(row.value().g, 8);
+}
+
+TEST(AlignmentTable, TheFiftyNinthRowStandsAboveTheTable) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 61; ++i)
+    text += std::to_string(3 + i * 0.5) + " 1 1 " + std::to_string(i) + "\r\n";
+  dir.write("TSGPN.DTA", text);
+  // Rows 60 and 61 would match 32.5 but only 59 rows are read; nothing after them is touched.
+  auto row = lookUpAlignment(AlignmentTable::Tsgpn, 32.5f, dir.path());
+  ASSERT_TRUE(row.ok()) << row.error();
+  EXPECT_EQ(row.value().ratio, 32.0f);
+  EXPECT_EQ(row.value().g, 58);
+}
+
+TEST(AlignmentTable, ReportsFilesThatCannotBeUsed) {
+  TempDir dir;
+  dir.write("FSGP.DTA", " 3 1 2 3 4\r\n 3.5 5 6");       // ends inside row 2
+  dir.write("TSGPN.DTA", " 3 1 2 3\r\n 3.5 1 x 3\r\n");  // text where a number belongs
+  dir.write("TSGPP.DTA", " 3 1 2 3\r\n 3.5 1 2 3\r\n");  // ends before a row >= 10
+  struct Case {
+    AlignmentTable table;
+    float ratio;
+    const char* message;
+  };
+  const Case cases[] = {
+      {AlignmentTable::Fsgp, 10,
+       "FSGP.DTA: the file ends in row 2, before a row with a ratio of at least 10"},
+      {AlignmentTable::Tsgpn, 10, "TSGPN.DTA: row 2: item 7: expected a number, found \"x\""},
+      {AlignmentTable::Tsgpp, 10,
+       "TSGPP.DTA: the file ends in row 3, before a row with a ratio of at least 10"},
+  };
+  for (const Case& c : cases) {
+    auto row = lookUpAlignment(c.table, c.ratio, dir.path());
+    ASSERT_FALSE(row.ok()) << c.message;
+    EXPECT_EQ(row.error(), c.message);
+  }
+  // The short files still serve ratios their rows reach.
+  EXPECT_TRUE(lookUpAlignment(AlignmentTable::Tsgpp, 3.2f, dir.path()).ok());
+
+  TempDir empty;
+  auto missing = lookUpAlignment(AlignmentTable::Tsgpp, 10, empty.path());
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "TSGPP.DTA: cannot open the file (No such file or directory)");
+  std::filesystem::create_directory(empty.path() / "FSGP.DTA");
+  auto directory = lookUpAlignment(AlignmentTable::Fsgp, 10, empty.path());
+  ASSERT_FALSE(directory.ok());
+  EXPECT_EQ(directory.error(), "FSGP.DTA: cannot open the file (it is a directory)");
+}
+
+}  // namespace
+}  // namespace designer

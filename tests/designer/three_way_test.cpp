@@ -1,0 +1,347 @@
+#include "designer/three_way.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+#include "tests/designer/ladder.h"
+#include "tests/designer/temp_dir.h"
+
+namespace designer {
+namespace {
+
+constexpr double kUnchecked = std::numeric_limits<double>::quiet_NaN();
+
+DesignModel threeWay(int order, TopologyFamily family, bool absorb, float fL = 300, float fH = 3000,
+                     char midPolarity = 'N') {
+  DesignModel design;
+  startNewDesign(design);
+  design.driverCount = 3;
+  design.family = family;
+  design.order = static_cast<int16_t>(order);
+  design.lowerFrequencyHz = fL;
+  design.higherFrequencyHz = fH;
+  design.lowImpedance = design.midImpedance = design.highImpedance = 8;
+  design.absorbGain = absorb ? 1 : 0;
+  design.validForApc = design.validForCpc = 1;
+  for (int i = 1; i <= 3; ++i) {
+    design.drivers[i].polarity = i == 3 ? std::string(1, midPolarity) : "N";
+    design.drivers[i].sensitivityDb = kFixedSensitivityDb;
+  }
+  return design;
+}
+
+ladder::Complex section(const DesignModel& design, int slot, double hz) {
+  const DesignDriver& driver = design.drivers[slot];
+  return ladder::transfer(driver.crossoverChoice, driver.components, hz);
+}
+
+// The mid driver's share of the band-pass output: 1 / G (through Ra when it is absorbed).
+double midShare(const DesignModel& design) {
+  return 1 / std::pow(10.0, design.bandpassGainDb / 20);
+}
+
+enum class Target { Sum, MidInverted, PowerSum };
+
+// Largest deviation in dB of the three sections' sum from 1 between `low` and `high`.
+double worstDeviationDb(const DesignModel& design, Target target, double low, double high) {
+  double worst = 0;
+  const double share = midShare(design);
+  ladder::forEachFrequency(low, high, 500, [&](double hz) {
+    const ladder::Complex lp = section(design, 1, hz), hp = section(design, 2, hz);
+    const ladder::Complex bp = section(design, 3, hz) * share;
+    double level = 0;
+    switch (target) {
+      case Target::Sum:
+        level = ladder::db(std::abs(lp + hp + bp));
+        break;
+      case Target::MidInverted:
+        level = ladder::db(std::abs(lp + hp - bp));
+        break;
+      case Target::PowerSum:
+        level = 10 * std::log10(std::norm(lp) + std::norm(hp) + std::norm(bp));
+        break;
+    }
+    worst = std::max(worst, std::fabs(level));
+  });
+  return worst;
+}
+
+// Ratio of band-pass to low-pass times high-pass: constant when the band-pass denominator is the
+// product of the other two.
+double denominatorProductSpread(const DesignModel& design) {
+  double lowest = INFINITY, highest = 0;
+  ladder::forEachFrequency(10, 100000, 60, [&](double hz) {
+    const double ratio =
+        std::abs(section(design, 3, hz) / (section(design, 1, hz) * section(design, 2, hz)));
+    lowest = std::min(lowest, ratio);
+    highest = std::max(highest, ratio);
+  });
+  return highest / lowest - 1;
+}
+
+TEST(ThreeWay, GainAbsorptionFigures) {
+  struct Case {
+    int order;
+    TopologyFamily family;
+    double gainDb, ra, bandpassLoad;
+  };
+  const Case cases[] = {
+      {1, TopologyFamily::Apc, 1.743, 1.778, 9.778},
+      {1, TopologyFamily::Cpc, 0.872, 0.844, kUnchecked},
+      {2, TopologyFamily::Cpc, 0.906, 0.880, kUnchecked},
+      {3, TopologyFamily::Cpc, kUnchecked, kUnchecked, 9.215},
+      {4, TopologyFamily::Cpc, 1.596, kUnchecked, kUnchecked},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::string(familyName(c.family)));
+    DesignModel design = threeWay(c.order, c.family, true);
+    auto outcome = designThreeWay(design);
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    ASSERT_EQ(outcome.value().next, ThreeWayNext::Designed);
+    if (!std::isnan(c.gainDb)) {
+      EXPECT_NEAR(design.bandpassGainDb, c.gainDb, 0.0005);
+    }
+    if (!std::isnan(c.ra)) {
+      EXPECT_NEAR(design.attenuationResistance, c.ra, 0.0005);
+    }
+    if (!std::isnan(c.bandpassLoad)) {
+      EXPECT_NEAR(design.drivers[3].components[0], c.bandpassLoad, 0.0005);
+    }
+    // Ra = (G - 1) RM, R' = RM + Ra, the mid sensitivity lowered by the gain.
+    const double g = std::pow(10.0, design.bandpassGainDb / 20);
+    EXPECT_NEAR(design.attenuationResistance, (g - 1) * 8, 1e-5);
+    EXPECT_FLOAT_EQ(design.drivers[3].components[0], 8 + design.attenuationResistance);
+    EXPECT_FLOAT_EQ(design.drivers[3].sensitivityDb, 90 - design.bandpassGainDb);
+    EXPECT_EQ(design.drivers[1].sensitivityDb, 90);
+    EXPECT_EQ(design.validForApc, c.family == TopologyFamily::Apc ? 1 : 0);
+    EXPECT_EQ(design.validForCpc, c.family == TopologyFamily::Cpc ? 1 : 0);
+  }
+  DesignModel apc = threeWay(1, TopologyFamily::Apc, true);
+  ASSERT_TRUE(designThreeWay(apc).ok());
+  EXPECT_NEAR(std::pow(10.0, apc.bandpassGainDb / 20), 11.0 / 9.0, 1e-5);
+}
+
+TEST(ThreeWay, WithoutAbsorptionTheMidDriverIsTheLoad) {
+  for (int order = 1; order <= 4; ++order) {
+    DesignModel absorbed = threeWay(order, TopologyFamily::Cpc, true);
+    DesignModel plain = threeWay(order, TopologyFamily::Cpc, false);
+    ASSERT_TRUE(designThreeWay(absorbed).ok());
+    ASSERT_TRUE(designThreeWay(plain).ok());
+    EXPECT_EQ(plain.attenuationResistance, 0) << order;
+    EXPECT_EQ(plain.drivers[3].components[0], 8) << order;
+    EXPECT_EQ(plain.drivers[3].sensitivityDb, 90) << order;
+    EXPECT_EQ(plain.bandpassGainDb, absorbed.bandpassGainDb) << order;
+    EXPECT_GT(plain.bandpassGainDb, 0) << order;
+  }
+}
+
+TEST(ThreeWay, SectionsAddUpToTheirTargets) {
+  struct Case {
+    int order;
+    TopologyFamily family;
+    bool absorb;
+    Target target;
+    double highHz;
+    double toleranceDb;
+    double spread;  // of band-pass / (low-pass x high-pass); order 1 has its own 6.28
+  };
+  const Case cases[] = {
+      {1, TopologyFamily::Apc, true, Target::Sum, 20000, 0.003, 0.002},
+      {1, TopologyFamily::Cpc, true, Target::PowerSum, 100000, 0.002, 0.002},
+      {2, TopologyFamily::Apc, false, Target::MidInverted, 100000, 1e-4, 1e-5},
+      {2, TopologyFamily::Cpc, true, Target::PowerSum, 100000, 0.002, 1e-5},
+      {3, TopologyFamily::Cpc, false, Target::PowerSum, 100000, 1e-4, 1e-5},
+      {4, TopologyFamily::Cpc, true, Target::PowerSum, 100000, 0.002, 1e-5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::string(familyName(c.family)));
+    DesignModel design = threeWay(c.order, c.family, c.absorb);
+    ASSERT_TRUE(designThreeWay(design).ok());
+    EXPECT_LT(worstDeviationDb(design, c.target, 10, c.highHz), c.toleranceDb);
+    EXPECT_LT(denominatorProductSpread(design), c.spread);
+    for (int slot = 1; slot <= 3; ++slot)
+      for (int k = 0; k < design.drivers[slot].componentCount(); ++k)
+        EXPECT_GT(design.drivers[slot].components[k], 0) << slot << "." << k;
+  }
+}
+
+TEST(ThreeWay, SectionsPerOrder) {
+  const int choices[5][3] = {{}, {2, 3, 4}, {5, 6, 7}, {8, 9, 10}, {11, 12, 13}};
+  const int counts[5][3] = {{}, {2, 2, 3}, {3, 3, 5}, {4, 4, 7}, {5, 5, 9}};
+  for (int order = 1; order <= 4; ++order) {
+    DesignModel design = threeWay(order, TopologyFamily::Cpc, false);
+    ASSERT_TRUE(designThreeWay(design).ok());
+    for (int slot = 1; slot <= 3; ++slot) {
+      EXPECT_EQ(design.drivers[slot].crossoverChoice, choices[order][slot - 1]) << order;
+      EXPECT_EQ(design.drivers[slot].componentCount(), counts[order][slot - 1]) << order;
+    }
+  }
+  DesignModel order2 = threeWay(2, TopologyFamily::Cpc, false);
+  ASSERT_TRUE(designThreeWay(order2).ok());
+  // KA = (1/q + q) a, B0 = a^2 + r + 1/r, g, w0 = P f0.
+  const double q = std::sqrt(10.0);
+  EXPECT_NEAR(order2.order2BandpassTerms[0], (1 / q + q) * 1.414, 1e-5);
+  EXPECT_NEAR(order2.order2BandpassTerms[1], 1.414 * 1.414 + 10.1, 1e-5);
+  EXPECT_NEAR(order2.order2BandpassTerms[2], std::sqrt(100 - 0.01), 1e-4);
+  EXPECT_NEAR(order2.order2BandpassTerms[3], 6.28318 * std::sqrt(300.0 * 3000), 1e-2);
+}
+
+TEST(ThreeWay, FrequenciesItCannotTakeAreAskedAgain) {
+  struct Case {
+    int order;
+    TopologyFamily family;
+    float fL, fH;
+    bool ratioReentered;
+    ThreeWayNext next;
+    const char* message;
+  };
+  const char* order2 = "Higher frequency must be greater than 2 times Lower frequency.";
+  const char* order34 = "Higher frequency must be 3 to 31 times Lower frequency.";
+  const char* above = "Higher frequency must be above Lower frequency.";
+  const Case cases[] = {
+      {2, TopologyFamily::Apc, 300, 600, false, ThreeWayNext::EnterFrequenciesAndImpedances,
+       order2},
+      {2, TopologyFamily::Cpc, 300, 450, false, ThreeWayNext::EnterFrequenciesAndImpedances,
+       order2},
+      {2, TopologyFamily::Apc, 300, 600.1f, false, ThreeWayNext::Designed, ""},
+      {3, TopologyFamily::Cpc, 300, 890, false, ThreeWayNext::EnterFrequenciesOnce, order34},
+      {4, TopologyFamily::Cpc, 300, 9400, false, ThreeWayNext::EnterFrequenciesOnce, order34},
+      {4, TopologyFamily::Cpc, 300, 9300, false, ThreeWayNext::Designed, ""},
+      {3, TopologyFamily::Cpc, 300, 900, false, ThreeWayNext::Designed, ""},
+      // After the one re-entry the ratio is not checked again, but a ratio of 1 or below has no
+      // real design.
+      {3, TopologyFamily::Cpc, 300, 600, true, ThreeWayNext::Designed, ""},
+      {4, TopologyFamily::Cpc, 300, 300, true, ThreeWayNext::EnterFrequencies, above},
+      {3, TopologyFamily::Cpc, 300, 200, true, ThreeWayNext::EnterFrequencies, above},
+      {1, TopologyFamily::Apc, 300, 300, false, ThreeWayNext::EnterFrequencies, above},
+      {1, TopologyFamily::Cpc, 300, 250, false, ThreeWayNext::EnterFrequencies, above},
+      {1, TopologyFamily::Apc, 300, 330, false, ThreeWayNext::Designed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::to_string(c.fH));
+    DesignModel design = threeWay(c.order, c.family, true, c.fL, c.fH);
+    ThreeWayOptions options;
+    options.ratioReentered = c.ratioReentered;
+    auto outcome = designThreeWay(design, options);
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_EQ(outcome.value().next, c.next);
+    EXPECT_EQ(outcome.value().message, c.message);
+    if (c.next != ThreeWayNext::Designed) {
+      EXPECT_EQ(design.drivers[1].crossoverChoice, 0);  // nothing computed
+      EXPECT_EQ(design.drivers[3].sensitivityDb, 90);
+      EXPECT_EQ(design.attenuationResistance, 0);
+    } else {
+      EXPECT_TRUE(std::isfinite(design.bandpassGainDb));
+    }
+  }
+}
+
+TEST(ThreeWay, ApcOrdersThreeAndFourTakeTheirTableRow) {
+  TempDir dir;
+  // Rows near the two-way alignments; only which row is taken matters here.
+  dir.write("TSGPP.DTA", " 10 2 2 30\r\n 10.5 2 2 31\r\n");
+  dir.write("TSGPN.DTA", " 10 2 2 30\r\n 11 2 2 31\r\n");
+  dir.write("FSGP.DTA", " 10 2.828 4 2.828 900\r\n 10.5 2.828 4 2.828 990\r\n");
+  struct Case {
+    int order;
+    char midPolarity;
+    float higherHz;
+  };
+  const Case cases[] = {{3, 'N', 2100}, {3, 'Y', 2200}, {4, 'N', 2100}, {4, 'Y', 2100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("order " + std::to_string(c.order) + " mid " + c.midPolarity);
+    DesignModel design = threeWay(c.order, TopologyFamily::Apc, false, 200, 2040, c.midPolarity);
+    auto outcome = designThreeWay(design, {false, dir.path()});
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_EQ(outcome.value().next, ThreeWayNext::Designed);
+    EXPECT_FLOAT_EQ(design.higherFrequencyHz, c.higherHz);
+    EXPECT_EQ(design.validForApc, 1);
+    EXPECT_EQ(design.validForCpc, 0);
+    // The high-pass section sits at the adjusted frequency.
+    const float wH = 6.28318f * c.higherHz;
+    const float expectedK1 = c.order == 3 ? 2 / (8 * wH) : 2.828f * 8 / wH;
+    EXPECT_FLOAT_EQ(design.drivers[2].components[1], expectedK1);
+  }
+}
+
+TEST(ThreeWay, AnUnreadableTableLeavesTheDesignAsItWas) {
+  TempDir dir;
+  dir.write("FSGP.DTA", " 3 1 2 3 4\r\n");
+  for (int order : {3, 4}) {
+    DesignModel design = threeWay(order, TopologyFamily::Apc, true, 200, 2040);
+    design.drivers[1].crossoverChoice = 11;
+    const std::string before = design.drivers[1].description;
+    auto outcome = designThreeWay(design, {false, dir.path()});
+    ASSERT_FALSE(outcome.ok()) << order;
+    EXPECT_EQ(outcome.error(), order == 3
+                                   ? "TSGPP.DTA: cannot open the file (No such file or directory)"
+                                   : "FSGP.DTA: the file ends in row 2, before a row with a "
+                                     "ratio of at least 10.2");
+    EXPECT_EQ(design.higherFrequencyHz, 2040);
+    EXPECT_EQ(design.drivers[1].crossoverChoice, 11);
+    EXPECT_EQ(design.attenuationResistance, 0);
+  }
+}
+
+// The shipped alignment tables: every row gives a design whose sum is 1 within 0.01 dB.
+std::vector<std::vector<double>> readRows(const std::filesystem::path& path, int perRow) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string all = text.str();
+  for (char& ch : all)
+    if (ch == ',') ch = ' ';
+  std::istringstream items(all);
+  std::vector<std::vector<double>> rows;
+  std::vector<double> row;
+  double value;
+  while (items >> value) {
+    row.push_back(value);
+    if (static_cast<int>(row.size()) == perRow) rows.push_back(std::move(row)), row.clear();
+  }
+  return rows;
+}
+
+TEST(ThreeWay, EveryShippedTableRowGivesAFlatSum) {
+  const std::filesystem::path share = std::filesystem::path(ZENTRA_SOURCE_DIR) / "share";
+  struct Case {
+    const char* file;
+    int order;
+    char midPolarity;
+    Target target;
+    int perRow;
+  };
+  const Case cases[] = {{"TSGPP.DTA", 3, 'N', Target::Sum, 4},
+                        {"TSGPN.DTA", 3, 'Y', Target::MidInverted, 4},
+                        {"FSGP.DTA", 4, 'N', Target::Sum, 5}};
+  for (const Case& c : cases)
+    if (!std::filesystem::exists(share / c.file)) GTEST_SKIP() << c.file << " is not shipped yet";
+  for (const Case& c : cases) {
+    const auto rows = readRows(share / c.file, c.perRow);
+    EXPECT_EQ(rows.size(), 59u) << c.file;
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(c.file) + " ratio " + std::to_string(row[0]));
+      const float fL = 300;
+      // Just below the row's ratio, so the lookup lands on this row; the two above 31 pass
+      // the ratio check only as a re-entered ratio.
+      DesignModel design = threeWay(c.order, TopologyFamily::Apc, true, fL,
+                                    fL * static_cast<float>(row[0] - 0.01), c.midPolarity);
+      auto outcome = designThreeWay(design, {row[0] > 31, share});
+      ASSERT_TRUE(outcome.ok()) << outcome.error();
+      ASSERT_EQ(outcome.value().next, ThreeWayNext::Designed);
+      EXPECT_FLOAT_EQ(design.higherFrequencyHz, fL * static_cast<float>(row[0]));
+      EXPECT_LT(worstDeviationDb(design, c.target, 10, 100000), 0.01);
+      for (int slot = 1; slot <= 3; ++slot)
+        for (int k = 0; k < design.drivers[slot].componentCount(); ++k)
+          EXPECT_GT(design.drivers[slot].components[k], 0) << slot << "." << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace designer
