@@ -327,11 +327,12 @@ TEST(ThreeWay, EveryShippedTableRowGivesAFlatSum) {
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(c.file) + " ratio " + std::to_string(row[0]));
       const float fL = 300;
-      // Just below the row's ratio, so the lookup lands on this row; the two above 31 pass
-      // the ratio check only as a re-entered ratio.
-      DesignModel design = threeWay(c.order, TopologyFamily::Apc, true, fL,
-                                    fL * static_cast<float>(row[0] - 0.01), c.midPolarity);
-      auto outcome = designThreeWay(design, {row[0] > 31, share});
+      // Just below the row's ratio, so the lookup lands on this row; outside 3..31 that ratio
+      // passes only as a re-entered one.
+      const float entered = static_cast<float>(row[0] - 0.01);
+      DesignModel design =
+          threeWay(c.order, TopologyFamily::Apc, true, fL, fL * entered, c.midPolarity);
+      auto outcome = designThreeWay(design, {entered < 3 || entered > 31, share});
       ASSERT_TRUE(outcome.ok()) << outcome.error();
       ASSERT_EQ(outcome.value().next, ThreeWayNext::Designed);
       EXPECT_FLOAT_EQ(design.higherFrequencyHz, fL * static_cast<float>(row[0]));
