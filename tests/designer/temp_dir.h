@@ -15,7 +15,7 @@ class TempDir {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     path_ = std::filesystem::path(testing::TempDir()) /
             ("designer_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-             std::to_string(::getpid()));
+             std::to_string(::getpid()) + "_" + std::to_string(counter()++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -34,5 +34,9 @@ class TempDir {
   }
 
  private:
+  static int& counter() {
+    static int next = 0;
+    return next;
+  }
   std::filesystem::path path_;
 };

@@ -1,0 +1,226 @@
+#include "designer/design_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "designer/export_design.h"
+#include "designer/parts_list.h"
+#include "tests/designer/temp_dir.h"
+
+namespace designer {
+namespace {
+
+const std::filesystem::path kShare = std::filesystem::path(ZENTRA_SOURCE_DIR) / "share";
+
+DesignRequest twoWayRequest() {
+  DesignRequest request;
+  request.ways = "2";
+  request.order = "1";
+  request.frequency = "1000";
+  request.impedances = "8,8";
+  return request;
+}
+
+DesignRequest threeWayRequest(const std::string& order, const std::string& lower,
+                              const std::string& higher) {
+  DesignRequest request;
+  request.ways = "3";
+  request.order = order;
+  request.lower = lower;
+  request.higher = higher;
+  request.impedances = "8,8,8";
+  request.tableDirectory = kShare;
+  return request;
+}
+
+TEST(DesignCommand, RefusedEntriesNameTheFieldAndItsRange) {
+  struct Case {
+    const char* what;
+    DesignRequest request;
+    const char* message;
+  };
+  auto two = [](auto change) {
+    DesignRequest r = twoWayRequest();
+    change(r);
+    return r;
+  };
+  auto three = [](const char* order, const char* lower, const char* higher, auto change) {
+    DesignRequest r = threeWayRequest(order, lower, higher);
+    change(r);
+    return r;
+  };
+  auto same = [](DesignRequest&) {};
+  TempDir noTables;
+  const Case cases[] = {
+      {"ways 4", two([](auto& r) { r.ways = "4"; }),
+       "--ways: number of drivers 4 is outside 2 to 3"},
+      {"ways 2.5", two([](auto& r) { r.ways = "2.5"; }),
+       "--ways: number of drivers must be 2 or 3"},
+      {"order .6", two([](auto& r) { r.order = "0.6"; }), "--order: order .6 is outside 1 to 4"},
+      {"order 4.4", two([](auto& r) { r.order = "4.4"; }), "--order: order 4.4 is outside 1 to 4"},
+      {"order text", two([](auto& r) { r.order = "2x"; }), "--order: \"2x\" is not a number"},
+      {"frequency", two([](auto& r) { r.frequency = "19"; }),
+       "--frequency: frequency 19 is outside 20 to 20000 Hz"},
+      {"hp impedance", two([](auto& r) { r.impedances = "8,1.5"; }),
+       "--impedance: HP impedance 1.5 is outside 2 to 50 ohms"},
+      {"impedance count", two([](auto& r) { r.impedances = "8,8,8"; }),
+       "--impedance: give low-pass and high-pass, as 8,8"},
+      {"missing frequency", two([](auto& r) { r.frequency.reset(); }),
+       "--frequency: required for two ways"},
+      {"absorb", two([](auto& r) { r.absorb = true; }), "--absorb: for three ways only"},
+      {"comma", two([](auto& r) { r.descriptions = {"Woofer, 8 in"}; }),
+       "--description: a driver description may not hold a comma"},
+      {"long description", two([](auto& r) { r.descriptions = {std::string(53, 'x')}; }),
+       "--description: a driver description holds at most 52 characters"},
+      {"polarity", two([](auto& r) { r.polarity = "NNY"; }),
+       "--polarity: give Y or N for each of the 2 drivers, as NN"},
+      {"polarity letter", two([](auto& r) { r.polarity = "NX"; }),
+       "--polarity: give Y or N for each of the 2 drivers, as NN"},
+      {"family", two([](auto& r) { r.family = "bpc"; }),
+       "--family: \"bpc\" is neither apc nor cpc"},
+      {"lower", three("1", "20001", "30000", same),
+       "--lower: lower frequency 20001 is outside 20 to 20000 Hz"},
+      {"higher", three("1", "300", "19.5", same),
+       "--higher: higher frequency 19.5 is outside 20 to 20000 Hz"},
+      {"mid impedance", three("1", "300", "3000", [](auto& r) { r.impedances = "8,51,8"; }),
+       "--impedance: mid impedance 51 is outside 2 to 50 ohms"},
+      {"three-way frequency", three("1", "300", "3000", [](auto& r) { r.frequency = "1000"; }),
+       "--frequency: for two ways; three ways take --lower and --higher"},
+      {"order 1 ratio", three("1", "300", "300", same),
+       "--lower, --higher: Higher frequency must be above Lower frequency."},
+      {"order 2 ratio", three("2", "300", "600", same),
+       "--lower, --higher: Higher frequency must be greater than 2 times Lower frequency."},
+      {"order 4 ratio", three("4", "300", "9400", same),
+       "--lower, --higher: Higher frequency must be 3 to 31 times Lower frequency."},
+      {"no tables", three("3", "300", "3000", [&](auto& r) { r.tableDirectory = noTables.path(); }),
+       "TSGPP.DTA: cannot open the file (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    auto result = runDesignRequest(c.request);
+    ASSERT_FALSE(result.ok()) << c.what;
+    EXPECT_EQ(result.error(), c.message) << c.what;
+  }
+}
+
+TEST(DesignCommand, EntriesAreRoundedAsTheEntryScreensRoundThem) {
+  struct Case {
+    const char* order;
+    const char* frequency;
+    int16_t expectedOrder, expectedHz;
+  };
+  const Case cases[] = {{"1.4", "50.5", 1, 50}, {"2.5", "51.5", 2, 52}, {"3.5", "20000", 4, 20000}};
+  for (const Case& c : cases) {
+    DesignRequest request = twoWayRequest();
+    request.order = c.order;
+    request.frequency = c.frequency;
+    auto result = runDesignRequest(request);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value().order, c.expectedOrder) << c.order;
+    EXPECT_EQ(result.value().crossoverFrequencyHz, c.expectedHz) << c.frequency;
+  }
+}
+
+TEST(DesignCommand, ThreeWayPartsList) {
+  DesignRequest request = threeWayRequest("3", "300", "3060");
+  request.absorb = true;
+  request.polarity = "nny";
+  request.descriptions = {"Woofer", "Tweeter", "Mid"};
+  auto result = runDesignRequest(request);
+  ASSERT_TRUE(result.ok()) << result.error();
+  const DesignModel& design = result.value();
+  EXPECT_EQ(design.drivers[3].polarity, "Y");
+  EXPECT_EQ(design.drivers[2].description, "Tweeter" + std::string(45, ' '));
+  EXPECT_FLOAT_EQ(design.higherFrequencyHz, 3150);  // the row of ratio 10.5
+  const std::string parts = partsListText(design, 3060);
+  for (const char* text : {"VANTOREX design: 3 ways, order 3, APC\n",
+                           "Higher frequency: 3150 Hz (adjusted from 3060 Hz)\n",
+                           "Band-pass, driver 3 (polarity Y): 3rd Order BANDPASS\n  Mid\n  L26 = ",
+                           "  C21 = ", "  L11 = ", "  C33 = ", "  Rw = 8 ohms\n", "  Rm = 8 ohms\n",
+                           "  Ra = ", "\nBand-pass gain: "})
+    EXPECT_NE(parts.find(text), std::string::npos) << text << "\n" << parts;
+}
+
+TEST(DesignCommand, ComponentNamesFollowTheSchematics) {
+  DesignRequest two = twoWayRequest();
+  two.order = "4";
+  auto twoWay = runDesignRequest(two);
+  ASSERT_TRUE(twoWay.ok());
+  EXPECT_EQ(componentName(twoWay.value(), 1, 4), "L4");
+  EXPECT_EQ(componentName(twoWay.value(), 1, 3), "C3");
+  EXPECT_EQ(componentName(twoWay.value(), 2, 1), "L1");
+  DesignRequest three = threeWayRequest("4", "300", "3000");
+  three.family = "cpc";
+  auto threeWay = runDesignRequest(three);
+  ASSERT_TRUE(threeWay.ok());
+  // First digit: 1 low-pass, 2 band-pass (slot 3), 3 high-pass (slot 2).
+  const std::pair<int, int> at[] = {{1, 1}, {1, 4}, {3, 8}, {3, 5}, {3, 4}, {2, 2}};
+  const char* names[] = {"C11", "L14", "C28", "L25", "L24", "C32"};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(componentName(threeWay.value(), at[i].first, at[i].second), names[i]);
+}
+
+struct ProgramRun {
+  int status;
+  std::string out, err;
+};
+
+ProgramRun vantorex(const std::string& arguments) {
+  TempDir dir;
+  const std::string errFile = (dir.path() / "err").string();
+  const std::string command = "cd '" + std::string(ZENTRA_SOURCE_DIR) + "/share' && '" +
+                              std::string(ZENTRA_BINARY_DIR) + "/designer/vantorex' " + arguments +
+                              " 2>'" + errFile + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ProgramRun run{-1, "", ""};
+  if (!pipe) return run;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = dir.read("err");
+  return run;
+}
+
+TEST(DesignCommand, TheProgram) {
+  const ProgramRun exported =
+      vantorex("design --ways 2 --order 1 --frequency 1000 --impedance 8,8 --export -");
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  auto design = runDesignRequest(twoWayRequest());
+  ASSERT_TRUE(design.ok());
+  EXPECT_EQ(exported.out, exportText(design.value()));
+
+  const ProgramRun parts = vantorex(
+      "design --ways 3 --order 3 --lower 300 --higher 3060 --impedance 8,8,8 --absorb --polarity "
+      "NNY");
+  EXPECT_EQ(parts.status, 0) << parts.err;
+  EXPECT_NE(parts.out.find("Higher frequency: 3150 Hz (adjusted from 3060 Hz)"), std::string::npos)
+      << parts.out;
+
+  TempDir dir;
+  const ProgramRun toFile =
+      vantorex("design --ways 2 --order 1 --frequency 1000 --impedance 8,8 --export '" +
+               (dir.path() / "OUT.MOD").string() + "' --parts");
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_EQ(dir.read("OUT.MOD"), exportText(design.value()));
+  EXPECT_NE(toFile.out.find("  L1 = 1.273241 mH\n  Rw = 8 ohms\n"), std::string::npos)
+      << toFile.out;
+  EXPECT_NE(toFile.out.find("  C1 = 19.89439 µF\n  Rt = 8 ohms\n"), std::string::npos)
+      << toFile.out;
+
+  const ProgramRun refused = vantorex("design --ways 2 --order 1 --frequency 19 --impedance 8,8");
+  EXPECT_NE(refused.status, 0);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "vantorex design: --frequency: frequency 19 is outside 20 to 20000 Hz\n");
+
+  const ProgramRun unwritable =
+      vantorex("design --ways 2 --order 1 --frequency 1000 --impedance 8,8 --export '" +
+               dir.path().string() + "/missing/OUT.MOD'");
+  EXPECT_NE(unwritable.status, 0);
+  EXPECT_NE(unwritable.err.find("cannot create the file"), std::string::npos) << unwritable.err;
+}
+
+}  // namespace
+}  // namespace designer

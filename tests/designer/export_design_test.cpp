@@ -1,0 +1,220 @@
+#include "designer/export_design.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "designer/three_way.h"
+#include "designer/two_way.h"
+#include "modeler/model_file.h"
+#include "tests/designer/temp_dir.h"
+
+namespace designer {
+namespace {
+
+DesignModel twoWayOrder1() {
+  DesignModel design;
+  startNewDesign(design);
+  design.driverCount = 2;
+  design.order = 1;
+  design.crossoverFrequencyHz = 1000;
+  design.lpImpedance = design.hpImpedance = 8;
+  for (int i = 1; i <= 2; ++i) {
+    design.drivers[i].description = std::string(52, ' ');
+    design.drivers[i].polarity = "N";
+    design.drivers[i].sensitivityDb = 90;
+  }
+  designTwoWay(design);
+  return design;
+}
+
+DesignModel threeWay(int order, TopologyFamily family, bool absorb) {
+  DesignModel design;
+  startNewDesign(design);
+  design.driverCount = 3;
+  design.family = family;
+  design.order = static_cast<int16_t>(order);
+  design.lowerFrequencyHz = 300;
+  design.higherFrequencyHz = 3000;
+  design.lowImpedance = 6;
+  design.midImpedance = 8;
+  design.highImpedance = 4;
+  design.absorbGain = absorb ? 1 : 0;
+  const char* names[] = {"", "Woofer 8in", "Dome tweeter", "Mid 4in"};
+  for (int i = 1; i <= 3; ++i) {
+    design.drivers[i].description = names[i] + std::string(52 - std::string(names[i]).size(), ' ');
+    design.drivers[i].polarity = i == 3 ? "Y" : "N";
+    design.drivers[i].sensitivityDb = 90;
+  }
+  auto outcome =
+      designThreeWay(design, {false, std::filesystem::path(ZENTRA_SOURCE_DIR) / "share"});
+  EXPECT_TRUE(outcome.ok() && outcome.value().next == ThreeWayNext::Designed);
+  return design;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0, end;
+  while ((end = text.find("\r\n", start)) != std::string::npos) {
+    out.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
+  return out;
+}
+
+TEST(ExportDesign, TwoWayOrderOneByteForByte) {
+  const std::string blanks(52, ' ');
+  const std::string driver1 =
+      " 0 \r\n 0 \r\nN\r\n 90 \r\n 0             0 \r\n 2 \r\n 8 \r\n"
+      " 1.273241E-03 \r\n-1 \r\n";
+  const std::string driver2 =
+      " 0 \r\n 0 \r\nN\r\n 90 \r\n 0             0 \r\n 3 \r\n 8 \r\n"
+      " 1.989439E-05 \r\n-1 \r\n";
+  EXPECT_EQ(exportText(twoWayOrder1()), " 2 \r\n" + driver1 + driver2 + blanks + "\r\n" + blanks +
+                                            "\r\nNo description\r\n 0.00\r\n 0.00\r\n");
+}
+
+TEST(ExportDesign, ThreeWayOrderFourLayout) {
+  const DesignModel design = threeWay(4, TopologyFamily::Cpc, true);
+  const auto file = lines(exportText(design));
+  // Count, three records (5 fixed lines, choice, values, terminator), 3 descriptions, 3 more.
+  ASSERT_EQ(file.size(), 1u + (6 + 5 + 1) * 2 + (6 + 9 + 1) + 3 + 3);
+  EXPECT_EQ(file[0], " 3 ");
+  std::size_t at = 1;
+  for (int slot = 1; slot <= 3; ++slot) {
+    EXPECT_EQ(file[at + 3], " 90 ") << "sensitivity stays 90, even for the lowered mid";
+    EXPECT_EQ(file[at + 4].size(), 17u);
+    EXPECT_EQ(file[at + 5], slot == 3 ? " 13 " : slot == 1 ? " 11 " : " 12 ");
+    const int values = slot == 3 ? 9 : 5;
+    EXPECT_EQ(file[at + 6 + values], "-1 ") << slot;
+    EXPECT_EQ(file[at + 2], slot == 3 ? "Y" : "N");
+    at += 6 + values + 1;
+  }
+  EXPECT_EQ(file[at], "Woofer 8in" + std::string(42, ' '));
+  EXPECT_EQ(file[at + 2], "Mid 4in" + std::string(45, ' '));
+  EXPECT_EQ(file[at + 3], "No description");
+  EXPECT_EQ(file[at + 4], formatTwoDecimals(design.attenuationResistance));
+  EXPECT_EQ(file[at + 5], " 1.60");  // 1.596 dB
+}
+
+TEST(ExportDesign, TwoDecimalForm) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {{0, " 0.00"},       {1.778f, " 1.78"},   {1.743f, " 1.74"},
+                        {-1.5f, "-1.50"},   {99.994f, "99.99"},  {-9.994f, "-9.99"},
+                        {-0.001f, " 0.00"}, {99.996f, "100.00"}, {123.456f, "123.46"},
+                        {-12.5f, "-12.50"}};
+  for (const Case& c : cases) EXPECT_EQ(formatTwoDecimals(c.value), c.text) << c.value;
+}
+
+TEST(ExportDesign, WritesPassiveTmpOnlyIntoAnExistingXfilesDirectory) {
+  const DesignModel design = twoWayOrder1();
+  TempDir none;
+  EXPECT_TRUE(exportDesign(design, none.path()).ok());
+  EXPECT_TRUE(std::filesystem::is_empty(none.path()));
+
+  TempDir asFile;
+  asFile.write("XFILES", "not a directory");
+  EXPECT_TRUE(exportDesign(design, asFile.path()).ok());
+  EXPECT_EQ(asFile.read("XFILES"), "not a directory");
+
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "XFILES");
+  dir.write("XFILES/PASSIVE.TMP",
+            "an earlier export that is longer than the new one" + std::string(2000, '.'));
+  ASSERT_TRUE(exportDesign(design, dir.path()).ok());
+  EXPECT_EQ(dir.read("XFILES/PASSIVE.TMP"), exportText(design));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(dir.path() / "XFILES"))
+    ++entries;
+  EXPECT_EQ(entries, 1u) << "no temporary file left behind";
+}
+
+TEST(ExportDesign, AnExportThatCannotBeWrittenIsReported) {
+  const DesignModel design = twoWayOrder1();
+  TempDir dir;
+  // A directory in the file's place cannot be replaced, not even by root.
+  std::filesystem::create_directories(dir.path() / "XFILES" / "PASSIVE.TMP" / "inside");
+  auto status = exportDesign(design, dir.path());
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error().rfind("XFILES\\PASSIVE.TMP: cannot replace the file (", 0), 0u)
+      << status.error();
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "XFILES" / "PASSIVE.TMP" / "inside"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "XFILES" / "PASSIVE.TMP.new"));
+
+  auto missing = writeFileReplacing(dir.path() / "no such folder" / "FILE.MOD", "text");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("cannot create the file (No such file or directory)"),
+            std::string::npos)
+      << missing.error();
+}
+
+// The modeler reads every export into the designer's drivers and networks.
+TEST(ExportDesign, LoadsIntoTheModeler) {
+  std::vector<DesignModel> designs = {twoWayOrder1()};
+  for (int order = 1; order <= 4; ++order)
+    for (TopologyFamily family : {TopologyFamily::Apc, TopologyFamily::Cpc})
+      designs.push_back(threeWay(order, family, order % 2 == 1));
+  for (const DesignModel& design : designs) {
+    SCOPED_TRACE(std::to_string(design.driverCount) + " ways order " +
+                 std::to_string(design.order) + " " + std::string(familyName(design.family)));
+    TempDir dir;
+    dir.write("PASSIVE.TMP", exportText(design));
+    modeler::SpeakerModel model;
+    model.description = "before";
+    auto loaded =
+        modeler::loadModelFile(model, (dir.path() / "PASSIVE.TMP").string(), "XFILES\\PASSIVE.TMP");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    ASSERT_EQ(model.driverCount, design.driverCount);
+    EXPECT_EQ(model.description, "No description");
+    for (int i = 1; i <= design.driverCount; ++i) {
+      const DesignDriver& source = design.drivers[i];
+      const modeler::DriverParams& driver = model.drivers[i];
+      EXPECT_EQ(driver.lowCornerHz, 0);
+      EXPECT_EQ(driver.highCornerHz, 0);
+      EXPECT_EQ(driver.stepFrequencyHz, 0);
+      EXPECT_EQ(driver.depthInches, 0);
+      EXPECT_EQ(driver.sensitivityDb, 90);
+      EXPECT_EQ(driver.polarity, source.polarity);
+      EXPECT_EQ(driver.crossoverChoice, source.crossoverChoice);
+      const auto trimmed =
+          source.description.substr(0, source.description.find_last_not_of(' ') + 1);
+      EXPECT_EQ(driver.description, trimmed);
+      for (int k = 0; k < source.componentCount(); ++k)
+        EXPECT_NEAR(driver.components[k], source.components[k], 1e-6 * source.components[k]) << k;
+      EXPECT_LT(driver.components[source.componentCount()], 0);
+    }
+  }
+}
+
+// The built modeler shows an exported design with the designer's networks.
+TEST(ExportDesign, ZentraShowReadsTheExport) {
+  const std::filesystem::path zentra =
+      std::filesystem::path(ZENTRA_BINARY_DIR) / "modeler" / "zentra";
+  if (!std::filesystem::exists(zentra)) GTEST_SKIP() << "zentra is not built";
+  TempDir dir;
+  const DesignModel design = threeWay(2, TopologyFamily::Cpc, true);
+  dir.write("PASSIVE.TMP", exportText(design));
+  const std::string command =
+      "'" + zentra.string() + "' show '" + (dir.path() / "PASSIVE.TMP").string() + "' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
+  const int status = pclose(pipe.release());
+  ASSERT_EQ(status, 0) << out;
+  for (const char* text : {"2nd Order LOWPASS", "2nd Order HIGHPASS", "2nd Order BANDPASS",
+                           "Woofer 8in", "Mid 4in", "No description"})
+    EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+}
+
+}  // namespace
+}  // namespace designer
