@@ -2,6 +2,7 @@
 // the platform Screen and holds the toolkit's single ScreenState; every screen receives it as
 // `ScreenKit&`. Including this header brings in every toolkit operation:
 //   - text output, boxes, rectangles, read-back and keyboard/timer helpers (members below),
+//   - the file, directory and array helpers (file_helpers.h),
 //   - the field editor `editField` (field_editor.h),
 //   - the list picker `pickFromList` (list_picker.h),
 //   - the formatted number output `writeNumber` (number_output.h).
@@ -22,6 +23,7 @@
 
 #include "platform/screen.h"
 #include "screenkit/field_editor.h"
+#include "screenkit/file_helpers.h"
 #include "screenkit/list_picker.h"
 #include "screenkit/number_output.h"
 
