@@ -7,18 +7,13 @@
 #include <fstream>
 
 #include "platform/dos_path.h"
+#include "screenkit/file_helpers.h"
 #include "screenkit/number_text.h"
 
 namespace designer {
 namespace {
 
 constexpr const char* kExportPath = "XFILES\\PASSIVE.TMP";
-
-// Until the toolkit's directory helpers are in: a plain subdirectory of that name exists.
-bool hasDirectory(const std::filesystem::path& directory, const char* name) {
-  std::error_code ignored;
-  return std::filesystem::is_directory(directory / name, ignored);
-}
 
 }  // namespace
 
@@ -92,10 +87,9 @@ platform::Status writeFileReplacing(const std::filesystem::path& path, const std
   return platform::success();
 }
 
-platform::Status exportDesign(const DesignModel& design, const std::filesystem::path& directory) {
-  if (!hasDirectory(directory, "XFILES")) return platform::success();
-  const std::filesystem::path target = directory / platform::hostPath(kExportPath);
-  return writeFileReplacing(target, exportText(design), kExportPath);
+platform::Status exportDesign(const DesignModel& design) {
+  if (screenkit::countDirectories("XFILES") == 0) return platform::success();
+  return writeFileReplacing(platform::hostPath(kExportPath), exportText(design), kExportPath);
 }
 
 }  // namespace designer

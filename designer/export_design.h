@@ -25,10 +25,10 @@ std::string formatTwoDecimals(float value);
 platform::Status writeFileReplacing(const std::filesystem::path& path, const std::string& text,
                                     std::string_view shownName = {});
 
-// Writes XFILES\PASSIVE.TMP below `directory`. Without a directory XFILES nothing is written and
-// the result is a success, as the menu expects; a file that cannot be written is an error that
-// names it and the cause. The design is not changed either way.
-platform::Status exportDesign(const DesignModel& design,
-                              const std::filesystem::path& directory = ".");
+// Writes XFILES\PASSIVE.TMP in the current directory. Without a plain directory XFILES there
+// (countDirectories) nothing is written and the result is a success, as the menu expects; a
+// file that cannot be written is an error that names it and the cause. The design is not
+// changed either way.
+platform::Status exportDesign(const DesignModel& design);
 
 }  // namespace designer

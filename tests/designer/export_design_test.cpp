@@ -113,22 +113,46 @@ TEST(ExportDesign, TwoDecimalForm) {
   for (const Case& c : cases) EXPECT_EQ(formatTwoDecimals(c.value), c.text) << c.value;
 }
 
-TEST(ExportDesign, WritesPassiveTmpOnlyIntoAnExistingXfilesDirectory) {
+TEST(ExportDesign, WritesPassiveTmpOnlyIntoAPlainXfilesDirectory) {
   const DesignModel design = twoWayOrder1();
   TempDir none;
-  EXPECT_TRUE(exportDesign(design, none.path()).ok());
+  {
+    InDirectory here(none.path());
+    EXPECT_TRUE(exportDesign(design).ok());
+  }
   EXPECT_TRUE(std::filesystem::is_empty(none.path()));
 
   TempDir asFile;
   asFile.write("XFILES", "not a directory");
-  EXPECT_TRUE(exportDesign(design, asFile.path()).ok());
+  {
+    InDirectory here(asFile.path());
+    EXPECT_TRUE(exportDesign(design).ok());
+  }
   EXPECT_EQ(asFile.read("XFILES"), "not a directory");
+
+  TempDir readOnly;
+  std::filesystem::create_directory(readOnly.path() / "XFILES");
+  std::filesystem::permissions(readOnly.path() / "XFILES",
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  {
+    InDirectory here(readOnly.path());
+    EXPECT_TRUE(exportDesign(design).ok());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(readOnly.path() / "XFILES"));
+  std::filesystem::permissions(readOnly.path() / "XFILES", std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
 
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "XFILES");
   dir.write("XFILES/PASSIVE.TMP",
             "an earlier export that is longer than the new one" + std::string(2000, '.'));
-  ASSERT_TRUE(exportDesign(design, dir.path()).ok());
+  {
+    InDirectory here(dir.path());
+    ASSERT_TRUE(exportDesign(design).ok());
+  }
   EXPECT_EQ(dir.read("XFILES/PASSIVE.TMP"), exportText(design));
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry :
@@ -142,10 +166,13 @@ TEST(ExportDesign, AnExportThatCannotBeWrittenIsReported) {
   TempDir dir;
   // A directory in the file's place cannot be replaced, not even by root.
   std::filesystem::create_directories(dir.path() / "XFILES" / "PASSIVE.TMP" / "inside");
-  auto status = exportDesign(design, dir.path());
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().rfind("XFILES\\PASSIVE.TMP: cannot replace the file (", 0), 0u)
-      << status.error();
+  {
+    InDirectory here(dir.path());
+    auto status = exportDesign(design);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().rfind("XFILES\\PASSIVE.TMP: cannot replace the file (", 0), 0u)
+        << status.error();
+  }
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "XFILES" / "PASSIVE.TMP" / "inside"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "XFILES" / "PASSIVE.TMP.new"));
 

@@ -40,3 +40,16 @@ class TempDir {
   }
   std::filesystem::path path_;
 };
+
+// Runs the rest of a scope in `directory`, as the programs run in their working directory.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& directory)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~InDirectory() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
