@@ -1,0 +1,189 @@
+#include "platform/key_decoder.h"
+
+#include <memory>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+enum Modifier { kPlain, kShift, kCtrl, kAlt };
+
+Modifier modifierOf(int modifiers) {
+  if (modifiers & TERMKEY_KEYMOD_ALT) return kAlt;
+  if (modifiers & TERMKEY_KEYMOD_CTRL) return kCtrl;
+  if (modifiers & TERMKEY_KEYMOD_SHIFT) return kShift;
+  return kPlain;
+}
+
+// PC scan codes of the cursor block: plain (also with Shift), Ctrl, Alt.
+struct CursorScans {
+  uint8_t plain, ctrl, alt;
+};
+
+std::optional<CursorScans> cursorScans(TermKeySym sym) {
+  switch (sym) {
+    case TERMKEY_SYM_UP:
+      return CursorScans{scan::kUp, 141, 152};
+    case TERMKEY_SYM_DOWN:
+      return CursorScans{scan::kDown, 145, 160};
+    case TERMKEY_SYM_LEFT:
+      return CursorScans{scan::kLeft, 115, 155};
+    case TERMKEY_SYM_RIGHT:
+      return CursorScans{scan::kRight, 116, 157};
+    // VT220 keyboards label the keys above the arrows Find and Select; terminals in that
+    // tradition send them (CSI 1~, CSI 4~) for Home and End.
+    case TERMKEY_SYM_HOME:
+    case TERMKEY_SYM_FIND:
+      return CursorScans{scan::kHome, 119, 151};
+    case TERMKEY_SYM_END:
+    case TERMKEY_SYM_SELECT:
+      return CursorScans{scan::kEnd, 117, 159};
+    case TERMKEY_SYM_PAGEUP:
+      return CursorScans{scan::kPgUp, 132, 153};
+    case TERMKEY_SYM_PAGEDOWN:
+      return CursorScans{scan::kPgDn, 118, 161};
+    case TERMKEY_SYM_INSERT:
+      return CursorScans{scan::kIns, 146, 162};
+    case TERMKEY_SYM_DELETE:
+      return CursorScans{scan::kDel, 147, 163};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<KeyPress> functionKey(int number, Modifier modifier) {
+  if (number >= 1 && number <= 10) {
+    constexpr uint8_t kBase[] = {scan::kF1, 84, 94, 104};  // plain, Shift, Ctrl, Alt
+    return extendedKey(static_cast<uint8_t>(kBase[modifier] + number - 1));
+  }
+  if (number == 11 || number == 12) {
+    constexpr uint8_t kBase[] = {133, 135, 137, 139};
+    return extendedKey(static_cast<uint8_t>(kBase[modifier] + number - 11));
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyPress> symbolKey(TermKeySym sym, int modifiers) {
+  const Modifier modifier = modifierOf(modifiers);
+  switch (sym) {
+    case TERMKEY_SYM_BACKSPACE:
+    case TERMKEY_SYM_DEL:
+      return charKey(8);
+    case TERMKEY_SYM_TAB:
+      return modifiers & TERMKEY_KEYMOD_SHIFT ? extendedKey(scan::kShiftTab) : charKey(9);
+    case TERMKEY_SYM_ENTER:
+      return charKey(modifier == kCtrl ? 10 : 13);
+    case TERMKEY_SYM_ESCAPE:
+      return charKey(27);
+    case TERMKEY_SYM_SPACE:
+      return charKey(' ');
+    default:
+      break;
+  }
+  if (auto scans = cursorScans(sym)) {
+    if (modifier == kCtrl) return extendedKey(scans->ctrl);
+    if (modifier == kAlt) return extendedKey(scans->alt);
+    return extendedKey(scans->plain);
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyPress> characterKey(long codepoint, int modifiers) {
+  if (modifiers & TERMKEY_KEYMOD_ALT) {
+    if (codepoint < 0 || codepoint > 127) return std::nullopt;
+    if (uint8_t scanCode = altLetterScan(static_cast<char>(codepoint)))
+      return extendedKey(scanCode);
+    return std::nullopt;
+  }
+  if (modifiers & TERMKEY_KEYMOD_CTRL) {
+    // Control codes 1-31: Ctrl with a letter or one of @ [ \ ] ^ _ (Ctrl+@ and Ctrl+space,
+    // code 0, have no character of their own).
+    if (codepoint >= 'a' && codepoint <= 'z') return charKey(static_cast<uint8_t>(codepoint - 96));
+    if (codepoint >= 'A' && codepoint <= '_' && codepoint != '@')
+      return charKey(static_cast<uint8_t>(codepoint & 31));
+    return std::nullopt;
+  }
+  if (codepoint < 32 || codepoint == 127) return std::nullopt;
+  return charKey(unicodeToCp437(static_cast<char32_t>(codepoint)));
+}
+
+// rxvt sends Shift with the arrows as CSI a, b, c, d.
+std::optional<KeyPress> unknownCsiKey(unsigned long command) {
+  switch (command) {
+    case 'a':
+      return extendedKey(scan::kUp);
+    case 'b':
+      return extendedKey(scan::kDown);
+    case 'c':
+      return extendedKey(scan::kRight);
+    case 'd':
+      return extendedKey(scan::kLeft);
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<KeyPress> KeyDecoder::translate(TermKey* termKey, const TermKeyKey& key) {
+  const bool linuxPrefix = linuxFunctionPrefix_;
+  linuxFunctionPrefix_ = false;
+  switch (key.type) {
+    case TERMKEY_TYPE_UNICODE:
+      if (linuxPrefix && key.modifiers == 0 && key.code.codepoint >= 'A' &&
+          key.code.codepoint <= 'E')
+        return functionKey(static_cast<int>(key.code.codepoint - 'A' + 1), kPlain);
+      return characterKey(key.code.codepoint, key.modifiers);
+    case TERMKEY_TYPE_KEYSYM:
+      return symbolKey(key.code.sym, key.modifiers);
+    case TERMKEY_TYPE_FUNCTION:
+      return functionKey(key.code.number, modifierOf(key.modifiers));
+    case TERMKEY_TYPE_UNKNOWN_CSI: {
+      long args[16];
+      size_t argCount = 16;
+      unsigned long command = 0;
+      if (termkey_interpret_csi(termKey, &key, args, &argCount, &command) != TERMKEY_RES_KEY)
+        return std::nullopt;
+      if (command == '[') {
+        linuxFunctionPrefix_ = true;
+        return std::nullopt;
+      }
+      return unknownCsiKey(command);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::vector<KeyPress> decodeKeyBursts(const std::string& term,
+                                      const std::vector<std::string>& bursts) {
+  std::unique_ptr<TermKey, void (*)(TermKey*)> termKey(
+      termkey_new_abstract(term.c_str(), TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP),
+      termkey_destroy);
+  std::vector<KeyPress> keys;
+  if (!termKey) return keys;
+  KeyDecoder decoder;
+  for (const std::string& burst : bursts) {
+    std::string_view rest = burst;
+    bool more = true;
+    while (more) {
+      rest.remove_prefix(termkey_push_bytes(termKey.get(), rest.data(), rest.size()));
+      TermKeyKey key;
+      TermKeyResult result;
+      while ((result = termkey_getkey(termKey.get(), &key)) == TERMKEY_RES_KEY) {
+        if (auto pc = decoder.translate(termKey.get(), key)) keys.push_back(*pc);
+      }
+      more = !rest.empty() && termkey_get_buffer_remaining(termKey.get()) > 0;
+      // The pause after the burst: what is still waiting is taken as it stands.
+      if (!more && result == TERMKEY_RES_AGAIN) {
+        while (termkey_getkey_force(termKey.get(), &key) == TERMKEY_RES_KEY) {
+          if (auto pc = decoder.translate(termKey.get(), key)) keys.push_back(*pc);
+        }
+      }
+    }
+  }
+  return keys;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// Keys as the terminal reports them (decoded by libtermkey) turned into PC key codes.
+#pragma once
+
+#include <termkey.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace platform {
+
+class KeyDecoder {
+ public:
+  // The PC key for one decoded terminal key; nothing for keys a PC keyboard cannot produce
+  // (mouse reports, unknown sequences) and for the first half of a Linux console function key.
+  std::optional<KeyPress> translate(TermKey* termKey, const TermKeyKey& key);
+
+ private:
+  // The Linux console sends F1-F5 as CSI [ A .. CSI [ E, which arrives as an unknown CSI "["
+  // followed by the letter.
+  bool linuxFunctionPrefix_ = false;
+};
+
+// Every key in `bursts` as a terminal of type `term` sends them, each burst arriving at once and
+// followed by a pause longer than the Esc wait (so an Esc left waiting at the end of a burst
+// counts as a lone Esc). An unknown terminal type still decodes the common CSI and SS3 forms.
+std::vector<KeyPress> decodeKeyBursts(const std::string& term,
+                                      const std::vector<std::string>& bursts);
+
+}  // namespace platform

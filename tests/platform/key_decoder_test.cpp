@@ -1,0 +1,130 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::string show(const std::vector<KeyPress>& keys) {
+  std::string out;
+  for (const KeyPress& key : keys)
+    out +=
+        (key.extended() ? "[0," + std::to_string(key.scan) : "[" + std::to_string(key.ascii)) + "]";
+  return out;
+}
+
+std::string escaped(const std::vector<std::string>& bursts) {
+  std::string out;
+  for (const std::string& burst : bursts) {
+    if (!out.empty()) out += " | ";
+    for (unsigned char c : burst) {
+      if (c == 27)
+        out += "\\e";
+      else if (c < 32 || c >= 127)
+        out += "\\x" + std::to_string(c);
+      else
+        out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+struct Case {
+  const char* term;
+  std::vector<std::string> bursts;  // each burst arrives at once, then a pause
+  std::vector<KeyPress> expected;
+};
+
+const KeyPress kUp = extendedKey(scan::kUp), kDown = extendedKey(scan::kDown),
+               kLeft = extendedKey(scan::kLeft), kRight = extendedKey(scan::kRight),
+               kHome = extendedKey(scan::kHome), kEnd = extendedKey(scan::kEnd),
+               kIns = extendedKey(scan::kIns), kDel = extendedKey(scan::kDel),
+               kPgUp = extendedKey(scan::kPgUp), kPgDn = extendedKey(scan::kPgDn),
+               kEsc = charKey(27);
+KeyPress f(int n) {
+  return extendedKey(static_cast<uint8_t>(scan::kF1 + n - 1));
+}
+
+// The sequences each terminal sends, in both cursor-key modes where they differ.
+const std::vector<Case> kCases = {
+    // xterm
+    {"xterm-256color", {"\x1b[A\x1b[B\x1b[D\x1b[C"}, {kUp, kDown, kLeft, kRight}},
+    {"xterm-256color", {"\x1bOA\x1bOB\x1bOD\x1bOC"}, {kUp, kDown, kLeft, kRight}},
+    {"xterm-256color", {"\x1b[H\x1b[F\x1bOH\x1bOF"}, {kHome, kEnd, kHome, kEnd}},
+    {"xterm-256color", {"\x1b[1~\x1b[4~"}, {kHome, kEnd}},
+    {"xterm-256color", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, {kIns, kDel, kPgUp, kPgDn}},
+    {"xterm-256color",
+     {"\x1bOP\x1bOQ\x1bOR\x1bOS\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"},
+     {f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10)}},
+    {"xterm-256color", {"\x1b[Z"}, {extendedKey(scan::kShiftTab)}},
+    {"xterm-256color",
+     {"\x1b[1;5D\x1b[1;5C\x1b[1;3A"},
+     {extendedKey(115), extendedKey(116), extendedKey(152)}},
+    {"xterm-256color", {"\x1b[1;2A"}, {kUp}},  // Shift+Up reads as Up, as on a PC
+    // tmux (and screen) without and with keypad transmit mode
+    {"tmux-256color", {"\x1b[1~\x1b[4~\x1bOH\x1bOF"}, {kHome, kEnd, kHome, kEnd}},
+    {"tmux-256color", {"\x1b[A\x1bOB\x1b[2~\x1b[3~"}, {kUp, kDown, kIns, kDel}},
+    {"tmux-256color", {"\x1bOP\x1b[21~\x1b[Z"}, {f(1), f(10), extendedKey(scan::kShiftTab)}},
+    {"screen-256color", {"\x1b[1~\x1b[4~\x1b[5~\x1b[6~"}, {kHome, kEnd, kPgUp, kPgDn}},
+    // rxvt
+    {"rxvt-unicode", {"\x1b[7~\x1b[8~"}, {kHome, kEnd}},
+    {"rxvt-unicode", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~"}, {f(1), f(2), f(3), f(4), f(5)}},
+    {"rxvt-unicode", {"\x1b[a\x1b[b\x1b[c\x1b[d"}, {kUp, kDown, kRight, kLeft}},
+    {"rxvt-unicode", {"\x1b[2~\x1b[3~\x1b[Z"}, {kIns, kDel, extendedKey(scan::kShiftTab)}},
+    // the Linux console
+    {"linux", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"}, {f(1), f(2), f(3), f(4), f(5)}},
+    {"linux", {"\x1b[17~\x1b[21~"}, {f(6), f(10)}},
+    {"linux", {"\x1b[1~\x1b[4~\x1b[2~\x1b[3~"}, {kHome, kEnd, kIns, kDel}},
+    // a Linux console function key read with another terminal type still works
+    {"xterm-256color", {"\x1b[[A\x1b[[E"}, {f(1), f(5)}},
+    {"xterm-256color", {"\x1b[[Z"}, {charKey('Z')}},
+    // Esc: alone, twice with a pause, and followed at once by a letter (Alt)
+    {"xterm-256color", {"\x1b"}, {kEsc}},
+    {"xterm-256color", {"\x1b", "\x1b"}, {kEsc, kEsc}},
+    {"xterm-256color", {"\x1b", "x"}, {kEsc, charKey('x')}},
+    {"xterm-256color",
+     {"\x1b"
+      "c\x1br\x1bR"},
+     {extendedKey(scan::kAltC), extendedKey(scan::kAltR), extendedKey(scan::kAltR)}},
+    {"tmux-256color", {"\x1bx"}, {extendedKey(altLetterScan('x'))}},
+    {"xterm-256color",
+     {"\x1b"
+      "1"},
+     {}},  // Alt with a digit has no code of its own here
+    // control keys
+    {"xterm-256color",
+     {"\r\t\x7f\x08\n"},
+     {charKey(13), charKey(9), charKey(8), charKey(8), charKey(10)}},
+    {"xterm-256color",
+     {"\x01\x1a\x1c\x1d\x1f"},
+     {charKey(1), charKey(26), charKey(28), charKey(29), charKey(31)}},
+    {"xterm-256color", {std::string("\0", 1)}, {}},
+    // characters: Unicode back to code page 437
+    {"xterm-256color",
+     {"aZ 9~"},
+     {charKey('a'), charKey('Z'), charKey(' '), charKey('9'), charKey('~')}},
+    {"xterm-256color",
+     {"\xc3\xa9\xc3\x84\xe2\x94\x80\xc2\xb5"},
+     {charKey(130), charKey(142), charKey(196), charKey(230)}},
+    {"xterm-256color", {"\xe2\x82\xac"}, {charKey('?')}},  // the euro sign has no code
+    // keypad in application mode
+    {"xterm-256color", {"\x1bOp\x1bOy\x1bOM"}, {charKey('0'), charKey('9'), charKey(13)}},
+};
+
+TEST(KeyDecoder, TerminalSequences) {
+  for (const Case& c : kCases) {
+    const auto keys = decodeKeyBursts(c.term, c.bursts);
+    EXPECT_EQ(show(keys), show(c.expected)) << c.term << ": " << escaped(c.bursts);
+  }
+}
+
+TEST(KeyDecoder, UnknownTerminalTypeStillDecodesCommonForms) {
+  EXPECT_EQ(show(decodeKeyBursts("no-such-terminal", {"\x1b[A\x1bOH\x1b[4~\x1b"})),
+            show({kUp, kHome, kEnd, kEsc}));
+}
+
+}  // namespace
+}  // namespace platform
