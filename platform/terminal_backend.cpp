@@ -79,7 +79,11 @@ void installHandlers() {
   struct sigaction action {};
   action.sa_handler = onEndingSignal;
   sigemptyset(&action.sa_mask);
-  for (int signal : kEndingSignals) sigaction(signal, &action, &gPrevious[signal]);
+  for (int signal : kEndingSignals) {
+    sigaction(signal, nullptr, &gPrevious[signal]);
+    // A signal ignored by whoever started us (nohup, a shell's trap "") stays ignored.
+    if (gPrevious[signal].sa_handler != SIG_IGN) sigaction(signal, &action, nullptr);
+  }
   struct sigaction winch {};
   winch.sa_handler = onResize;
   sigemptyset(&winch.sa_mask);
