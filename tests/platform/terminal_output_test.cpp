@@ -1,0 +1,246 @@
+#include "platform/terminal_output.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/terminal_pty.h"
+
+namespace platform {
+namespace {
+
+std::string escaped(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) out += c == 27 ? std::string("\\e") : std::string(1, char(c));
+  return out;
+}
+
+// True when some SGR sequence in `bytes` carries the parameter `param`.
+bool hasSgr(const std::string& bytes, int param) {
+  static const std::regex kSgr("\x1b\\[([0-9;]*)m");
+  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), kSgr);
+       it != std::sregex_iterator(); ++it) {
+    std::string params = (*it)[1].str() + ";";
+    size_t start = 0;
+    for (size_t end; (end = params.find(';', start)) != std::string::npos; start = end + 1)
+      if (end > start && std::stoi(params.substr(start, end - start)) == param) return true;
+  }
+  return false;
+}
+
+std::string utf8(uint8_t code) {
+  std::string out;
+  appendUtf8(out, cp437ToUnicode(code));
+  return out;
+}
+
+struct Terminal {
+  std::unique_ptr<PseudoTerminal> pty;
+  std::unique_ptr<TerminalOutput> output;
+};
+
+Terminal openTerminal(const char* term, int rows = 25, int columns = 80) {
+  setlocale(LC_CTYPE, "C.UTF-8");
+  Terminal t;
+  auto pty = PseudoTerminal::open(rows, columns);
+  EXPECT_TRUE(pty.ok()) << (pty.ok() ? "" : pty.error());
+  if (!pty.ok()) return t;
+  t.pty = std::move(pty).value();
+  auto output = TerminalOutput::open(t.pty->terminal(), t.pty->terminal(), term);
+  EXPECT_TRUE(output.ok()) << term << ": " << (output.ok() ? "" : output.error());
+  if (output.ok()) t.output = std::move(output).value();
+  return t;
+}
+
+// A busy page: frames, colours and text all over.
+CellPage busyPage() {
+  CellPage page;
+  for (int index = 0; index < CellPage::kCells; ++index)
+    page.setCell(index,
+                 {static_cast<uint8_t>(32 + index % 200), static_cast<uint8_t>((index / 7) % 128)});
+  page.cursorRow = 14;
+  page.cursorColumn = 12;
+  return page;
+}
+
+TEST(TerminalOutput, OneChangedCellSendsAFewDozenBytes) {
+  for (const char* term : {"xterm-256color", "tmux-256color", "xterm", "linux", "vt100"}) {
+    Terminal t = openTerminal(term);
+    ASSERT_TRUE(t.output) << term;
+    CellPage page = busyPage();
+    t.output->present(page);
+    const size_t fullScreen = t.pty->take().size();
+    page.setCell(CellPage::indexOf(12, 40), {205, 0x4E});
+    page.cursorColumn = 13;
+    t.output->present(page);
+    const std::string oneCell = t.pty->take();
+    EXPECT_LT(oneCell.size(), 64u) << term << ": " << escaped(oneCell);
+    EXPECT_NE(oneCell.find(utf8(205)), std::string::npos) << term;
+    EXPECT_GT(fullScreen, 2000u) << term;
+    t.output->present(page);
+    EXPECT_EQ(t.pty->take(), "") << term << ": an unchanged page sends nothing";
+  }
+}
+
+TEST(TerminalOutput, EveryCodeIsShownAsItsGlyph) {
+  Terminal t = openTerminal("xterm-256color");
+  ASSERT_TRUE(t.output);
+  CellPage page;
+  for (int code = 0; code < 256; ++code)
+    page.setCell(CellPage::indexOf(2, 1) + code, {static_cast<uint8_t>(code), 0x07});
+  t.output->present(page);
+  const std::string bytes = t.pty->take();
+  for (int code = 0; code < 256; ++code)
+    EXPECT_NE(bytes.find(utf8(static_cast<uint8_t>(code))), std::string::npos) << code;
+  // A few glyphs written out, independent of the code page table.
+  for (const char* glyph : {"\u263A", "\u2191", "\u2190", "\u2302", "\u2591", "\u2550", "\u2588",
+                            "\u25A0", "\u00C7", "\u03C0"})
+    EXPECT_NE(bytes.find(glyph), std::string::npos) << glyph;
+}
+
+struct ColourCase {
+  const char* term;
+  uint8_t attribute;
+  std::vector<int> sgr;  // parameters that must appear
+};
+
+TEST(TerminalOutput, PcColoursInTheTerminalsOrder) {
+  const std::vector<ColourCase> cases = {
+      {"xterm-256color", 0x41, {34, 41}},     // blue on red: PC 1 is the terminal's 4, PC 4 its 1
+      {"xterm-256color", 0x1E, {93, 44}},     // yellow on blue: bright brown is bright colour 3
+      {"xterm-256color", 0x36, {33, 46}},     // brown on cyan
+      {"xterm-256color", 0x09, {94, 40}},     // light blue on black
+      {"xterm-256color", 0xCF, {97, 41, 5}},  // blinking white on red
+      {"tmux-256color", 0x5A, {92, 45}},      // light green on magenta
+      {"xterm", 0x1E, {1, 33, 44}},           // eight colours: bright as bold
+      {"linux", 0x2C, {1, 31, 42}},
+      {"vt100", 0x70, {7}},  // no colours: a light background is reverse video
+      {"vt100", 0x8F, {1, 5}},
+  };
+  for (const ColourCase& c : cases) {
+    Terminal t = openTerminal(c.term);
+    ASSERT_TRUE(t.output) << c.term;
+    t.pty->take();
+    CellPage page;
+    page.setCell(CellPage::indexOf(5, 5), {'X', c.attribute});
+    t.output->present(page);
+    const std::string bytes = t.pty->take();
+    for (int param : c.sgr)
+      EXPECT_TRUE(hasSgr(bytes, param)) << c.term << " attribute " << int(c.attribute)
+                                        << ": no SGR " << param << " in " << escaped(bytes);
+  }
+}
+
+TEST(TerminalOutput, ExactVgaColoursWhereThePaletteCanBeSet) {
+  Terminal t = openTerminal("xterm-256color");
+  ASSERT_TRUE(t.output);
+  EXPECT_TRUE(t.output->setsPalette());
+  t.output->present(CellPage());
+  const std::string bytes = t.pty->take();
+  for (const char* entry :
+       {"\x1b]4;3;rgb:AA/55/00", "\x1b]4;4;rgb:00/00/AA", "\x1b]4;12;rgb:55/55/FF",
+        "\x1b]4;8;rgb:55/55/55", "\x1b]4;11;rgb:FF/FF/55"})
+    EXPECT_NE(bytes.find(entry), std::string::npos) << escaped(entry);
+  // The palette goes back at exit, also when a signal ends the program.
+  EXPECT_NE(t.output->restoreSequence().find("\x1b]104"), std::string::npos);
+  // No palette without a way to set it back.
+  Terminal tmux = openTerminal("tmux-256color");
+  EXPECT_FALSE(tmux.output->setsPalette());
+}
+
+TEST(TerminalOutput, CursorShapeAndVisibility) {
+  Terminal t = openTerminal("xterm-256color");
+  ASSERT_TRUE(t.output);
+  CellPage page;
+  t.output->present(page);
+  EXPECT_NE(t.pty->take().find("\x1b[3 q"), std::string::npos) << "normal shape: underline";
+  page.cursorShape = {3, 7};
+  t.output->present(page);
+  EXPECT_NE(t.pty->take().find("\x1b[1 q"), std::string::npos) << "insert shape: block";
+  page.cursorShape = {32, 0};
+  t.output->present(page);
+  EXPECT_NE(t.pty->take().find("\x1b[?25l"), std::string::npos) << "hidden";
+  page.cursorShape = {6, 7};
+  page.cursorRow = 10;
+  page.cursorColumn = 20;
+  t.output->present(page);
+  const std::string shown = t.pty->take();
+  EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << escaped(shown);
+  EXPECT_NE(shown.find("\x1b[10;20H"), std::string::npos) << escaped(shown);
+  // Restored at exit: the terminal's own cursor style, the normal screen.
+  const std::string& restore = t.output->restoreSequence();
+  EXPECT_NE(restore.find("\x1b[2 q"), std::string::npos) << escaped(restore);
+  EXPECT_NE(restore.find("\x1b[?1049l"), std::string::npos) << escaped(restore);
+  t.output.reset();
+  const std::string atExit = t.pty->take();
+  EXPECT_NE(atExit.find("\x1b[2 q"), std::string::npos) << escaped(atExit);
+  EXPECT_NE(atExit.find("\x1b[?1049l"), std::string::npos) << escaped(atExit);
+}
+
+TEST(TerminalOutput, SmallTerminalShowsANoticeUntilResized) {
+  Terminal t = openTerminal("xterm-256color", 20, 60);
+  ASSERT_TRUE(t.output);
+  EXPECT_FALSE(t.output->fits());
+  CellPage page;
+  page.setCell(CellPage::indexOf(25, 80), {'Z', 0x07});
+  t.output->present(page);
+  t.output->resize(20, 60);
+  std::string bytes = t.pty->take();
+  EXPECT_NE(bytes.find("Please enlarge the terminal to 80 x 25 (it is 60 x 20)."),
+            std::string::npos)
+      << escaped(bytes);
+  EXPECT_EQ(bytes.find('Z'), std::string::npos);
+  t.pty->setSize(30, 100);
+  t.output->resize(30, 100);
+  EXPECT_TRUE(t.output->fits());
+  bytes = t.pty->take();
+  EXPECT_TRUE(std::regex_search(bytes, std::regex("\x1b\\[25;80H(\x1b\\[[0-9;]*m)*Z")))
+      << escaped(bytes);
+}
+
+TEST(TerminalOutput, SuspendGivesTheTerminalBackAndResumeRedrawsAll) {
+  Terminal t = openTerminal("xterm-256color");
+  ASSERT_TRUE(t.output);
+  CellPage page;
+  page.setCell(CellPage::indexOf(3, 3), {'Q', 0x1F});
+  t.output->present(page);
+  t.pty->take();
+  termios modes{};
+  t.output->suspend();
+  const std::string suspended = t.pty->take();
+  EXPECT_NE(suspended.find("\x1b[?1049l"), std::string::npos) << escaped(suspended);
+  ASSERT_EQ(tcgetattr(fileno(t.pty->terminal()), &modes), 0);
+  EXPECT_TRUE(modes.c_lflag & ICANON) << "a child program gets the terminal's normal modes";
+  EXPECT_TRUE(modes.c_lflag & ECHO);
+  t.output->resume();
+  const std::string resumed = t.pty->take();
+  EXPECT_NE(resumed.find("\x1b[?1049h"), std::string::npos) << escaped(resumed);
+  EXPECT_NE(resumed.find('Q'), std::string::npos) << "the whole page again: " << escaped(resumed);
+  ASSERT_EQ(tcgetattr(fileno(t.pty->terminal()), &modes), 0);
+  EXPECT_FALSE(modes.c_lflag & (ICANON | ECHO));
+}
+
+TEST(TerminalOutput, MonochromeTerminalHasNoColours) {
+  Terminal mono = openTerminal("vt100");
+  ASSERT_TRUE(mono.output);
+  EXPECT_FALSE(mono.output->hasColours());
+  Terminal colour = openTerminal("linux");
+  ASSERT_TRUE(colour.output);
+  EXPECT_TRUE(colour.output->hasColours());
+}
+
+TEST(TerminalOutput, UnknownTerminalTypeIsAnError) {
+  auto pty = PseudoTerminal::open(25, 80);
+  ASSERT_TRUE(pty.ok());
+  auto output =
+      TerminalOutput::open(pty.value()->terminal(), pty.value()->terminal(), "no-such-terminal");
+  ASSERT_FALSE(output.ok());
+  EXPECT_NE(output.error().find("no-such-terminal"), std::string::npos) << output.error();
+}
+
+}  // namespace
+}  // namespace platform
