@@ -1,6 +1,7 @@
 #include "platform/terminal_output.h"
 
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -67,6 +68,17 @@ int cursorStyleOf(const CursorShape& shape) {
   return shape.endLine - shape.startLine >= 3 ? 1 : 3;
 }
 
+// Looked up apart from newterm, which keeps some memory when it fails.
+bool knownTerminalType(const char* term, int fd) {
+  if (!term || !*term) return false;
+  TERMINAL* current = cur_term;
+  int status = 0;
+  if (setupterm(term, fd, &status) != OK) return false;
+  del_curterm(cur_term);
+  set_curterm(current);
+  return true;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<TerminalOutput>> TerminalOutput::open(FILE* out, FILE* in,
@@ -76,12 +88,18 @@ Result<std::unique_ptr<TerminalOutput>> TerminalOutput::open(FILE* out, FILE* in
   output->hasOriginalModes_ = tcgetattr(output->fd_, &output->originalModes_) == 0;
   // The size comes from the terminal itself: LINES and COLUMNS left in the environment go stale
   // as soon as the window is resized.
-  use_env(TRUE);
-  use_tioctl(TRUE);
+  static const bool sizeFromTerminal = [] {
+    use_env(TRUE);
+    use_tioctl(TRUE);
+    return true;
+  }();
+  (void)sizeFromTerminal;
+  const char* termName = term ? term : getenv("TERM");
+  const std::string unusable =
+      std::string("cannot use the terminal type \"") + (termName ? termName : "") + "\"";
+  if (!knownTerminalType(termName, output->fd_)) return failure(unusable);
   output->screen_ = newterm(term, out, in);
-  if (!output->screen_)
-    return failure(std::string("cannot use the terminal type \"") +
-                   (term ? term : (getenv("TERM") ? getenv("TERM") : "")) + "\"");
+  if (!output->screen_) return failure(unusable);
   set_term(output->screen_);
 
   // Keys unbuffered and unechoed; Ctrl+C still interrupts, while Ctrl+Z, Ctrl+\, Ctrl+S and
@@ -248,9 +266,9 @@ void TerminalOutput::present(const CellPage& page) {
   setCursorStyle(page);
 }
 
-void TerminalOutput::resize(int rows, int columns) {
+void TerminalOutput::resize(int height, int width) {
   set_term(screen_);
-  resize_term(rows, columns);
+  resize_term(height, width);
   fits_ = LINES >= kRows && COLS >= kColumns;
   clearok(curscr, TRUE);
   erase();

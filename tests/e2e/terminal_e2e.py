@@ -195,24 +195,27 @@ def lone_esc_latency():
 
 def signal_restores(term, tmp, how, status):
     name = "e2e"
+    label = {"C-c": "SIGINT", "quit": "a normal exit"}.get(how, "SIG" + how)
     alive, pid = start_session(term, tmp)
     if how == "C-c":
         tmux("send-keys", "-t", name, "C-c")
+    elif how == "quit":
+        tmux("send-keys", "-t", name, "Enter")
+        wait_for(screen_has("q quits"))
+        tmux("send-keys", "-t", name, "q")
     else:
         os.kill(pid, getattr(__import__("signal"), "SIG" + how))
     lines = wait_for(screen_has("end of modes"), timeout=5.0)
     ok = lines is not None
     text = "\n".join(lines or [])
     modes = re.search(r"(?m)^.*\bicanon\b.*$", text)
-    check(ok and ("status %d" % status) in text,
-          "SIG%s ends kitdemo as the signal does (status %d)" % (how if how != "C-c" else "INT",
-                                                                 status))
+    check(ok and ("status %d" % status) in text, "%s: kitdemo ends with status %d" % (label, status))
     check(ok and re.search(r"(?<![-\w])icanon\b", text) is not None and
           re.search(r"(?<![-\w])echo\b", text) is not None,
-          "after SIG%s stty -a shows echo and icanon: %s" %
-          (how if how != "C-c" else "INT", modes.group(0).strip() if modes else "(no stty)"))
+          "after %s stty -a shows echo and icanon: %s" %
+          (label, modes.group(0).strip() if modes else "(no stty)"))
     check(tmux("display-message", "-p", "-t", name, "#{alternate_on}").strip() == "0",
-          "after SIG%s the normal screen is back" % (how if how != "C-c" else "INT"))
+          "after %s the normal screen is back" % label)
     tmux("kill-session", "-t", name, check_status=False)
 
 
@@ -266,7 +269,8 @@ def main():
                      columns=100, rows=30)
         tmux("kill-session", "-t", "e2e", check_status=False)
 
-        for how, status in (("TERM", 143), ("HUP", 129), ("C-c", 130), ("SEGV", 139)):
+        for how, status in (("quit", 0), ("TERM", 143), ("HUP", 129), ("C-c", 130),
+                            ("SEGV", 139)):
             signal_restores(term, tmp, how, status)
     finally:
         tmux("kill-server", check_status=False)

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,16 +19,31 @@ std::string escaped(const std::string& bytes) {
   return out;
 }
 
-// True when some SGR sequence in `bytes` carries the parameter `param`.
-bool hasSgr(const std::string& bytes, int param) {
-  static const std::regex kSgr("\x1b\\[([0-9;]*)m");
-  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), kSgr);
-       it != std::sregex_iterator(); ++it) {
-    std::string params = (*it)[1].str() + ";";
-    size_t start = 0;
-    for (size_t end; (end = params.find(';', start)) != std::string::npos; start = end + 1)
-      if (end > start && std::stoi(params.substr(start, end - start)) == param) return true;
+// The parameter lists of the SGR sequences (ESC [ ... m) in `bytes`.
+std::vector<std::vector<int>> sgrSequences(const std::string& bytes) {
+  std::vector<std::vector<int>> sequences;
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    size_t end = at + 2;
+    while (end < bytes.size() &&
+           (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';'))
+      ++end;
+    if (end >= bytes.size() || bytes[end] != 'm') continue;
+    std::vector<int> params{0};
+    for (size_t k = at + 2; k < end; ++k) {
+      if (bytes[k] == ';')
+        params.push_back(0);
+      else
+        params.back() = params.back() * 10 + (bytes[k] - '0');
+    }
+    sequences.push_back(params);
   }
+  return sequences;
+}
+
+bool hasSgr(const std::string& bytes, int param) {
+  for (const auto& params : sgrSequences(bytes))
+    for (int p : params)
+      if (p == param) return true;
   return false;
 }
 
@@ -198,7 +213,10 @@ TEST(TerminalOutput, SmallTerminalShowsANoticeUntilResized) {
   t.output->resize(30, 100);
   EXPECT_TRUE(t.output->fits());
   bytes = t.pty->take();
-  EXPECT_TRUE(std::regex_search(bytes, std::regex("\x1b\\[25;80H(\x1b\\[[0-9;]*m)*Z")))
+  // Row 25, column 80, then (after any colours) the character.
+  const size_t at = bytes.find("\x1b[25;80H");
+  ASSERT_NE(at, std::string::npos) << escaped(bytes);
+  EXPECT_EQ(bytes.find_first_not_of("\x1b[0123456789;m", at + 8), bytes.find('Z', at))
       << escaped(bytes);
 }
 
