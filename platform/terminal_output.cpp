@@ -96,7 +96,8 @@ Result<std::unique_ptr<TerminalOutput>> TerminalOutput::open(FILE* out, FILE* in
   (void)sizeFromTerminal;
   const char* termName = term ? term : getenv("TERM");
   const std::string unusable =
-      std::string("cannot use the terminal type \"") + (termName ? termName : "") + "\"";
+      termName && *termName ? std::string("cannot use the terminal type \"") + termName + "\""
+                            : std::string("the terminal type is not set (TERM)");
   if (!knownTerminalType(termName, output->fd_)) return failure(unusable);
   output->screen_ = newterm(term, out, in);
   if (!output->screen_) return failure(unusable);

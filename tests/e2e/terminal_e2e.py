@@ -43,7 +43,7 @@ def wait_for(predicate, timeout=5.0):
         lines = capture_text()
         if predicate(lines):
             return lines
-        time.sleep(0.01)
+        time.sleep(0.002)
     return None
 
 
@@ -250,14 +250,29 @@ def main():
         cursor = tmux("display-message", "-p", "-t", "e2e", "#{cursor_y},#{cursor_x}").strip()
         check(cursor == "13,14", "the cursor follows the arrows in the field (at %s)" % cursor)
 
+        # For comparison, a key that needs no wait: what tmux and the polling here take.
+        start = time.monotonic()
+        tmux("send-keys", "-t", "e2e", "Tab")
+        wait_for(screen_has("Exit code: 9 "), timeout=2.0)
+        print("      Tab (no wait) answered after: %.1f ms" % ((time.monotonic() - start) * 1000))
         latencies = lone_esc_latency()
         print("      lone Esc answered after: " +
               ", ".join("%.1f ms" % t for t in latencies))
         check(latencies and min(latencies) < ESC_LIMIT_MS,
               "a lone Esc is answered within %.0f ms (best %.1f ms)" %
               (ESC_LIMIT_MS, min(latencies) if latencies else float("nan")))
-        esc_keys = "x{Home}Y{End}Z{Left}{Left}{BS}{Del}{Ins}Q{Enter}a{Right}{Right}{Right}" + \
+        keys = "x{Home}Y{End}Z{Left}{Left}{BS}{Del}{Ins}Q{Enter}a{Right}{Right}{Right}{Tab}" + \
             "{Esc}" * len(latencies)
+
+        # Keys the editor hands back, through the terminal's own sequences for them.
+        for tmux_key, script_key, code in (("F1", "{F1}", -59), ("F10", "{F10}", -68),
+                                           ("BTab", "{S-Tab}", -15), ("Up", "{Up}", -72),
+                                           ("PPage", "{PgUp}", -73), ("NPage", "{PgDn}", -81),
+                                           ("M-x", "{A-x}", -45)):
+            tmux("send-keys", "-t", "e2e", tmux_key)
+            lines = wait_for(screen_has("Exit code: %d " % code), timeout=2.0)
+            check(lines is not None, "%s ends the field with exit code %d" % (tmux_key, code))
+            keys += script_key
 
         tmux("resize-window", "-t", "e2e", "-x", "60", "-y", "20")
         lines = wait_for(screen_has("Please enlarge the terminal"))
@@ -265,7 +280,7 @@ def main():
         tmux("send-keys", "-t", "e2e", "q")  # not seen while the notice stands
         tmux("resize-window", "-t", "e2e", "-x", "100", "-y", "30")
         wait_for(screen_has("Field:"))
-        compare_page(esc_keys, tmp, "resized to 100 x 30: the page at the top left",
+        compare_page(keys, tmp, "resized to 100 x 30: the page at the top left",
                      columns=100, rows=30)
         tmux("kill-session", "-t", "e2e", check_status=False)
 
