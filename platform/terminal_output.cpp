@@ -222,6 +222,7 @@ void TerminalOutput::drawCell(int index, Cell cell) {
 
 void TerminalOutput::showNotice() {
   erase();
+  noticeShown_ = true;
   const std::string notice = "Please enlarge the terminal to 80 x 25 (it is " +
                              std::to_string(COLS) + " x " + std::to_string(LINES) + ").";
   mvaddnstr(0, 0, notice.c_str(), COLS);
@@ -254,7 +255,10 @@ void TerminalOutput::setCursorStyle(const CellPage& page) {
 void TerminalOutput::present(const CellPage& page) {
   set_term(screen_);
   last_ = page;
-  if (!fits_) return;
+  if (!fits_) {
+    if (!noticeShown_) showNotice();
+    return;
+  }
   for (int index = 0; index < CellPage::kCells; ++index) {
     const Cell cell = page.cell(index);
     if (shownValid_ && shown_.cell(index) == cell) continue;
@@ -271,6 +275,7 @@ void TerminalOutput::resize(int height, int width) {
   set_term(screen_);
   resize_term(height, width);
   fits_ = LINES >= kRows && COLS >= kColumns;
+  noticeShown_ = false;
   clearok(curscr, TRUE);
   erase();
   shownValid_ = false;

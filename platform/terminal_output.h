@@ -61,6 +61,7 @@ class TerminalOutput {
   ColourMode colourMode_ = ColourMode::kNone;
   bool setsPalette_ = false;
   bool fits_ = true;
+  bool noticeShown_ = false;
   termios originalModes_{};
   bool hasOriginalModes_ = false;
   std::string restoreSequence_;

@@ -203,7 +203,6 @@ TEST(TerminalOutput, SmallTerminalShowsANoticeUntilResized) {
   CellPage page;
   page.setCell(CellPage::indexOf(25, 80), {'Z', 0x07});
   t.output->present(page);
-  t.output->resize(20, 60);
   std::string bytes = t.pty->take();
   EXPECT_NE(bytes.find("Please enlarge the terminal to 80 x 25 (it is 60 x 20)."),
             std::string::npos)
