@@ -21,21 +21,6 @@ void cutTo(std::string& text, std::size_t width) {
   if (text.size() > width) text.resize(width);
 }
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text.substr(0, 24)) {
-    if (c >= 32 && c < 127 && c != '"') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  if (text.size() > 24) out += "...";
-  return out + "\"";
-}
-
 // One driver record. Returns early, successfully, when the visitor ends the driver.
 platform::Status walkDriverRecord(SpeakerModel& model, int slot, FieldVisitor& visitor) {
   DriverParams& d = model.drivers[slot];
@@ -78,8 +63,8 @@ platform::Status walkDriverRecord(SpeakerModel& model, int slot, FieldVisitor& v
   if (!go(visitor.stringField(Field::polarity, slot, d.polarity))) return stop();
   visitor.endLine();
   if (d.polarity.size() > 1)
-    return visitor.invalid(slot,
-                           "polarity must be one letter (Y or N), found " + quoted(d.polarity));
+    return visitor.invalid(
+        slot, "polarity must be one letter (Y or N), found " + screenkit::quotedItem(d.polarity));
 
   if (!go(visitor.singleField(Field::sensitivityDb, slot, d.sensitivityDb))) return stop();
   if (!go(visitor.singleField(Field::depthInches, slot, d.depthInches))) return stop();

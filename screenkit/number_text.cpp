@@ -47,8 +47,10 @@ double toDouble(std::string_view number) {
   return std::strtod(copy.c_str(), nullptr);
 }
 
+}  // namespace
+
 // The item as it should appear in a message: printable ASCII kept, the rest as \xNN, cut short.
-std::string quoted(std::string_view item) {
+std::string quotedItem(std::string_view item) {
   std::string out = "\"";
   for (std::size_t i = 0; i < item.size() && i < 24; ++i) {
     unsigned char c = item[i];
@@ -63,8 +65,6 @@ std::string quoted(std::string_view item) {
   if (item.size() > 24) out += "...";
   return out + "\"";
 }
-
-}  // namespace
 
 std::string formatInteger(int value) {
   return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -static_cast<long>(value) : value) +
@@ -150,10 +150,10 @@ platform::Result<double> ItemReader::readNumber() {
   ++items_;
   skipSeparator();
   if (item.empty() || numberPrefixLength(item) != item.size())
-    return platform::failure(label + ": expected a number, found " + quoted(item));
+    return platform::failure(label + ": expected a number, found " + quotedItem(item));
   const double value = toDouble(item);
   if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
-    return platform::failure(label + ": number out of range, found " + quoted(item));
+    return platform::failure(label + ": number out of range, found " + quotedItem(item));
   return value;
 }
 

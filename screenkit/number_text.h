@@ -27,6 +27,10 @@ void appendZoned(std::string& line, std::string_view item);
 // number; no number at all gives 0.
 double leadingNumber(std::string_view text);
 
+// An item as a message shows it: in double quotes, printable ASCII kept, other bytes as \xNN,
+// cut after 24 characters.
+std::string quotedItem(std::string_view item);
+
 // Rounds to the nearest integer, halves to the even neighbour.
 int roundHalfEven(double value);
 
