@@ -1,12 +1,10 @@
 #include "designer/export_design.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 
 #include "platform/dos_path.h"
+#include "platform/file_replace.h"
 #include "screenkit/file_helpers.h"
 #include "screenkit/number_text.h"
 
@@ -60,31 +58,12 @@ std::string exportText(const DesignModel& design) {
 
 platform::Status writeFileReplacing(const std::filesystem::path& path, const std::string& text,
                                     std::string_view shownName) {
+  auto failed = platform::replaceFile(path.string(), text);
+  if (!failed) return platform::success();
+  static constexpr const char* kWhat[] = {"cannot create the file", "cannot write the file",
+                                          "cannot replace the file"};
   const std::string name = shownName.empty() ? path.string() : std::string(shownName);
-  std::filesystem::path temporary = path;
-  temporary += ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out)
-      return platform::failure(name + ": cannot create the file (" + std::strerror(errno) + ")");
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      const std::string cause = std::strerror(errno);
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return platform::failure(name + ": cannot write the file (" + cause + ")");
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return platform::failure(name + ": cannot replace the file (" + error.message() + ")");
-  }
-  return platform::success();
+  return platform::failure(name + ": " + kWhat[failed->stage] + " (" + failed->cause + ")");
 }
 
 platform::Status exportDesign(const DesignModel& design) {

@@ -1,14 +1,12 @@
 #include "modeler/model_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "platform/dos_path.h"
+#include "platform/file_replace.h"
 #include "screenkit/number_text.h"
 
 namespace modeler {
@@ -195,45 +193,6 @@ platform::Result<std::string> readFile(const std::string& hostFile) {
   return text;
 }
 
-// Writes `text` to a new file beside `hostFile`, flushes it and renames it over `hostFile`.
-platform::Status replaceFile(const std::string& hostFile, const std::string& text) {
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary =
-        hostFile + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return failure(systemError("cannot write"));
-
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  bool ok = written == text.size() && ::fsync(fd) == 0;
-  int saved = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && std::rename(temporary.c_str(), hostFile.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    errno = saved;
-    return failure(systemError("cannot write"));
-  }
-  return success();
-}
-
 }  // namespace
 
 Step FieldVisitor::componentList(int slot, DriverParams& driver) {
@@ -319,8 +278,8 @@ platform::Status saveModel(SpeakerModel& model, std::string_view path) {
   SpeakerModel saved = model;
   auto text = writeText(saved);
   if (!text) return failure(name + ": cannot save: " + text.error());
-  auto status = replaceFile(platform::hostPath(path), text.value());
-  if (!status) return failure(name + ": " + status.error());
+  if (auto failed = platform::replaceFile(platform::hostPath(path), text.value()))
+    return failure(name + ": cannot write: " + failed->cause);
   saved.filePath = name;
   saved.modified = false;
   model = std::move(saved);
