@@ -135,8 +135,7 @@ TEST(TwoWay, ComponentsScaleWithFrequencyAndImpedance) {
       const DesignDriver& b = scaled.drivers[slot];
       ASSERT_EQ(a.crossoverChoice, b.crossoverChoice);
       for (int k = 1; k < a.componentCount(); ++k) {
-        const bool inductor = ladder::elementsOf(a.crossoverChoice).find("L" + std::to_string(k)) !=
-                              std::string_view::npos;
+        const bool inductor = ladder::isInductor(a.crossoverChoice, k);
         EXPECT_NEAR(b.components[k] / a.components[k], inductor ? 0.25 : 1.0, 1e-6)
             << "order " << order << " slot " << slot << " k" << k;
       }

@@ -58,8 +58,8 @@ inline std::vector<Element> ladderOf(int choice) {
   }
 }
 
-inline Complex impedance(Kind kind, double value, double w) {
-  const Complex s(0, w);
+// Impedance of an element at the complex frequency s.
+inline Complex impedance(Kind kind, double value, Complex s) {
   switch (kind) {
     case Kind::R:
       return value;
@@ -70,18 +70,18 @@ inline Complex impedance(Kind kind, double value, double w) {
   }
 }
 
-// V(load) / V(source) at angular frequency w: walk from the load (V = 1) back to the source.
-inline Complex ladderResponse(int choice, const Components& k, double w) {
+// V(load) / V(source) at the complex frequency s: walk from the load (V = 1) back to the source.
+inline Complex ladderResponseAt(int choice, const Components& k, Complex s) {
   Complex v = 1, i = 1.0 / double(k[0]);
   const auto ladder = ladderOf(choice);
   for (auto e = ladder.rbegin(); e != ladder.rend(); ++e) {
     Complex z;
     if (e->kind == Kind::Notch) {
-      const Complex y = 1.0 / double(k[1]) + 1.0 / impedance(Kind::C, k[2], w) +
-                        1.0 / impedance(Kind::L, k[3], w);
+      const Complex y = 1.0 / double(k[1]) + 1.0 / impedance(Kind::C, k[2], s) +
+                        1.0 / impedance(Kind::L, k[3], s);
       z = 1.0 / y;
     } else {
-      z = impedance(e->kind, k[e->k], w);
+      z = impedance(e->kind, k[e->k], s);
     }
     if (e->series)
       v += i * z;
@@ -89,6 +89,11 @@ inline Complex ladderResponse(int choice, const Components& k, double w) {
       i += v / z;
   }
   return 1.0 / v;
+}
+
+// The same on the frequency axis, at angular frequency w.
+inline Complex ladderResponse(int choice, const Components& k, double w) {
+  return ladderResponseAt(choice, k, Complex(0, w));
 }
 
 // Realistic random values, log-uniform: loads 2..50 ohm, inductors 0.05..20 mH, capacitors
