@@ -71,8 +71,10 @@ std::vector<Point> simulate(const fs::path& dir, int choice, const Components& k
   const fs::path netlist = dir / "net.cir", output = dir / "out.txt", log = dir / "log.txt";
   std::ofstream(netlist) << netlistOf(choice, k, output);
   fs::remove(output);
-  const std::string command =
-      "ngspice -b '" + netlist.string() + "' > '" + log.string() + "' 2>&1 < /dev/null";
+  // HOME points into the scratch folder: no user's .spiceinit changes the run, and ngspice
+  // crashes when HOME is not set at all (as under a bare CI environment).
+  const std::string command = "HOME='" + dir.string() + "' ngspice -b '" + netlist.string() +
+                              "' > '" + log.string() + "' 2>&1 < /dev/null";
   std::vector<Point> points;
   if (std::system(command.c_str()) != 0) return points;
   std::ifstream in(output);
