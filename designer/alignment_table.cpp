@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "screenkit/number_text.h"
+#include "numtext/number_text.h"
 
 namespace designer {
 
@@ -37,7 +37,7 @@ platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio
   if (file.bad()) return platform::failure(name + ": cannot read the file");
   const std::string text = content.str();
 
-  screenkit::ItemReader reader(text);
+  numtext::ItemReader reader(text);
   const bool order4 = table == AlignmentTable::Fsgp;
   AlignmentRow row;
   for (int rowNumber = 1; rowNumber <= kMaxAlignmentRows; ++rowNumber) {
@@ -48,7 +48,7 @@ platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio
         if (reader.atEnd())
           return platform::failure(name + ": the file ends in row " + std::to_string(rowNumber) +
                                    ", before a row with a ratio of at least" +
-                                   screenkit::screenNumber(ratio));
+                                   numtext::screenNumber(ratio));
         return platform::failure(name + ": row " + std::to_string(rowNumber) + ": " +
                                  value.error());
       }

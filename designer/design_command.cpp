@@ -5,7 +5,7 @@
 
 #include "designer/three_way.h"
 #include "designer/two_way.h"
-#include "screenkit/number_text.h"
+#include "numtext/number_text.h"
 
 namespace designer {
 namespace {
@@ -57,7 +57,7 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
   DesignModel design;
   startNewDesign(design);
   design.driverCount = static_cast<int16_t>(driverCount);
-  design.order = static_cast<int16_t>(screenkit::roundHalfEven(order.value()));
+  design.order = static_cast<int16_t>(numtext::roundHalfEven(order.value()));
 
   if (request.family == "apc" || request.family == "APC") {
     design.family = TopologyFamily::Apc;
@@ -106,7 +106,7 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
     if (!lp) return platform::failure(lp.error());
     auto hp = entry("--impedance", impedances[1], kHpImpedanceRange);
     if (!hp) return platform::failure(hp.error());
-    design.crossoverFrequencyHz = static_cast<int16_t>(screenkit::roundHalfEven(frequency.value()));
+    design.crossoverFrequencyHz = static_cast<int16_t>(numtext::roundHalfEven(frequency.value()));
     design.lpImpedance = static_cast<float>(lp.value());
     design.hpImpedance = static_cast<float>(hp.value());
     designTwoWay(design);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "screenkit/number_text.h"
+#include "numtext/number_text.h"
 
 namespace designer {
 
@@ -37,9 +37,9 @@ platform::Status checkEntry(const EntryRange& range, double value) {
   std::string unit = range.unit.empty() ? "" : " " + std::string(range.unit);
   return platform::failure(
       std::string(range.field) + " " +
-      screenkit::screenNumber(static_cast<float>(value)).substr(value < 0 ? 0 : 1) +
-      " is outside " + screenkit::screenNumber(range.low).substr(1) + " to " +
-      screenkit::screenNumber(range.high).substr(1) + unit);
+      numtext::screenNumber(static_cast<float>(value)).substr(value < 0 ? 0 : 1) +
+      " is outside " + numtext::screenNumber(range.low).substr(1) + " to " +
+      numtext::screenNumber(range.high).substr(1) + unit);
 }
 
 platform::Result<std::string> checkDescription(std::string_view text) {

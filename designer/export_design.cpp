@@ -6,7 +6,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_replace.h"
 #include "screenkit/file_helpers.h"
-#include "screenkit/number_text.h"
+#include "numtext/number_text.h"
 
 namespace designer {
 namespace {
@@ -30,20 +30,20 @@ std::string exportText(const DesignModel& design) {
     text.append("\r\n");
   };
   const int count = design.driverCount;
-  line(screenkit::formatInteger(count));
+  line(numtext::formatInteger(count));
   for (int i = 1; i <= count; ++i) {
     const DesignDriver& driver = design.drivers[i];
-    line(screenkit::formatInteger(0));
-    line(screenkit::formatInteger(0));
+    line(numtext::formatInteger(0));
+    line(numtext::formatInteger(0));
     line(driver.polarity);
-    line(screenkit::formatInteger(static_cast<int>(kFixedSensitivityDb)));
-    std::string zeros = screenkit::formatInteger(0);
-    screenkit::appendZoned(zeros, screenkit::formatInteger(0));
+    line(numtext::formatInteger(static_cast<int>(kFixedSensitivityDb)));
+    std::string zeros = numtext::formatInteger(0);
+    numtext::appendZoned(zeros, numtext::formatInteger(0));
     line(zeros);
-    line(screenkit::formatInteger(driver.crossoverChoice));
+    line(numtext::formatInteger(driver.crossoverChoice));
     for (int k = 0; k < driver.componentCount(); ++k)
-      line(screenkit::formatNumber(driver.components[k]));
-    line(screenkit::formatInteger(-1));
+      line(numtext::formatNumber(driver.components[k]));
+    line(numtext::formatInteger(-1));
   }
   for (int i = 1; i <= count; ++i) {
     std::string description = design.drivers[i].description;

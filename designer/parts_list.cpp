@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "screenkit/number_text.h"
+#include "numtext/number_text.h"
 
 namespace designer {
 namespace {
@@ -13,7 +13,7 @@ constexpr std::string_view kKinds[network::kChoiceCount] = {
     "", "", "L", "C", "CL", "CL", "LC", "CLLC", "LCL", "CLC", "CLCLCL", "CLCL", "LCLC", "CLCLLCLC"};
 
 std::string number(float value) {
-  return screenkit::screenNumber(value).substr(value < 0 ? 0 : 1);
+  return numtext::screenNumber(value).substr(value < 0 ? 0 : 1);
 }
 
 std::string valueText(char kind, float value) {

@@ -7,7 +7,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/file_replace.h"
-#include "screenkit/number_text.h"
+#include "numtext/number_text.h"
 
 namespace modeler {
 namespace {
@@ -62,7 +62,7 @@ platform::Status walkDriverRecord(SpeakerModel& model, int slot, FieldVisitor& v
   visitor.endLine();
   if (d.polarity.size() > 1)
     return visitor.invalid(
-        slot, "polarity must be one letter (Y or N), found " + screenkit::quotedItem(d.polarity));
+        slot, "polarity must be one letter (Y or N), found " + numtext::quotedItem(d.polarity));
 
   if (!go(visitor.singleField(Field::sensitivityDb, slot, d.sensitivityDb))) return stop();
   if (!go(visitor.singleField(Field::depthInches, slot, d.depthInches))) return stop();
@@ -114,7 +114,7 @@ class FileReader : public FieldVisitor {
   }
 
  private:
-  screenkit::ItemReader items_;
+  numtext::ItemReader items_;
 };
 
 // Builds the file text line by line, numbers in print zones.
@@ -123,15 +123,15 @@ class FileWriter : public FieldVisitor {
   WalkMode mode() const override { return WalkMode::write; }
 
   Step integerField(Field, int, int16_t& value) override {
-    screenkit::appendZoned(line_, screenkit::formatInteger(value));
+    numtext::appendZoned(line_, numtext::formatInteger(value));
     return Flow::next;
   }
   Step singleField(Field, int, float& value) override {
-    screenkit::appendZoned(line_, screenkit::formatNumber(value));
+    numtext::appendZoned(line_, numtext::formatNumber(value));
     return Flow::next;
   }
   Step stringField(Field, int, std::string& value) override {
-    screenkit::appendZoned(line_, value);
+    numtext::appendZoned(line_, value);
     return Flow::next;
   }
   void endLine() override {

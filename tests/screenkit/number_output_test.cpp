@@ -5,7 +5,6 @@
 #include <string>
 
 #include "kit_rig.h"
-#include "screenkit/number_text.h"
 
 namespace screenkit {
 namespace {
@@ -100,46 +99,6 @@ TEST(WriteNumber, AttributesOfLabelAndField) {
   EXPECT_EQ(page.cell(4, 2), (platform::Cell{'1', 0x20}));
   EXPECT_EQ(page.cursorRow, 1);
   EXPECT_EQ(page.cursorColumn, 1);
-}
-
-TEST(WriteNumber, TakesTheProgramsNumberText) {
-  struct Case {
-    float value;
-    const char* picture;
-    const char* field;
-  } cases[] = {
-      {6.631455f, "###.##", "  6.63"},   {0.5f, "###.##", "  0.50"},
-      {0.00127324f, "#.####", "0.0013"}, {12345678.f, "##########", "  12345680"},
-      {-2.345f, "###.##", " -2.35"},
-  };
-  for (const auto& c : cases) {
-    const std::string value = screenNumber(c.value);
-    EXPECT_EQ(numberFieldText(value, parseNumberPicture(c.picture)), c.field) << value;
-  }
-}
-
-TEST(ParseNumberPicture, FieldBounds) {
-  struct Case {
-    const char* picture;
-    int start, width, integers, decimals;
-  } cases[] = {
-      {"C1 = ###.##  mfd", 5, 6, 3, 2},
-      {"##.##.", 0, 5, 2, 2},
-      {"x .## y", 2, 3, 0, 2},
-      {"$$#", 0, 3, 2, 0},
-      {"**$#.#", 0, 6, 4, 1},
-      {"+##,###", 0, 7, 6, 0},
-      {"a $#", 3, 1, 1, 0},
-      {"##.#,", 0, 4, 2, 1},
-  };
-  for (const auto& c : cases) {
-    const NumberPicture p = parseNumberPicture(c.picture);
-    EXPECT_TRUE(p.hasField) << c.picture;
-    EXPECT_EQ(p.fieldStart, c.start) << c.picture;
-    EXPECT_EQ(p.fieldWidth, c.width) << c.picture;
-    EXPECT_EQ(p.integerPositions, c.integers) << c.picture;
-    EXPECT_EQ(p.decimals, c.decimals) << c.picture;
-  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "screenkit/number_text.h"
+#include "numtext/number_text.h"
 
 namespace alignment {
 namespace {
@@ -147,7 +147,7 @@ AlignmentRow largeRatioLimit(const TableKind& kind, double ratio) {
   return row;
 }
 
-platform::Result<AlignmentRow> solveAlignment(const TableKind& kind, const AlignmentRow& start) {
+numtext::Result<AlignmentRow> solveAlignment(const TableKind& kind, const AlignmentRow& start) {
   std::vector<double> u = unknowns(kind, start);
   const std::size_t n = u.size();
   for (int iteration = 0; iteration < 60; ++iteration) {
@@ -167,14 +167,14 @@ platform::Result<AlignmentRow> solveAlignment(const TableKind& kind, const Align
       for (std::size_t i = 0; i < n; ++i) jacobian[i][k] = (fUp[i] - fDown[i]) / (2 * h);
     }
     if (!solveLinear(jacobian, f))
-      return platform::failure(std::string(kind.fileName) + ", ratio " + ratioText(start.ratio) +
-                               ": singular system");
+      return numtext::failure(std::string(kind.fileName) + ", ratio " + ratioText(start.ratio) +
+                              ": singular system");
     double step = 0;
     for (std::size_t k = 0; k < n; ++k) {
       u[k] -= f[k];
       if (!std::isfinite(u[k]))
-        return platform::failure(std::string(kind.fileName) + ", ratio " + ratioText(start.ratio) +
-                                 ": diverged");
+        return numtext::failure(std::string(kind.fileName) + ", ratio " + ratioText(start.ratio) +
+                                ": diverged");
       step = std::max(step, std::fabs(f[k]) / std::max(1.0, std::fabs(u[k])));
     }
     if (step < 1e-14) {
@@ -182,28 +182,28 @@ platform::Result<AlignmentRow> solveAlignment(const TableKind& kind, const Align
       double worst = 0;
       for (double value : allPassResidual(kind, row)) worst = std::max(worst, std::fabs(value));
       if (worst > 1e-12)
-        return platform::failure(std::string(kind.fileName) + ", ratio " + ratioText(start.ratio) +
-                                 ": stalled off the solution");
+        return numtext::failure(std::string(kind.fileName) + ", ratio " + ratioText(start.ratio) +
+                                ": stalled off the solution");
       return row;
     }
   }
-  return platform::failure(std::string(kind.fileName) + ", ratio " + ratioText(start.ratio) +
-                           ": no convergence");
+  return numtext::failure(std::string(kind.fileName) + ", ratio " + ratioText(start.ratio) +
+                          ": no convergence");
 }
 
-platform::Result<std::vector<AlignmentRow>> solveTable(const TableKind& kind) {
+numtext::Result<std::vector<AlignmentRow>> solveTable(const TableKind& kind) {
   const double lastRatio = kFirstRatio + kRatioStep * (kRowCount - 1);
   // Far above the table the two-way alignment is an excellent start; from there the path runs
   // down in small steps, each solution the start of the next.
   double ratio = 64 * lastRatio;
   auto current = solveAlignment(kind, largeRatioLimit(kind, ratio));
-  if (!current) return platform::failure(current.error());
+  if (!current) return numtext::failure(current.error());
   while (ratio > lastRatio) {
     ratio = std::max(lastRatio, ratio / 1.25);
     AlignmentRow start = current.value();
     start.ratio = ratio;
     current = solveAlignment(kind, start);
-    if (!current) return platform::failure(current.error());
+    if (!current) return numtext::failure(current.error());
   }
   std::vector<AlignmentRow> rows(kRowCount);
   rows[kRowCount - 1] = current.value();
@@ -214,7 +214,7 @@ platform::Result<std::vector<AlignmentRow>> solveTable(const TableKind& kind) {
       AlignmentRow start = current.value();
       start.ratio = from - kRatioStep * sub / kSubsteps;
       current = solveAlignment(kind, start);
-      if (!current) return platform::failure(current.error());
+      if (!current) return numtext::failure(current.error());
     }
     current.value().ratio = kFirstRatio + kRatioStep * index;  // exact, not summed steps
     rows[index] = current.value();
@@ -242,15 +242,15 @@ std::string tableText(const TableKind& kind, const std::vector<AlignmentRow>& ro
   for (const AlignmentRow& row : rows) {
     std::string line;
     for (double value : rowValues(kind, row))
-      screenkit::appendZoned(line, screenkit::formatNumber(static_cast<float>(value)));
+      numtext::appendZoned(line, numtext::formatNumber(static_cast<float>(value)));
     text += line + "\r\n";
   }
   return text;
 }
 
-platform::Result<std::vector<AlignmentRow>> parseTable(const TableKind& kind,
-                                                       std::string_view text) {
-  screenkit::ItemReader reader(text);
+numtext::Result<std::vector<AlignmentRow>> parseTable(const TableKind& kind,
+                                                      std::string_view text) {
+  numtext::ItemReader reader(text);
   std::vector<AlignmentRow> rows;
   const std::size_t perRow = kind.order + 1;  // ratio, the coefficients, g
   while (!reader.atEnd()) {
@@ -258,8 +258,8 @@ platform::Result<std::vector<AlignmentRow>> parseTable(const TableKind& kind,
     while (values.size() < perRow) {
       auto number = reader.readNumber();
       if (!number)
-        return platform::failure(std::string(kind.fileName) + ", row " +
-                                 std::to_string(rows.size() + 1) + ": " + number.error());
+        return numtext::failure(std::string(kind.fileName) + ", row " +
+                                std::to_string(rows.size() + 1) + ": " + number.error());
       values.push_back(number.value());
     }
     rows.push_back(rowFromValues(kind, values));

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/result.h"
+#include "numtext/result.h"
 
 namespace alignment {
 
@@ -60,11 +60,11 @@ std::vector<double> allPassResidual(const TableKind& kind, const AlignmentRow& r
 AlignmentRow largeRatioLimit(const TableKind& kind, double ratio);
 
 // Newton's method on allPassResidual from `start` (its ratio is the one solved for).
-platform::Result<AlignmentRow> solveAlignment(const TableKind& kind, const AlignmentRow& start);
+numtext::Result<AlignmentRow> solveAlignment(const TableKind& kind, const AlignmentRow& start);
 
 // Every row of a table, ascending ratio, continued from the two-way alignment at a large ratio
 // down to the first ratio.
-platform::Result<std::vector<AlignmentRow>> solveTable(const TableKind& kind);
+numtext::Result<std::vector<AlignmentRow>> solveTable(const TableKind& kind);
 
 // The values a row holds in a file, in order: ratio, a, b, (c,) g.
 std::vector<double> rowValues(const TableKind& kind, const AlignmentRow& row);
@@ -79,7 +79,6 @@ AlignmentRow roundedToFloat(const TableKind& kind, const AlignmentRow& row);
 std::string tableText(const TableKind& kind, const std::vector<AlignmentRow>& rows);
 
 // Reads a table's text with the item rules; every value must be present.
-platform::Result<std::vector<AlignmentRow>> parseTable(const TableKind& kind,
-                                                       std::string_view text);
+numtext::Result<std::vector<AlignmentRow>> parseTable(const TableKind& kind, std::string_view text);
 
 }  // namespace alignment

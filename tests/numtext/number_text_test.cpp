@@ -1,8 +1,8 @@
-#include "screenkit/number_text.h"
+#include "numtext/number_text.h"
 
 #include <gtest/gtest.h>
 
-namespace screenkit {
+namespace numtext {
 namespace {
 
 TEST(FormatNumber, TextForms) {
@@ -119,4 +119,4 @@ TEST(ItemReader, LineFeedOnlyAndErrors) {
 }
 
 }  // namespace
-}  // namespace screenkit
+}  // namespace numtext

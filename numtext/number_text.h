@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.h"
+#include "numtext/result.h"
 
-namespace screenkit {
+namespace numtext {
 
 // A minus sign or one blank, at most seven significant digits with no zero before the point,
 // one trailing blank: " .5 ", "-1 ", " 1.27324E-03 ".
@@ -41,9 +41,9 @@ class ItemReader {
 
   // A number item: from the next character that is not a blank or line end up to the next
   // blank, comma or line end. The error names the item: `item 7: expected a number, found "abc"`.
-  platform::Result<double> readNumber();
+  Result<double> readNumber();
   // A number item rounded (halves to even) into a 16-bit integer.
-  platform::Result<int> readInteger();
+  Result<int> readInteger();
   // A string item: from the next non-blank character of the current line to the next comma or
   // line end, trailing blanks dropped; a leading double quote runs to the next double quote.
   std::string readString();
@@ -62,4 +62,4 @@ class ItemReader {
   int items_ = 0;
 };
 
-}  // namespace screenkit
+}  // namespace numtext

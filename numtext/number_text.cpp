@@ -1,11 +1,11 @@
-#include "screenkit/number_text.h"
+#include "numtext/number_text.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
-namespace screenkit {
+namespace numtext {
 namespace {
 
 bool isBlank(char c) {
@@ -138,9 +138,9 @@ void ItemReader::skipSeparator() {
   }
 }
 
-platform::Result<double> ItemReader::readNumber() {
+Result<double> ItemReader::readNumber() {
   while (pos_ < text_.size() && (isBlank(text_[pos_]) || isLineEnd(text_[pos_]))) ++pos_;
-  if (atEnd()) return platform::failure(itemLabel() + ": the file ends where a number belongs");
+  if (atEnd()) return failure(itemLabel() + ": the file ends where a number belongs");
   const std::size_t start = pos_;
   while (pos_ < text_.size() && !isBlank(text_[pos_]) && !isLineEnd(text_[pos_]) &&
          text_[pos_] != ',')
@@ -150,21 +150,21 @@ platform::Result<double> ItemReader::readNumber() {
   ++items_;
   skipSeparator();
   if (item.empty() || numberPrefixLength(item) != item.size())
-    return platform::failure(label + ": expected a number, found " + quotedItem(item));
+    return failure(label + ": expected a number, found " + quotedItem(item));
   const double value = toDouble(item);
   if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
-    return platform::failure(label + ": number out of range, found " + quotedItem(item));
+    return failure(label + ": number out of range, found " + quotedItem(item));
   return value;
 }
 
-platform::Result<int> ItemReader::readInteger() {
+Result<int> ItemReader::readInteger() {
   const std::string label = itemLabel();
   auto number = readNumber();
-  if (!number) return platform::failure(number.error());
+  if (!number) return failure(number.error());
   const double rounded = std::nearbyint(number.value());
   if (rounded < -32768 || rounded > 32767)
-    return platform::failure(label + ": whole number out of range -32768..32767, found " +
-                             std::to_string(static_cast<long long>(rounded)));
+    return failure(label + ": whole number out of range -32768..32767, found " +
+                   std::to_string(static_cast<long long>(rounded)));
   return static_cast<int>(rounded);
 }
 
@@ -187,4 +187,4 @@ std::string ItemReader::readString() {
   return value;
 }
 
-}  // namespace screenkit
+}  // namespace numtext
