@@ -12,11 +12,11 @@ namespace designer {
 
 std::string_view tableFileName(AlignmentTable table) {
   switch (table) {
-    case AlignmentTable::Tsgpp:
+    case AlignmentTable::kTsgpp:
       return "TSGPP.DTA";
-    case AlignmentTable::Tsgpn:
+    case AlignmentTable::kTsgpn:
       return "TSGPN.DTA";
-    case AlignmentTable::Fsgp:
+    case AlignmentTable::kFsgp:
       return "FSGP.DTA";
   }
   return "";
@@ -38,7 +38,7 @@ platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio
   const std::string text = content.str();
 
   numtext::ItemReader reader(text);
-  const bool order4 = table == AlignmentTable::Fsgp;
+  const bool order4 = table == AlignmentTable::kFsgp;
   AlignmentRow row;
   for (int rowNumber = 1; rowNumber <= kMaxAlignmentRows; ++rowNumber) {
     float* fields[5] = {&row.ratio, &row.a, &row.b, order4 ? &row.c : &row.g, &row.g};

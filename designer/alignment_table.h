@@ -10,9 +10,9 @@
 namespace designer {
 
 enum class AlignmentTable {
-  Tsgpp,  // order 3, mid polarity "N"
-  Tsgpn,  // order 3, mid polarity "Y"
-  Fsgp,   // order 4
+  kTsgpp,  // order 3, mid polarity "N"
+  kTsgpn,  // order 3, mid polarity "Y"
+  kFsgp,   // order 4
 };
 
 std::string_view tableFileName(AlignmentTable table);  // "TSGPP.DTA", ...

@@ -60,9 +60,9 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
   design.order = static_cast<int16_t>(numtext::roundHalfEven(order.value()));
 
   if (request.family == "apc" || request.family == "APC") {
-    design.family = TopologyFamily::Apc;
+    design.family = TopologyFamily::kApc;
   } else if (request.family == "cpc" || request.family == "CPC") {
-    design.family = TopologyFamily::Cpc;
+    design.family = TopologyFamily::kCpc;
   } else {
     return platform::failure("--family: \"" + request.family + "\" is neither apc nor cpc");
   }
@@ -137,7 +137,7 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
 
   auto outcome = designThreeWay(design, ThreeWayOptions{false, request.tableDirectory});
   if (!outcome) return platform::failure(outcome.error());
-  if (outcome.value().next != ThreeWayNext::Designed)
+  if (outcome.value().next != ThreeWayNext::kDesigned)
     return platform::failure("--lower, --higher: " + outcome.value().message);
   return design;
 }

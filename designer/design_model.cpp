@@ -7,7 +7,7 @@
 namespace designer {
 
 std::string_view familyName(TopologyFamily family) {
-  return family == TopologyFamily::Apc ? "APC" : "CPC";
+  return family == TopologyFamily::kApc ? "APC" : "CPC";
 }
 
 void assignNetwork(DesignDriver& driver, int crossoverChoice, float load,
@@ -29,7 +29,7 @@ void startNewDesign(DesignModel& design) {
   design.absorbGain = 0;
   design.attenuationResistance = 0;
   design.bandpassGainDb = 0;
-  design.family = TopologyFamily::Apc;
+  design.family = TopologyFamily::kApc;
 }
 
 platform::Status checkEntry(const EntryRange& range, double value) {
@@ -37,8 +37,8 @@ platform::Status checkEntry(const EntryRange& range, double value) {
   std::string unit = range.unit.empty() ? "" : " " + std::string(range.unit);
   return platform::failure(
       std::string(range.field) + " " +
-      numtext::screenNumber(static_cast<float>(value)).substr(value < 0 ? 0 : 1) +
-      " is outside " + numtext::screenNumber(range.low).substr(1) + " to " +
+      numtext::screenNumber(static_cast<float>(value)).substr(value < 0 ? 0 : 1) + " is outside " +
+      numtext::screenNumber(range.low).substr(1) + " to " +
       numtext::screenNumber(range.high).substr(1) + unit);
 }
 

@@ -14,7 +14,7 @@
 namespace designer {
 
 // Which set of alignment coefficients the calculations use.
-enum class TopologyFamily { Apc, Cpc };
+enum class TopologyFamily { kApc, kCpc };
 
 std::string_view familyName(TopologyFamily family);  // "APC" / "CPC"
 
@@ -36,7 +36,7 @@ struct DesignDriver {
 
 struct DesignModel {
   int16_t modelExists = 0;
-  TopologyFamily family = TopologyFamily::Apc;
+  TopologyFamily family = TopologyFamily::kApc;
   int16_t validForApc = 0;
   int16_t validForCpc = 0;
   int16_t driverCount = 0;

@@ -19,8 +19,8 @@ ThreeWayOutcome askAgain(ThreeWayNext next, const char* message) {
 }
 
 void keepFamilyFlag(DesignModel& d) {
-  d.validForApc = d.family == TopologyFamily::Apc ? 1 : 0;
-  d.validForCpc = d.family == TopologyFamily::Cpc ? 1 : 0;
+  d.validForApc = d.family == TopologyFamily::kApc ? 1 : 0;
+  d.validForCpc = d.family == TopologyFamily::kCpc ? 1 : 0;
 }
 
 // G = E / g, its level, Ra when absorbing and the mid sensitivity lowered by the level; returns
@@ -56,7 +56,7 @@ Band bandOf(float fL, float fH, float r) {
 void designOrder1(DesignModel& d, const Band& x) {
   const float r = x.r, q = x.q;
   const float ka = 1 / q + q;
-  const float g = d.family == TopologyFamily::Cpc ? std::sqrt(r - 1 / r) : q - 1 / q;
+  const float g = d.family == TopologyFamily::kCpc ? std::sqrt(r - 1 / r) : q - 1 / q;
   keepFamilyFlag(d);
   const float e = ka;
   const float rp = absorbGain(d, e, g);
@@ -70,7 +70,7 @@ void designOrder1(DesignModel& d, const Band& x) {
 void designOrder2(DesignModel& d, const Band& x) {
   const float r = x.r, q = x.q;
   float a, g;
-  if (d.family == TopologyFamily::Cpc) {
+  if (d.family == TopologyFamily::kCpc) {
     a = 1.414f;
     g = std::sqrt(r * r - 1 / (r * r));
   } else {
@@ -149,27 +149,27 @@ platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design,
   const float fL = d.lowerFrequencyHz;
   float fH = d.higherFrequencyHz;
   float r = fH / fL;
-  const bool apc = d.family == TopologyFamily::Apc;
+  const bool apc = d.family == TopologyFamily::kApc;
 
   switch (d.order) {
     case 1:
-      if (!(r > 1)) return askAgain(ThreeWayNext::EnterFrequencies, kAboveLowerMessage);
+      if (!(r > 1)) return askAgain(ThreeWayNext::kEnterFrequencies, kAboveLowerMessage);
       designOrder1(d, bandOf(fL, fH, r));
       break;
     case 2:
       if (!(r > 2))
-        return askAgain(ThreeWayNext::EnterFrequenciesAndImpedances, kOrder2RatioMessage);
+        return askAgain(ThreeWayNext::kEnterFrequenciesAndImpedances, kOrder2RatioMessage);
       designOrder2(d, bandOf(fL, fH, r));
       break;
     case 3:
     case 4: {
       if (!options.ratioReentered && (r < 3 || r > 31))
-        return askAgain(ThreeWayNext::EnterFrequenciesOnce, kOrder34RatioMessage);
+        return askAgain(ThreeWayNext::kEnterFrequenciesOnce, kOrder34RatioMessage);
       AlignmentRow row;
       if (apc) {
-        const AlignmentTable table = d.order == 4                   ? AlignmentTable::Fsgp
-                                     : d.drivers[3].polarity == "Y" ? AlignmentTable::Tsgpn
-                                                                    : AlignmentTable::Tsgpp;
+        const AlignmentTable table = d.order == 4                   ? AlignmentTable::kFsgp
+                                     : d.drivers[3].polarity == "Y" ? AlignmentTable::kTsgpn
+                                                                    : AlignmentTable::kTsgpp;
         auto found = lookUpAlignment(table, r, options.tableDirectory);
         if (!found) return platform::failure(found.error());
         row = found.value();
@@ -178,7 +178,7 @@ platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design,
         d.higherFrequencyHz = fH;
       } else {
         // After the one re-entry nothing else stops a ratio with no real design.
-        if (!(r > 1)) return askAgain(ThreeWayNext::EnterFrequencies, kAboveLowerMessage);
+        if (!(r > 1)) return askAgain(ThreeWayNext::kEnterFrequencies, kAboveLowerMessage);
         if (d.order == 3) {
           row = {r, 2.0f, 2.0f, 0, std::sqrt(r * r * r - 1 / (r * r * r))};
         } else {

@@ -12,15 +12,15 @@ namespace designer {
 
 // What the entry screen does after a calculation.
 enum class ThreeWayNext {
-  Designed,                       // the design is complete: back to the menu
-  EnterFrequenciesAndImpedances,  // order 2 with r <= 2: both groups again, as often as needed
-  EnterFrequenciesOnce,           // orders 3, 4 with r outside 3..31: frequencies once more, then
-                                  // call again with ratioReentered
-  EnterFrequencies,               // no real design for these frequencies: ask them again
+  kDesigned,                       // the design is complete: back to the menu
+  kEnterFrequenciesAndImpedances,  // order 2 with r <= 2: both groups again, as often as needed
+  kEnterFrequenciesOnce,           // orders 3, 4 with r outside 3..31: frequencies once more, then
+                                   // call again with ratioReentered
+  kEnterFrequencies,               // no real design for these frequencies: ask them again
 };
 
 struct ThreeWayOutcome {
-  ThreeWayNext next = ThreeWayNext::Designed;
+  ThreeWayNext next = ThreeWayNext::kDesigned;
   std::string message;  // what the screen shows on row 25; empty when Designed
 };
 

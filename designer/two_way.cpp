@@ -10,8 +10,8 @@ constexpr float kTwoP = 12.56636f;
 constexpr float kFourP = 25.13272f;
 
 void keepFamilyFlag(DesignModel& design) {
-  design.validForApc = design.family == TopologyFamily::Apc ? 1 : 0;
-  design.validForCpc = design.family == TopologyFamily::Cpc ? 1 : 0;
+  design.validForApc = design.family == TopologyFamily::kApc ? 1 : 0;
+  design.validForCpc = design.family == TopologyFamily::kCpc ? 1 : 0;
 }
 
 }  // namespace
@@ -21,7 +21,7 @@ void designTwoWay(DesignModel& design) {
   const float rl = design.lpImpedance;
   const float rh = design.hpImpedance;
   const float w = P * f;
-  const bool apc = design.family == TopologyFamily::Apc;
+  const bool apc = design.family == TopologyFamily::kApc;
   DesignDriver& low = design.drivers[1];
   DesignDriver& high = design.drivers[2];
 

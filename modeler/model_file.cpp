@@ -5,9 +5,9 @@
 #include <cstring>
 #include <optional>
 
+#include "numtext/number_text.h"
 #include "platform/dos_path.h"
 #include "platform/file_replace.h"
-#include "numtext/number_text.h"
 
 namespace modeler {
 namespace {
@@ -22,7 +22,7 @@ void cutTo(std::string& text, std::size_t width) {
 // One driver record. Returns early, successfully, when the visitor ends the driver.
 platform::Status walkDriverRecord(SpeakerModel& model, int slot, FieldVisitor& visitor) {
   DriverParams& d = model.drivers[slot];
-  const bool editing = visitor.mode() == WalkMode::edit;
+  const bool editing = visitor.mode() == WalkMode::kEdit;
   std::optional<platform::Error> error;
   // True while the driver goes on.
   auto go = [&](Step step) {
@@ -30,7 +30,7 @@ platform::Status walkDriverRecord(SpeakerModel& model, int slot, FieldVisitor& v
       error = failure(step.error());
       return false;
     }
-    return step.value() == Flow::next;
+    return step.value() == Flow::kNext;
   };
   auto stop = [&]() -> platform::Status {
     if (error) return *error;
@@ -39,44 +39,45 @@ platform::Status walkDriverRecord(SpeakerModel& model, int slot, FieldVisitor& v
 
   visitor.beginDriver(slot);
   if (editing) {
-    if (!go(visitor.stringField(Field::driverDescription, slot, d.description))) return stop();
+    if (!go(visitor.stringField(Field::kDriverDescription, slot, d.description))) return stop();
     cutTo(d.description, kDriverDescriptionWidth);
   }
 
-  if (!go(visitor.integerField(Field::lowCornerHz, slot, d.lowCornerHz))) return stop();
+  if (!go(visitor.integerField(Field::kLowCornerHz, slot, d.lowCornerHz))) return stop();
   visitor.endLine();
   if (d.lowCornerHz != 0) {
-    if (!go(visitor.singleField(Field::lowDamping, slot, d.lowDamping))) return stop();
+    if (!go(visitor.singleField(Field::kLowDamping, slot, d.lowDamping))) return stop();
     visitor.endLine();
   }
 
-  if (!go(visitor.integerField(Field::highCornerHz, slot, d.highCornerHz))) return stop();
+  if (!go(visitor.integerField(Field::kHighCornerHz, slot, d.highCornerHz))) return stop();
   visitor.endLine();
   if (d.highCornerHz != 0) {
-    if (!go(visitor.singleField(Field::highDamping, slot, d.highDamping))) return stop();
-    if (!go(visitor.integerField(Field::highRolloffOrder, slot, d.highRolloffOrder))) return stop();
+    if (!go(visitor.singleField(Field::kHighDamping, slot, d.highDamping))) return stop();
+    if (!go(visitor.integerField(Field::kHighRolloffOrder, slot, d.highRolloffOrder)))
+      return stop();
     visitor.endLine();
   }
 
-  if (!go(visitor.stringField(Field::polarity, slot, d.polarity))) return stop();
+  if (!go(visitor.stringField(Field::kPolarity, slot, d.polarity))) return stop();
   visitor.endLine();
   if (d.polarity.size() > 1)
     return visitor.invalid(
         slot, "polarity must be one letter (Y or N), found " + numtext::quotedItem(d.polarity));
 
-  if (!go(visitor.singleField(Field::sensitivityDb, slot, d.sensitivityDb))) return stop();
-  if (!go(visitor.singleField(Field::depthInches, slot, d.depthInches))) return stop();
-  if (!go(visitor.integerField(Field::stepFrequencyHz, slot, d.stepFrequencyHz))) return stop();
+  if (!go(visitor.singleField(Field::kSensitivityDb, slot, d.sensitivityDb))) return stop();
+  if (!go(visitor.singleField(Field::kDepthInches, slot, d.depthInches))) return stop();
+  if (!go(visitor.integerField(Field::kStepFrequencyHz, slot, d.stepFrequencyHz))) return stop();
   visitor.endLine();
   if (d.stepFrequencyHz != 0) {
-    if (!go(visitor.singleField(Field::stepHeightDb, slot, d.stepHeightDb))) return stop();
+    if (!go(visitor.singleField(Field::kStepHeightDb, slot, d.stepHeightDb))) return stop();
     visitor.endLine();
   } else {
     d.stepHeightDb = 0;
   }
   recomputeReferenceLevel(model);
 
-  if (!go(visitor.integerField(Field::crossoverChoice, slot, d.crossoverChoice))) return stop();
+  if (!go(visitor.integerField(Field::kCrossoverChoice, slot, d.crossoverChoice))) return stop();
   visitor.endLine();
   if (d.crossoverChoice < 0 || d.crossoverChoice > crossover::kLast)
     return visitor.invalid(
@@ -90,23 +91,23 @@ platform::Status walkDriverRecord(SpeakerModel& model, int slot, FieldVisitor& v
 class FileReader : public FieldVisitor {
  public:
   explicit FileReader(std::string_view text) : items_(text) {}
-  WalkMode mode() const override { return WalkMode::read; }
+  WalkMode mode() const override { return WalkMode::kRead; }
 
   Step integerField(Field, int, int16_t& value) override {
     auto number = items_.readInteger();
     if (!number) return failure(number.error());
     value = static_cast<int16_t>(number.value());
-    return Flow::next;
+    return Flow::kNext;
   }
   Step singleField(Field, int, float& value) override {
     auto number = items_.readNumber();
     if (!number) return failure(number.error());
     value = static_cast<float>(number.value());
-    return Flow::next;
+    return Flow::kNext;
   }
   Step stringField(Field, int, std::string& value) override {
     value = items_.readString();
-    return Flow::next;
+    return Flow::kNext;
   }
   bool hasMore() const override { return !items_.atEnd(); }
   platform::Error invalid(int, const std::string& what) const override {
@@ -120,19 +121,19 @@ class FileReader : public FieldVisitor {
 // Builds the file text line by line, numbers in print zones.
 class FileWriter : public FieldVisitor {
  public:
-  WalkMode mode() const override { return WalkMode::write; }
+  WalkMode mode() const override { return WalkMode::kWrite; }
 
   Step integerField(Field, int, int16_t& value) override {
     numtext::appendZoned(line_, numtext::formatInteger(value));
-    return Flow::next;
+    return Flow::kNext;
   }
   Step singleField(Field, int, float& value) override {
     numtext::appendZoned(line_, numtext::formatNumber(value));
-    return Flow::next;
+    return Flow::kNext;
   }
   Step stringField(Field, int, std::string& value) override {
     numtext::appendZoned(line_, value);
-    return Flow::next;
+    return Flow::kNext;
   }
   void endLine() override {
     text_ += line_;
@@ -197,10 +198,10 @@ platform::Result<std::string> readFile(const std::string& hostFile) {
 
 Step FieldVisitor::componentList(int slot, DriverParams& driver) {
   for (int k = 0; k < network::kComponentSlots; ++k) {
-    Step step = singleField(Field::component, slot, driver.components[k]);
-    if (!step || step.value() != Flow::next) return step;
+    Step step = singleField(Field::kComponent, slot, driver.components[k]);
+    if (!step || step.value() != Flow::kNext) return step;
     endLine();
-    if (driver.components[k] < 0) return Flow::next;
+    if (driver.components[k] < 0) return Flow::kNext;
   }
   return invalid(slot, "more than 16 component values before the closing negative value");
 }
@@ -211,8 +212,8 @@ platform::Error FieldVisitor::invalid(int slot, const std::string& what) const {
 }
 
 platform::Status walkDrivers(SpeakerModel& model, FieldVisitor& visitor) {
-  const bool editing = visitor.mode() == WalkMode::edit;
-  auto count = visitor.integerField(Field::driverCount, 0, model.driverCount);
+  const bool editing = visitor.mode() == WalkMode::kEdit;
+  auto count = visitor.integerField(Field::kDriverCount, 0, model.driverCount);
   if (!count) return failure(count.error());
   visitor.endLine();
   if (model.driverCount < 0 || model.driverCount > kMaxDrivers)
@@ -228,13 +229,13 @@ platform::Status walkDrivers(SpeakerModel& model, FieldVisitor& visitor) {
   // Older files end before the descriptions: what is missing keeps its value.
   for (int slot = 1; slot <= model.driverCount && visitor.hasMore(); ++slot) {
     std::string& description = model.drivers[slot].description;
-    auto step = visitor.stringField(Field::driverDescription, slot, description);
+    auto step = visitor.stringField(Field::kDriverDescription, slot, description);
     if (!step) return failure(step.error());
     visitor.endLine();
     cutTo(description, kDriverDescriptionWidth);
   }
   if (visitor.hasMore()) {
-    auto step = visitor.stringField(Field::modelDescription, 0, model.description);
+    auto step = visitor.stringField(Field::kModelDescription, 0, model.description);
     if (!step) return failure(step.error());
     visitor.endLine();
     cutTo(model.description, kModelDescriptionWidth);

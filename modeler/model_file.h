@@ -10,30 +10,30 @@
 
 namespace modeler {
 
-enum class WalkMode { read, write, edit };
+enum class WalkMode { kRead, kWrite, kEdit };
 
 // The fields in the order of the file and of the editor.
 enum class Field {
-  driverCount,
-  driverDescription,
-  lowCornerHz,
-  lowDamping,
-  highCornerHz,
-  highDamping,
-  highRolloffOrder,
-  polarity,
-  sensitivityDb,
-  depthInches,
-  stepFrequencyHz,
-  stepHeightDb,
-  crossoverChoice,
-  component,
-  modelDescription,
+  kDriverCount,
+  kDriverDescription,
+  kLowCornerHz,
+  kLowDamping,
+  kHighCornerHz,
+  kHighDamping,
+  kHighRolloffOrder,
+  kPolarity,
+  kSensitivityDb,
+  kDepthInches,
+  kStepFrequencyHz,
+  kStepHeightDb,
+  kCrossoverChoice,
+  kComponent,
+  kModelDescription,
 };
 
 // Whether the walk goes on with the current driver, or leaves the rest of it (the editor's Tab:
 // the remaining fields, the reference level and the network preparation are skipped).
-enum class Flow { next, endDriver };
+enum class Flow { kNext, kEndDriver };
 using Step = platform::Result<Flow>;
 
 // The mode-specific side of the walk. The walk calls it field by field; `slot` is the driver

@@ -19,7 +19,7 @@ std::optional<ReplaceFailure> replaceFile(const std::string& hostFile, std::stri
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return ReplaceFailure{ReplaceFailure::create, std::strerror(errno)};
+  if (fd < 0) return ReplaceFailure{ReplaceFailure::kCreate, std::strerror(errno)};
 
   std::size_t written = 0;
   while (written < text.size()) {
@@ -36,11 +36,11 @@ std::optional<ReplaceFailure> replaceFile(const std::string& hostFile, std::stri
     ok = false;
     saved = errno;
   }
-  ReplaceFailure::Stage stage = ReplaceFailure::write;
+  ReplaceFailure::Stage stage = ReplaceFailure::kWrite;
   if (ok && std::rename(temporary.c_str(), hostFile.c_str()) != 0) {
     ok = false;
     saved = errno;
-    stage = ReplaceFailure::rename;
+    stage = ReplaceFailure::kRename;
   }
   if (ok) return std::nullopt;
   ::unlink(temporary.c_str());

@@ -9,7 +9,7 @@
 namespace platform {
 
 struct ReplaceFailure {
-  enum Stage { create, write, rename } stage;
+  enum Stage { kCreate, kWrite, kRename } stage;
   std::string cause;  // the system's words for it ("No such file or directory")
 };
 

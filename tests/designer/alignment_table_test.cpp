@@ -28,7 +28,7 @@ TEST(AlignmentTable, TakesTheFirstRowNotBelowTheRatio) {
       {12.0f, 12, 2.7f, 2.8f, 5},
   };
   for (const Case& c : cases) {
-    auto row = lookUpAlignment(AlignmentTable::Tsgpp, c.ratio, dir.path());
+    auto row = lookUpAlignment(AlignmentTable::kTsgpp, c.ratio, dir.path());
     ASSERT_TRUE(row.ok()) << c.ratio << ": " << row.error();
     EXPECT_EQ(row.value().ratio, c.rowRatio) << c.ratio;
     EXPECT_EQ(row.value().a, c.a) << c.ratio;
@@ -40,7 +40,7 @@ TEST(AlignmentTable, TakesTheFirstRowNotBelowTheRatio) {
 TEST(AlignmentTable, FourthOrderRowsHoldFiveValues) {
   TempDir dir;
   dir.write("FSGP.DTA", " 3 1 2 3 4\r\n 3.5 5 6 7 8\r\n");
-  auto row = lookUpAlignment(AlignmentTable::Fsgp, 3.2f, dir.path());
+  auto row = lookUpAlignment(AlignmentTable::kFsgp, 3.2f, dir.path());
   ASSERT_TRUE(row.ok()) << row.error();
   EXPECT_EQ(row.value().ratio, 3.5f);
   EXPECT_EQ(row.value().a, 5);
@@ -56,7 +56,7 @@ TEST(AlignmentTable, TheFiftyNinthRowStandsAboveTheTable) {
     text += std::to_string(3 + i * 0.5) + " 1 1 " + std::to_string(i) + "\r\n";
   dir.write("TSGPN.DTA", text);
   // Rows 60 and 61 would match 32.5 but only 59 rows are read; nothing after them is touched.
-  auto row = lookUpAlignment(AlignmentTable::Tsgpn, 32.5f, dir.path());
+  auto row = lookUpAlignment(AlignmentTable::kTsgpn, 32.5f, dir.path());
   ASSERT_TRUE(row.ok()) << row.error();
   EXPECT_EQ(row.value().ratio, 32.0f);
   EXPECT_EQ(row.value().g, 58);
@@ -73,10 +73,10 @@ TEST(AlignmentTable, ReportsFilesThatCannotBeUsed) {
     const char* message;
   };
   const Case cases[] = {
-      {AlignmentTable::Fsgp, 10,
+      {AlignmentTable::kFsgp, 10,
        "FSGP.DTA: the file ends in row 2, before a row with a ratio of at least 10"},
-      {AlignmentTable::Tsgpn, 10, "TSGPN.DTA: row 2: item 7: expected a number, found \"x\""},
-      {AlignmentTable::Tsgpp, 10,
+      {AlignmentTable::kTsgpn, 10, "TSGPN.DTA: row 2: item 7: expected a number, found \"x\""},
+      {AlignmentTable::kTsgpp, 10,
        "TSGPP.DTA: the file ends in row 3, before a row with a ratio of at least 10"},
   };
   for (const Case& c : cases) {
@@ -85,14 +85,14 @@ TEST(AlignmentTable, ReportsFilesThatCannotBeUsed) {
     EXPECT_EQ(row.error(), c.message);
   }
   // The short files still serve ratios their rows reach.
-  EXPECT_TRUE(lookUpAlignment(AlignmentTable::Tsgpp, 3.2f, dir.path()).ok());
+  EXPECT_TRUE(lookUpAlignment(AlignmentTable::kTsgpp, 3.2f, dir.path()).ok());
 
   TempDir empty;
-  auto missing = lookUpAlignment(AlignmentTable::Tsgpp, 10, empty.path());
+  auto missing = lookUpAlignment(AlignmentTable::kTsgpp, 10, empty.path());
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), "TSGPP.DTA: cannot open the file (No such file or directory)");
   std::filesystem::create_directory(empty.path() / "FSGP.DTA");
-  auto directory = lookUpAlignment(AlignmentTable::Fsgp, 10, empty.path());
+  auto directory = lookUpAlignment(AlignmentTable::kFsgp, 10, empty.path());
   ASSERT_FALSE(directory.ok());
   EXPECT_EQ(directory.error(), "FSGP.DTA: cannot open the file (it is a directory)");
 }

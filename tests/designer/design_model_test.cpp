@@ -17,7 +17,7 @@ TEST(DesignModel, NewDesignClearsTheSlotsButKeepsTheEntries) {
   design.lowerFrequencyHz = 250;
   design.higherFrequencyHz = 2500;
   design.midImpedance = 12.5f;
-  design.family = TopologyFamily::Cpc;
+  design.family = TopologyFamily::kCpc;
   design.absorbGain = 1;
   design.attenuationResistance = 1.5f;
   design.bandpassGainDb = 2;
@@ -30,7 +30,7 @@ TEST(DesignModel, NewDesignClearsTheSlotsButKeepsTheEntries) {
   startNewDesign(design);
   EXPECT_EQ(design.modelExists, 1);
   EXPECT_EQ(design.driverCount, 0);
-  EXPECT_EQ(design.family, TopologyFamily::Apc);
+  EXPECT_EQ(design.family, TopologyFamily::kApc);
   EXPECT_EQ(design.absorbGain, 0);
   EXPECT_EQ(design.attenuationResistance, 0);
   EXPECT_EQ(design.bandpassGainDb, 0);

@@ -51,7 +51,7 @@ DesignModel threeWay(int order, TopologyFamily family, bool absorb) {
   }
   auto outcome =
       designThreeWay(design, {false, std::filesystem::path(ZENTRA_SOURCE_DIR) / "share"});
-  EXPECT_TRUE(outcome.ok() && outcome.value().next == ThreeWayNext::Designed);
+  EXPECT_TRUE(outcome.ok() && outcome.value().next == ThreeWayNext::kDesigned);
   return design;
 }
 
@@ -79,7 +79,7 @@ TEST(ExportDesign, TwoWayOrderOneByteForByte) {
 }
 
 TEST(ExportDesign, ThreeWayOrderFourLayout) {
-  const DesignModel design = threeWay(4, TopologyFamily::Cpc, true);
+  const DesignModel design = threeWay(4, TopologyFamily::kCpc, true);
   const auto file = lines(exportText(design));
   // Count, three records (5 fixed lines, choice, values, terminator), 3 descriptions, 3 more.
   ASSERT_EQ(file.size(), 1u + (6 + 5 + 1) * 2 + (6 + 9 + 1) + 3 + 3);
@@ -187,7 +187,7 @@ TEST(ExportDesign, AnExportThatCannotBeWrittenIsReported) {
 TEST(ExportDesign, LoadsIntoTheModeler) {
   std::vector<DesignModel> designs = {twoWayOrder1()};
   for (int order = 1; order <= 4; ++order)
-    for (TopologyFamily family : {TopologyFamily::Apc, TopologyFamily::Cpc})
+    for (TopologyFamily family : {TopologyFamily::kApc, TopologyFamily::kCpc})
       designs.push_back(threeWay(order, family, order % 2 == 1));
   for (const DesignModel& design : designs) {
     SCOPED_TRACE(std::to_string(design.driverCount) + " ways order " +
@@ -227,7 +227,7 @@ TEST(ExportDesign, ZentraShowReadsTheExport) {
       std::filesystem::path(ZENTRA_BINARY_DIR) / "modeler" / "zentra";
   if (!std::filesystem::exists(zentra)) GTEST_SKIP() << "zentra is not built";
   TempDir dir;
-  const DesignModel design = threeWay(2, TopologyFamily::Cpc, true);
+  const DesignModel design = threeWay(2, TopologyFamily::kCpc, true);
   dir.write("PASSIVE.TMP", exportText(design));
   const std::string command =
       "'" + zentra.string() + "' show '" + (dir.path() / "PASSIVE.TMP").string() + "' 2>&1";

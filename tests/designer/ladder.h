@@ -20,7 +20,7 @@ inline Complex transferAt(int choice, const network::Components& k, Complex s) {
 // True when component k of the choice's ladder is an inductor.
 inline bool isInductor(int choice, int k) {
   for (const auto& e : network::testing::ladderOf(choice))
-    if (e.k == k) return e.kind == network::testing::Kind::L;
+    if (e.k == k) return e.kind == network::testing::Kind::kL;
   return false;
 }
 

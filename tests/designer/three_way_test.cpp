@@ -45,7 +45,7 @@ double midShare(const DesignModel& design) {
   return 1 / std::pow(10.0, design.bandpassGainDb / 20);
 }
 
-enum class Target { Sum, MidInverted, PowerSum };
+enum class Target { kSum, kMidInverted, kPowerSum };
 
 // Largest deviation in dB of the three sections' sum from 1 between `low` and `high`.
 double worstDeviationDb(const DesignModel& design, Target target, double low, double high) {
@@ -56,13 +56,13 @@ double worstDeviationDb(const DesignModel& design, Target target, double low, do
     const ladder::Complex bp = section(design, 3, hz) * share;
     double level = 0;
     switch (target) {
-      case Target::Sum:
+      case Target::kSum:
         level = ladder::db(std::abs(lp + hp + bp));
         break;
-      case Target::MidInverted:
+      case Target::kMidInverted:
         level = ladder::db(std::abs(lp + hp - bp));
         break;
-      case Target::PowerSum:
+      case Target::kPowerSum:
         level = 10 * std::log10(std::norm(lp) + std::norm(hp) + std::norm(bp));
         break;
     }
@@ -91,18 +91,18 @@ TEST(ThreeWay, GainAbsorptionFigures) {
     double gainDb, ra, bandpassLoad;
   };
   const Case cases[] = {
-      {1, TopologyFamily::Apc, 1.743, 1.778, 9.778},
-      {1, TopologyFamily::Cpc, 0.872, 0.844, kUnchecked},
-      {2, TopologyFamily::Cpc, 0.906, 0.880, kUnchecked},
-      {3, TopologyFamily::Cpc, kUnchecked, kUnchecked, 9.215},
-      {4, TopologyFamily::Cpc, 1.596, kUnchecked, kUnchecked},
+      {1, TopologyFamily::kApc, 1.743, 1.778, 9.778},
+      {1, TopologyFamily::kCpc, 0.872, 0.844, kUnchecked},
+      {2, TopologyFamily::kCpc, 0.906, 0.880, kUnchecked},
+      {3, TopologyFamily::kCpc, kUnchecked, kUnchecked, 9.215},
+      {4, TopologyFamily::kCpc, 1.596, kUnchecked, kUnchecked},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::string(familyName(c.family)));
     DesignModel design = threeWay(c.order, c.family, true);
     auto outcome = designThreeWay(design);
     ASSERT_TRUE(outcome.ok()) << outcome.error();
-    ASSERT_EQ(outcome.value().next, ThreeWayNext::Designed);
+    ASSERT_EQ(outcome.value().next, ThreeWayNext::kDesigned);
     if (!std::isnan(c.gainDb)) {
       EXPECT_NEAR(design.bandpassGainDb, c.gainDb, 0.0005);
     }
@@ -118,18 +118,18 @@ TEST(ThreeWay, GainAbsorptionFigures) {
     EXPECT_FLOAT_EQ(design.drivers[3].components[0], 8 + design.attenuationResistance);
     EXPECT_FLOAT_EQ(design.drivers[3].sensitivityDb, 90 - design.bandpassGainDb);
     EXPECT_EQ(design.drivers[1].sensitivityDb, 90);
-    EXPECT_EQ(design.validForApc, c.family == TopologyFamily::Apc ? 1 : 0);
-    EXPECT_EQ(design.validForCpc, c.family == TopologyFamily::Cpc ? 1 : 0);
+    EXPECT_EQ(design.validForApc, c.family == TopologyFamily::kApc ? 1 : 0);
+    EXPECT_EQ(design.validForCpc, c.family == TopologyFamily::kCpc ? 1 : 0);
   }
-  DesignModel apc = threeWay(1, TopologyFamily::Apc, true);
+  DesignModel apc = threeWay(1, TopologyFamily::kApc, true);
   ASSERT_TRUE(designThreeWay(apc).ok());
   EXPECT_NEAR(std::pow(10.0, apc.bandpassGainDb / 20), 11.0 / 9.0, 1e-5);
 }
 
 TEST(ThreeWay, WithoutAbsorptionTheMidDriverIsTheLoad) {
   for (int order = 1; order <= 4; ++order) {
-    DesignModel absorbed = threeWay(order, TopologyFamily::Cpc, true);
-    DesignModel plain = threeWay(order, TopologyFamily::Cpc, false);
+    DesignModel absorbed = threeWay(order, TopologyFamily::kCpc, true);
+    DesignModel plain = threeWay(order, TopologyFamily::kCpc, false);
     ASSERT_TRUE(designThreeWay(absorbed).ok());
     ASSERT_TRUE(designThreeWay(plain).ok());
     EXPECT_EQ(plain.attenuationResistance, 0) << order;
@@ -151,12 +151,12 @@ TEST(ThreeWay, SectionsAddUpToTheirTargets) {
     double spread;  // of band-pass / (low-pass x high-pass); order 1 has its own 6.28
   };
   const Case cases[] = {
-      {1, TopologyFamily::Apc, true, Target::Sum, 20000, 0.003, 0.002},
-      {1, TopologyFamily::Cpc, true, Target::PowerSum, 100000, 0.002, 0.002},
-      {2, TopologyFamily::Apc, false, Target::MidInverted, 100000, 1e-4, 1e-5},
-      {2, TopologyFamily::Cpc, true, Target::PowerSum, 100000, 0.002, 1e-5},
-      {3, TopologyFamily::Cpc, false, Target::PowerSum, 100000, 1e-4, 1e-5},
-      {4, TopologyFamily::Cpc, true, Target::PowerSum, 100000, 0.002, 1e-5},
+      {1, TopologyFamily::kApc, true, Target::kSum, 20000, 0.003, 0.002},
+      {1, TopologyFamily::kCpc, true, Target::kPowerSum, 100000, 0.002, 0.002},
+      {2, TopologyFamily::kApc, false, Target::kMidInverted, 100000, 1e-4, 1e-5},
+      {2, TopologyFamily::kCpc, true, Target::kPowerSum, 100000, 0.002, 1e-5},
+      {3, TopologyFamily::kCpc, false, Target::kPowerSum, 100000, 1e-4, 1e-5},
+      {4, TopologyFamily::kCpc, true, Target::kPowerSum, 100000, 0.002, 1e-5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::string(familyName(c.family)));
@@ -174,14 +174,14 @@ TEST(ThreeWay, SectionsPerOrder) {
   const int choices[5][3] = {{}, {2, 3, 4}, {5, 6, 7}, {8, 9, 10}, {11, 12, 13}};
   const int counts[5][3] = {{}, {2, 2, 3}, {3, 3, 5}, {4, 4, 7}, {5, 5, 9}};
   for (int order = 1; order <= 4; ++order) {
-    DesignModel design = threeWay(order, TopologyFamily::Cpc, false);
+    DesignModel design = threeWay(order, TopologyFamily::kCpc, false);
     ASSERT_TRUE(designThreeWay(design).ok());
     for (int slot = 1; slot <= 3; ++slot) {
       EXPECT_EQ(design.drivers[slot].crossoverChoice, choices[order][slot - 1]) << order;
       EXPECT_EQ(design.drivers[slot].componentCount(), counts[order][slot - 1]) << order;
     }
   }
-  DesignModel order2 = threeWay(2, TopologyFamily::Cpc, false);
+  DesignModel order2 = threeWay(2, TopologyFamily::kCpc, false);
   ASSERT_TRUE(designThreeWay(order2).ok());
   // KA = (1/q + q) a, B0 = a^2 + r + 1/r, g, w0 = P f0.
   const double q = std::sqrt(10.0);
@@ -204,23 +204,23 @@ TEST(ThreeWay, FrequenciesItCannotTakeAreAskedAgain) {
   const char* order34 = "Higher frequency must be 3 to 31 times Lower frequency.";
   const char* above = "Higher frequency must be above Lower frequency.";
   const Case cases[] = {
-      {2, TopologyFamily::Apc, 300, 600, false, ThreeWayNext::EnterFrequenciesAndImpedances,
+      {2, TopologyFamily::kApc, 300, 600, false, ThreeWayNext::kEnterFrequenciesAndImpedances,
        order2},
-      {2, TopologyFamily::Cpc, 300, 450, false, ThreeWayNext::EnterFrequenciesAndImpedances,
+      {2, TopologyFamily::kCpc, 300, 450, false, ThreeWayNext::kEnterFrequenciesAndImpedances,
        order2},
-      {2, TopologyFamily::Apc, 300, 600.1f, false, ThreeWayNext::Designed, ""},
-      {3, TopologyFamily::Cpc, 300, 890, false, ThreeWayNext::EnterFrequenciesOnce, order34},
-      {4, TopologyFamily::Cpc, 300, 9400, false, ThreeWayNext::EnterFrequenciesOnce, order34},
-      {4, TopologyFamily::Cpc, 300, 9300, false, ThreeWayNext::Designed, ""},
-      {3, TopologyFamily::Cpc, 300, 900, false, ThreeWayNext::Designed, ""},
+      {2, TopologyFamily::kApc, 300, 600.1f, false, ThreeWayNext::kDesigned, ""},
+      {3, TopologyFamily::kCpc, 300, 890, false, ThreeWayNext::kEnterFrequenciesOnce, order34},
+      {4, TopologyFamily::kCpc, 300, 9400, false, ThreeWayNext::kEnterFrequenciesOnce, order34},
+      {4, TopologyFamily::kCpc, 300, 9300, false, ThreeWayNext::kDesigned, ""},
+      {3, TopologyFamily::kCpc, 300, 900, false, ThreeWayNext::kDesigned, ""},
       // After the one re-entry the ratio is not checked again, but a ratio of 1 or below has no
       // real design.
-      {3, TopologyFamily::Cpc, 300, 600, true, ThreeWayNext::Designed, ""},
-      {4, TopologyFamily::Cpc, 300, 300, true, ThreeWayNext::EnterFrequencies, above},
-      {3, TopologyFamily::Cpc, 300, 200, true, ThreeWayNext::EnterFrequencies, above},
-      {1, TopologyFamily::Apc, 300, 300, false, ThreeWayNext::EnterFrequencies, above},
-      {1, TopologyFamily::Cpc, 300, 250, false, ThreeWayNext::EnterFrequencies, above},
-      {1, TopologyFamily::Apc, 300, 330, false, ThreeWayNext::Designed, ""},
+      {3, TopologyFamily::kCpc, 300, 600, true, ThreeWayNext::kDesigned, ""},
+      {4, TopologyFamily::kCpc, 300, 300, true, ThreeWayNext::kEnterFrequencies, above},
+      {3, TopologyFamily::kCpc, 300, 200, true, ThreeWayNext::kEnterFrequencies, above},
+      {1, TopologyFamily::kApc, 300, 300, false, ThreeWayNext::kEnterFrequencies, above},
+      {1, TopologyFamily::kCpc, 300, 250, false, ThreeWayNext::kEnterFrequencies, above},
+      {1, TopologyFamily::kApc, 300, 330, false, ThreeWayNext::kDesigned, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::to_string(c.fH));
@@ -231,7 +231,7 @@ TEST(ThreeWay, FrequenciesItCannotTakeAreAskedAgain) {
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     EXPECT_EQ(outcome.value().next, c.next);
     EXPECT_EQ(outcome.value().message, c.message);
-    if (c.next != ThreeWayNext::Designed) {
+    if (c.next != ThreeWayNext::kDesigned) {
       EXPECT_EQ(design.drivers[1].crossoverChoice, 0);  // nothing computed
       EXPECT_EQ(design.drivers[3].sensitivityDb, 90);
       EXPECT_EQ(design.attenuationResistance, 0);
@@ -255,10 +255,10 @@ TEST(ThreeWay, ApcOrdersThreeAndFourTakeTheirTableRow) {
   const Case cases[] = {{3, 'N', 2100}, {3, 'Y', 2200}, {4, 'N', 2100}, {4, 'Y', 2100}};
   for (const Case& c : cases) {
     SCOPED_TRACE("order " + std::to_string(c.order) + " mid " + c.midPolarity);
-    DesignModel design = threeWay(c.order, TopologyFamily::Apc, false, 200, 2040, c.midPolarity);
+    DesignModel design = threeWay(c.order, TopologyFamily::kApc, false, 200, 2040, c.midPolarity);
     auto outcome = designThreeWay(design, {false, dir.path()});
     ASSERT_TRUE(outcome.ok()) << outcome.error();
-    EXPECT_EQ(outcome.value().next, ThreeWayNext::Designed);
+    EXPECT_EQ(outcome.value().next, ThreeWayNext::kDesigned);
     EXPECT_FLOAT_EQ(design.higherFrequencyHz, c.higherHz);
     EXPECT_EQ(design.validForApc, 1);
     EXPECT_EQ(design.validForCpc, 0);
@@ -273,7 +273,7 @@ TEST(ThreeWay, AnUnreadableTableLeavesTheDesignAsItWas) {
   TempDir dir;
   dir.write("FSGP.DTA", " 3 1 2 3 4\r\n");
   for (int order : {3, 4}) {
-    DesignModel design = threeWay(order, TopologyFamily::Apc, true, 200, 2040);
+    DesignModel design = threeWay(order, TopologyFamily::kApc, true, 200, 2040);
     design.drivers[1].crossoverChoice = 11;
     const std::string before = design.drivers[1].description;
     auto outcome = designThreeWay(design, {false, dir.path()});
@@ -316,9 +316,9 @@ TEST(ThreeWay, EveryShippedTableRowGivesAFlatSum) {
     Target target;
     int perRow;
   };
-  const Case cases[] = {{"TSGPP.DTA", 3, 'N', Target::Sum, 4},
-                        {"TSGPN.DTA", 3, 'Y', Target::MidInverted, 4},
-                        {"FSGP.DTA", 4, 'N', Target::Sum, 5}};
+  const Case cases[] = {{"TSGPP.DTA", 3, 'N', Target::kSum, 4},
+                        {"TSGPN.DTA", 3, 'Y', Target::kMidInverted, 4},
+                        {"FSGP.DTA", 4, 'N', Target::kSum, 5}};
   for (const Case& c : cases)
     if (!std::filesystem::exists(share / c.file)) GTEST_SKIP() << c.file << " is not shipped yet";
   for (const Case& c : cases) {
@@ -331,10 +331,10 @@ TEST(ThreeWay, EveryShippedTableRowGivesAFlatSum) {
       // passes only as a re-entered one.
       const float entered = static_cast<float>(row[0] - 0.01);
       DesignModel design =
-          threeWay(c.order, TopologyFamily::Apc, true, fL, fL * entered, c.midPolarity);
+          threeWay(c.order, TopologyFamily::kApc, true, fL, fL * entered, c.midPolarity);
       auto outcome = designThreeWay(design, {entered < 3 || entered > 31, share});
       ASSERT_TRUE(outcome.ok()) << outcome.error();
-      ASSERT_EQ(outcome.value().next, ThreeWayNext::Designed);
+      ASSERT_EQ(outcome.value().next, ThreeWayNext::kDesigned);
       EXPECT_FLOAT_EQ(design.higherFrequencyHz, fL * static_cast<float>(row[0]));
       EXPECT_LT(worstDeviationDb(design, c.target, 10, 100000), 0.01);
       for (int slot = 1; slot <= 3; ++slot)

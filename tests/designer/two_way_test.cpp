@@ -30,7 +30,7 @@ ladder::Complex section(const DesignModel& design, int slot, double hz) {
 }
 
 TEST(TwoWay, FirstOrderAtOneKilohertz) {
-  const DesignModel design = twoWay(1, TopologyFamily::Apc);
+  const DesignModel design = twoWay(1, TopologyFamily::kApc);
   EXPECT_EQ(design.drivers[1].crossoverChoice, 2);
   EXPECT_EQ(design.drivers[2].crossoverChoice, 3);
   EXPECT_NEAR(design.drivers[1].components[1] * 1000, 1.27324, 0.000005);  // mH
@@ -44,7 +44,7 @@ TEST(TwoWay, FirstOrderAtOneKilohertz) {
   });
 }
 
-enum class Target { Sum, Difference, PowerSum };
+enum class Target { kSum, kDifference, kPowerSum };
 
 struct SumCase {
   int order;
@@ -59,14 +59,14 @@ constexpr double kUnchecked = std::numeric_limits<double>::quiet_NaN();
 
 TEST(TwoWay, SectionsAddUpToTheirAlignment) {
   const SumCase cases[] = {
-      {1, TopologyFamily::Apc, Target::Sum, 1e-5, -3.01, 1, 1},
-      {1, TopologyFamily::Cpc, Target::Sum, 1e-5, -3.01, 1, 1},
-      {2, TopologyFamily::Apc, Target::Difference, 1e-4, -6.02, 1, 0},
-      {2, TopologyFamily::Cpc, Target::PowerSum, 0.002, -3.01, 0, 1},
-      {3, TopologyFamily::Apc, Target::Sum, 1e-4, -3.01, 1, 1},
-      {3, TopologyFamily::Cpc, Target::PowerSum, 1e-4, -3.01, 1, 1},
-      {4, TopologyFamily::Apc, Target::Sum, 0.002, -6.02, 1, 0},
-      {4, TopologyFamily::Cpc, Target::PowerSum, 0.002, -3.01, 0, 1},
+      {1, TopologyFamily::kApc, Target::kSum, 1e-5, -3.01, 1, 1},
+      {1, TopologyFamily::kCpc, Target::kSum, 1e-5, -3.01, 1, 1},
+      {2, TopologyFamily::kApc, Target::kDifference, 1e-4, -6.02, 1, 0},
+      {2, TopologyFamily::kCpc, Target::kPowerSum, 0.002, -3.01, 0, 1},
+      {3, TopologyFamily::kApc, Target::kSum, 1e-4, -3.01, 1, 1},
+      {3, TopologyFamily::kCpc, Target::kPowerSum, 1e-4, -3.01, 1, 1},
+      {4, TopologyFamily::kApc, Target::kSum, 0.002, -6.02, 1, 0},
+      {4, TopologyFamily::kCpc, Target::kPowerSum, 0.002, -3.01, 0, 1},
   };
   for (const SumCase& c : cases) {
     SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::string(familyName(c.family)));
@@ -84,13 +84,13 @@ TEST(TwoWay, SectionsAddUpToTheirAlignment) {
       const ladder::Complex lp = section(design, 1, hz), hp = section(design, 2, hz);
       double level = 0;
       switch (c.target) {
-        case Target::Sum:
+        case Target::kSum:
           level = ladder::db(std::abs(lp + hp));
           break;
-        case Target::Difference:
+        case Target::kDifference:
           level = ladder::db(std::abs(lp - hp));
           break;
-        case Target::PowerSum:
+        case Target::kPowerSum:
           level = 10 * std::log10(std::norm(lp) + std::norm(hp));
           break;
       }
@@ -106,8 +106,8 @@ TEST(TwoWay, FourthOrderDenominators) {
     TopologyFamily family;
     double coefficients[5];
   };
-  const Case cases[] = {{TopologyFamily::Apc, {1, 2.828, 4, 2.828, 1}},
-                        {TopologyFamily::Cpc, {1, 2.613, 3.414, 2.613, 1}}};
+  const Case cases[] = {{TopologyFamily::kApc, {1, 2.828, 4, 2.828, 1}},
+                        {TopologyFamily::kCpc, {1, 2.613, 3.414, 2.613, 1}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(familyName(c.family));
     const DesignModel design = twoWay(4, c.family, 800, 8, 8);
@@ -127,9 +127,9 @@ TEST(TwoWay, FourthOrderDenominators) {
 
 TEST(TwoWay, ComponentsScaleWithFrequencyAndImpedance) {
   for (int order = 1; order <= 4; ++order) {
-    const DesignModel base = twoWay(order, TopologyFamily::Cpc, 1000, 8, 8);
+    const DesignModel base = twoWay(order, TopologyFamily::kCpc, 1000, 8, 8);
     // Twice the frequency and half the impedance: inductances / 4, capacitances unchanged.
-    const DesignModel scaled = twoWay(order, TopologyFamily::Cpc, 2000, 4, 4);
+    const DesignModel scaled = twoWay(order, TopologyFamily::kCpc, 2000, 4, 4);
     for (int slot = 1; slot <= 2; ++slot) {
       const DesignDriver& a = base.drivers[slot];
       const DesignDriver& b = scaled.drivers[slot];
@@ -145,8 +145,8 @@ TEST(TwoWay, ComponentsScaleWithFrequencyAndImpedance) {
 
 TEST(TwoWay, OrdersOneAndThreeAreTheSameInBothFamilies) {
   for (int order : {1, 3}) {
-    const DesignModel apc = twoWay(order, TopologyFamily::Apc);
-    const DesignModel cpc = twoWay(order, TopologyFamily::Cpc);
+    const DesignModel apc = twoWay(order, TopologyFamily::kApc);
+    const DesignModel cpc = twoWay(order, TopologyFamily::kCpc);
     for (int slot = 1; slot <= 2; ++slot)
       EXPECT_EQ(apc.drivers[slot].components, cpc.drivers[slot].components) << order;
   }

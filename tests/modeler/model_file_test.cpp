@@ -508,27 +508,27 @@ TEST(WalkAllChoices, WriteReadWriteIsStable) {
 // An editor-like visitor: records the fields it is offered and presses Tab at one of them.
 class ScriptedEditor : public FieldVisitor {
  public:
-  WalkMode mode() const override { return WalkMode::edit; }
+  WalkMode mode() const override { return WalkMode::kEdit; }
   Step integerField(Field field, int slot, int16_t& value) override {
-    if (field == Field::driverCount) value = 2;
+    if (field == Field::kDriverCount) value = 2;
     return visit(field, slot);
   }
   Step singleField(Field field, int slot, float&) override { return visit(field, slot); }
   Step stringField(Field field, int slot, std::string& value) override {
-    if (field == Field::polarity) value = "N";
+    if (field == Field::kPolarity) value = "N";
     return visit(field, slot);
   }
   Step componentList(int slot, DriverParams& driver) override {
     driver.components = {8, 1E-03f, -1};
-    return visit(Field::component, slot);
+    return visit(Field::kComponent, slot);
   }
   Step visit(Field field, int slot) {
     seen.emplace_back(slot, field);
-    return slot == tabSlot && field == tabField ? Flow::endDriver : Flow::next;
+    return slot == tabSlot && field == tabField ? Flow::kEndDriver : Flow::kNext;
   }
   std::vector<std::pair<int, Field>> seen;
   int tabSlot = 0;
-  Field tabField = Field::driverCount;
+  Field tabField = Field::kDriverCount;
 };
 
 TEST(WalkDriversEditMode, SameFieldsDescriptionFirstAndTabEndsTheDriver) {
@@ -541,17 +541,17 @@ TEST(WalkDriversEditMode, SameFieldsDescriptionFirstAndTabEndsTheDriver) {
   model.drivers[2].components = {8, 2E-05f, -1};
   ScriptedEditor editor;
   editor.tabSlot = 2;
-  editor.tabField = Field::polarity;
+  editor.tabField = Field::kPolarity;
   ASSERT_TRUE(walkDrivers(model, editor));
 
   using F = Field;
   const std::vector<std::pair<int, Field>> expected = {
-      {0, F::driverCount},      {1, F::driverDescription}, {1, F::lowCornerHz},
-      {1, F::lowDamping},       {1, F::highCornerHz},      {1, F::polarity},
-      {1, F::sensitivityDb},    {1, F::depthInches},       {1, F::stepFrequencyHz},
-      {1, F::crossoverChoice},  {1, F::component},         {2, F::driverDescription},
-      {2, F::lowCornerHz},      {2, F::highCornerHz},      {2, F::highDamping},
-      {2, F::highRolloffOrder}, {2, F::polarity},
+      {0, F::kDriverCount},      {1, F::kDriverDescription}, {1, F::kLowCornerHz},
+      {1, F::kLowDamping},       {1, F::kHighCornerHz},      {1, F::kPolarity},
+      {1, F::kSensitivityDb},    {1, F::kDepthInches},       {1, F::kStepFrequencyHz},
+      {1, F::kCrossoverChoice},  {1, F::kComponent},         {2, F::kDriverDescription},
+      {2, F::kLowCornerHz},      {2, F::kHighCornerHz},      {2, F::kHighDamping},
+      {2, F::kHighRolloffOrder}, {2, F::kPolarity},
   };
   EXPECT_EQ(editor.seen, expected);
   EXPECT_EQ(model.driverCount, 2);

@@ -13,7 +13,7 @@ namespace network::testing {
 
 using Complex = std::complex<double>;
 
-enum class Kind { R, L, C, Notch };  // Notch: R(k1), C(k2) and L(k3) in parallel
+enum class Kind { kR, kL, kC, kNotch };  // Notch: R(k1), C(k2) and L(k3) in parallel
 
 struct Element {
   Kind kind;
@@ -27,32 +27,32 @@ inline std::vector<Element> ladderOf(int choice) {
   using enum Kind;
   switch (choice) {
     case 1:
-      return {{Notch, 1, S}};
+      return {{kNotch, 1, S}};
     case 2:
-      return {{L, 1, S}};
+      return {{kL, 1, S}};
     case 3:
-      return {{C, 1, S}};
+      return {{kC, 1, S}};
     case 4:
-      return {{L, 2, S}, {C, 1, S}};
+      return {{kL, 2, S}, {kC, 1, S}};
     case 5:
-      return {{L, 2, S}, {C, 1, P}};
+      return {{kL, 2, S}, {kC, 1, P}};
     case 6:
-      return {{C, 2, S}, {L, 1, P}};
+      return {{kC, 2, S}, {kL, 1, P}};
     case 7:
-      return {{C, 4, S}, {L, 3, P}, {L, 2, S}, {C, 1, P}};
+      return {{kC, 4, S}, {kL, 3, P}, {kL, 2, S}, {kC, 1, P}};
     case 8:
-      return {{L, 3, S}, {C, 2, P}, {L, 1, S}};
+      return {{kL, 3, S}, {kC, 2, P}, {kL, 1, S}};
     case 9:
-      return {{C, 3, S}, {L, 2, P}, {C, 1, S}};
+      return {{kC, 3, S}, {kL, 2, P}, {kC, 1, S}};
     case 10:
-      return {{L, 6, S}, {C, 5, P}, {L, 4, S}, {C, 3, S}, {L, 2, P}, {C, 1, S}};
+      return {{kL, 6, S}, {kC, 5, P}, {kL, 4, S}, {kC, 3, S}, {kL, 2, P}, {kC, 1, S}};
     case 11:
-      return {{L, 4, S}, {C, 3, P}, {L, 2, S}, {C, 1, P}};
+      return {{kL, 4, S}, {kC, 3, P}, {kL, 2, S}, {kC, 1, P}};
     case 12:
-      return {{C, 4, S}, {L, 3, P}, {C, 2, S}, {L, 1, P}};
+      return {{kC, 4, S}, {kL, 3, P}, {kC, 2, S}, {kL, 1, P}};
     case 13:
-      return {{C, 8, S}, {L, 7, P}, {C, 6, S}, {L, 5, P},
-              {L, 4, S}, {C, 3, P}, {L, 2, S}, {C, 1, P}};
+      return {{kC, 8, S}, {kL, 7, P}, {kC, 6, S}, {kL, 5, P},
+              {kL, 4, S}, {kC, 3, P}, {kL, 2, S}, {kC, 1, P}};
     default:
       return {};
   }
@@ -61,9 +61,9 @@ inline std::vector<Element> ladderOf(int choice) {
 // Impedance of an element at the complex frequency s.
 inline Complex impedance(Kind kind, double value, Complex s) {
   switch (kind) {
-    case Kind::R:
+    case Kind::kR:
       return value;
-    case Kind::L:
+    case Kind::kL:
       return s * value;
     default:
       return 1.0 / (s * value);
@@ -76,9 +76,9 @@ inline Complex ladderResponseAt(int choice, const Components& k, Complex s) {
   const auto ladder = ladderOf(choice);
   for (auto e = ladder.rbegin(); e != ladder.rend(); ++e) {
     Complex z;
-    if (e->kind == Kind::Notch) {
-      const Complex y = 1.0 / double(k[1]) + 1.0 / impedance(Kind::C, k[2], s) +
-                        1.0 / impedance(Kind::L, k[3], s);
+    if (e->kind == Kind::kNotch) {
+      const Complex y = 1.0 / double(k[1]) + 1.0 / impedance(Kind::kC, k[2], s) +
+                        1.0 / impedance(Kind::kL, k[3], s);
       z = 1.0 / y;
     } else {
       z = impedance(e->kind, k[e->k], s);
@@ -107,12 +107,12 @@ inline Components randomComponents(int choice, std::mt19937& rng) {
   k.fill(0);
   k[0] = logUniform(2, 50);
   for (const Element& e : ladderOf(choice)) {
-    if (e.kind == Kind::Notch) {
+    if (e.kind == Kind::kNotch) {
       k[1] = logUniform(0.5, 50);
       k[2] = logUniform(0.5e-6, 1000e-6);
       k[3] = logUniform(0.05e-3, 20e-3);
     } else {
-      k[e.k] = e.kind == Kind::L ? logUniform(0.05e-3, 20e-3) : logUniform(0.5e-6, 1000e-6);
+      k[e.k] = e.kind == Kind::kL ? logUniform(0.05e-3, 20e-3) : logUniform(0.5e-6, 1000e-6);
     }
   }
   k[componentCountOf(choice)] = -1;

@@ -47,11 +47,11 @@ std::string netlistOf(int choice, const Components& k, const fs::path& output) {
     const std::string next = e.series ? "n" + std::to_string(++count) : "0";
     const std::string ends = " " + node + " " + next + " ";
     const std::string id = std::to_string(++count);
-    if (e.kind == Kind::Notch) {
+    if (e.kind == Kind::kNotch) {
       net << "R" << id << ends << value(k[1]) << "\nC" << id << ends << value(k[2]) << "\nL" << id
           << ends << value(k[3]) << "\n";
     } else {
-      const char letter = e.kind == Kind::R ? 'R' : e.kind == Kind::L ? 'L' : 'C';
+      const char letter = e.kind == Kind::kR ? 'R' : e.kind == Kind::kL ? 'L' : 'C';
       net << letter << id << ends << value(k[e.k]) << "\n";
     }
     if (e.series) node = next;
