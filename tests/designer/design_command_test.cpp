@@ -171,7 +171,7 @@ ProgramRun vantorex(const std::string& arguments) {
   TempDir dir;
   const std::string errFile = (dir.path() / "err").string();
   const std::string command = "cd '" + std::string(ZENTRA_SOURCE_DIR) + "/share' && '" +
-                              std::string(ZENTRA_BINARY_DIR) + "/designer/vantorex' " + arguments +
+                              std::string(ZENTRA_BINARY_DIR) + "/bin/vantorex' " + arguments +
                               " 2>'" + errFile + "'";
   FILE* pipe = popen(command.c_str(), "r");
   ProgramRun run{-1, "", ""};

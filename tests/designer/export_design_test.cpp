@@ -224,7 +224,7 @@ TEST(ExportDesign, LoadsIntoTheModeler) {
 // The built modeler shows an exported design with the designer's networks.
 TEST(ExportDesign, ZentraShowReadsTheExport) {
   const std::filesystem::path zentra =
-      std::filesystem::path(ZENTRA_BINARY_DIR) / "modeler" / "zentra";
+      std::filesystem::path(ZENTRA_BINARY_DIR) / "bin" / "zentra";
   if (!std::filesystem::exists(zentra)) GTEST_SKIP() << "zentra is not built";
   TempDir dir;
   const DesignModel design = threeWay(2, TopologyFamily::kCpc, true);

@@ -31,7 +31,7 @@ struct ProgramRun {
 
 // Runs the built program with `args` in `dir`.
 ProgramRun runZentra(const fs::path& dir, const std::string& args) {
-  const fs::path binary = fs::path(ZENTRA_BINARY_DIR) / "modeler" / "zentra";
+  const fs::path binary = fs::path(ZENTRA_BINARY_DIR) / "bin" / "zentra";
   EXPECT_TRUE(fs::exists(binary)) << binary << " is built with the zentra target";
   const std::string command = "cd " + shellQuoted(dir.string()) + " && " +
                               shellQuoted(binary.string()) + " " + args + " >out.txt 2>err.txt";
