@@ -1,6 +1,5 @@
 #include "platform/directory_search.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +7,7 @@
 #include <array>
 #include <exception>
 
-#include "platform/dos_path.h"
+#include "platform/file_layer.h"
 
 namespace platform {
 namespace {
@@ -52,45 +51,45 @@ bool inGroup(gid_t gid) {
   return n > 0 && std::find(groups, groups + n, gid) != groups + n;
 }
 
-bool readOnly(const struct stat& st) {
+bool readOnly(const HostEntry& entry) {
   const uid_t uid = geteuid();
-  if (st.st_uid == uid) return !(st.st_mode & S_IWUSR);
-  if (uid == 0) return !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
-  if (inGroup(st.st_gid)) return !(st.st_mode & S_IWGRP);
-  return !(st.st_mode & S_IWOTH);
+  if (entry.owner == uid) return !(entry.permissions & S_IWUSR);
+  if (uid == 0) return !(entry.permissions & (S_IWUSR | S_IWGRP | S_IWOTH));
+  if (inGroup(entry.group)) return !(entry.permissions & S_IWGRP);
+  return !(entry.permissions & S_IWOTH);
 }
 
-std::vector<DirectoryEntry> search(std::string_view dosPattern, uint8_t wanted) {
+std::vector<DirectoryEntry> search(std::string_view dosPattern, uint8_t wanted, FileLayer& files) {
   std::vector<DirectoryEntry> found;
-  const std::string host = hostPath(dosPattern);
-  const size_t slash = host.rfind('/');
+  // The pattern's directory part is a DOS name like any other; the file layer resolves it.
+  const std::string_view separators = "\\/";
+  std::string_view pattern = dosPattern;
   std::string directory = ".";
-  std::string_view pattern = host;
-  if (slash != std::string::npos) {
-    directory = slash == 0 ? "/" : host.substr(0, slash);
-    pattern = std::string_view(host).substr(slash + 1);
+  const size_t split = dosPattern.find_last_of(separators);
+  if (split != std::string_view::npos) {
+    directory = std::string(dosPattern.substr(0, split == 0 ? 1 : split));
+    pattern = dosPattern.substr(split + 1);
+  } else if (dosPattern.size() >= 2 && dosPattern[1] == ':') {
+    pattern = dosPattern.substr(2);  // a drive and a pattern: the current directory
   }
   if (pattern.empty()) return found;
 
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return found;
-  while (const dirent* d = readdir(dir)) {
-    const std::string_view name = d->d_name;
+  auto listed = files.listDirectory(directory);
+  if (!listed) return found;
+  for (const HostEntry& entry : listed.value()) {
+    const std::string_view name = entry.name;
     if (!fitsDosName(name) || !matchesDosPattern(pattern, name)) continue;
-    struct stat st;
-    if (stat((directory + "/" + d->d_name).c_str(), &st) != 0) continue;
     uint8_t attributes = 0;
-    if (S_ISDIR(st.st_mode))
+    if (entry.kind == EntryKind::kDirectory)
       attributes |= kAttrDirectory;
-    else if (!S_ISREG(st.st_mode))
+    else if (entry.kind != EntryKind::kFile)
       continue;
-    if (readOnly(st)) attributes |= kAttrReadOnly;
+    if (readOnly(entry)) attributes |= kAttrReadOnly;
     if (name.front() == '.') attributes |= kAttrHidden;
     const uint8_t selective = kAttrHidden | kAttrSystem | kAttrDirectory | kAttrVolumeLabel;
     if ((attributes & selective & ~wanted) != 0) continue;
     found.push_back({std::string(name), attributes});
   }
-  closedir(dir);
   std::sort(found.begin(), found.end(),
             [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
   return found;
@@ -117,9 +116,10 @@ bool matchesDosPattern(std::string_view pattern, std::string_view name) {
   return true;
 }
 
-std::vector<DirectoryEntry> findEntries(std::string_view dosPattern, uint8_t attributes) {
+std::vector<DirectoryEntry> findEntries(std::string_view dosPattern, uint8_t attributes,
+                                        FileLayer& files) {
   try {
-    return search(dosPattern, attributes);
+    return search(dosPattern, attributes, files);
   } catch (const std::exception&) {  // out of memory: the search fails like any other
     return {};
   }

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_layer.h"
+
 namespace platform {
 
 constexpr uint8_t kAttrReadOnly = 0x01;
@@ -43,10 +45,12 @@ bool fitsDosName(std::string_view name);
 // a-z and A-Z match each other.
 bool matchesDosPattern(std::string_view pattern, std::string_view name);
 
-// The entries of the directory named by the pattern's directory part (mapped by hostPath; the
-// current directory when there is none) whose names match its last part, sorted by name.
+// The entries of the directory named by the pattern's directory part (a DOS name, which the file
+// layer resolves; the current directory when there is none) whose names match its last part,
+// sorted by name.
 // As in DOS, entries with only read-only or no attribute bits are always found; hidden, system
 // and directory entries only when their bit is in `attributes`. Any error gives no entries.
-std::vector<DirectoryEntry> findEntries(std::string_view dosPattern, uint8_t attributes);
+std::vector<DirectoryEntry> findEntries(std::string_view dosPattern, uint8_t attributes,
+                                        FileLayer& files = hostFiles());
 
 }  // namespace platform

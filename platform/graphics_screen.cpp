@@ -2,10 +2,10 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace platform {
 
@@ -94,9 +94,21 @@ void pngError(png_structp png, png_const_charp message) {
 }
 void pngWarning(png_structp, png_const_charp) {}
 
+// The encoded file grows in memory; it reaches the disk through the file layer in one piece.
+void appendToString(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  try {
+    out->append(reinterpret_cast<const char*>(data), length);
+  } catch (const std::exception&) {
+    png_error(png, "out of memory");
+  }
+}
+void flushNothing(png_structp) {}
+
 // libpng reports failures by longjmp, so nothing with a destructor lives in here.
-bool writePalettePng(std::FILE* file, int width, int height, int bitDepth, const png_color* palette,
-                     int paletteSize, const uint8_t* pixels, PngErrorText& error) {
+bool encodePalettePng(std::string& out, int width, int height, int bitDepth,
+                      const png_color* palette, int paletteSize, const uint8_t* pixels,
+                      PngErrorText& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -104,7 +116,7 @@ bool writePalettePng(std::FILE* file, int width, int height, int bitDepth, const
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, appendToString, flushNothing);
   png_set_IHDR(png, info, width, height, bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, paletteSize);
@@ -120,27 +132,23 @@ bool writePalettePng(std::FILE* file, int width, int height, int bitDepth, const
 
 }  // namespace
 
-Status GraphicsScreen::writePng(const std::string& path) const {
+Result<std::string> GraphicsScreen::encodePng() const {
   if (!active()) return failure("no graphics screen is shown");
   std::vector<png_color> entries;
   for (const Rgb& c : palette()) entries.push_back({c.red, c.green, c.blue});
   const int bitDepth = entries.size() > 2 ? 4 : 1;
-
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return failure("cannot write " + path + ": " + std::strerror(errno));
+  std::string out;
   PngErrorText error{"out of memory"};
-  bool written = writePalettePng(file, width_, height_, bitDepth, entries.data(),
-                                 static_cast<int>(entries.size()), pixels_.data(), error);
-  if (written && (std::fflush(file) != 0 || std::ferror(file))) {
-    std::snprintf(error.text, sizeof error.text, "%s", std::strerror(errno));
-    written = false;
-  }
-  if (std::fclose(file) != 0 && written) {
-    std::snprintf(error.text, sizeof error.text, "%s", std::strerror(errno));
-    written = false;
-  }
-  if (!written) return failure("cannot write " + path + ": " + error.text);
-  return success();
+  if (!encodePalettePng(out, width_, height_, bitDepth, entries.data(),
+                        static_cast<int>(entries.size()), pixels_.data(), error))
+    return failure(std::string("cannot encode the PNG image (") + error.text + ")");
+  return out;
+}
+
+Status GraphicsScreen::writePng(const std::string& path, FileLayer& files) const {
+  auto encoded = encodePng();
+  if (!encoded) return failure(encoded.error());
+  return files.replaceFile(path, encoded.value());
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_layer.h"
 #include "platform/result.h"
 
 namespace platform {
@@ -46,8 +47,11 @@ class GraphicsScreen {
 
   // What each colour index looks like: the EGA palette, or black and white.
   std::vector<Rgb> palette() const;
-  // A palette PNG of the screen; fails in text mode and when the file cannot be written.
-  Status writePng(const std::string& path) const;
+  // A palette PNG of the screen; fails in text mode.
+  Result<std::string> encodePng() const;
+  // The PNG written to `path` through the file layer; fails in text mode and when the file
+  // cannot be written.
+  Status writePng(const std::string& path, FileLayer& files = hostFiles()) const;
 
  private:
   GraphicsMode mode_ = GraphicsMode::kText;

@@ -131,11 +131,13 @@ TEST(GraphicsScreen, WritePngFailsInTextModeAndOnAnUnwritablePath) {
   screen.setMode(GraphicsMode::kCga);
   const Status unwritable = screen.writePng("/nonexistent-dir/x.png");
   ASSERT_FALSE(unwritable.ok());
-  EXPECT_EQ(unwritable.error().rfind("cannot write /nonexistent-dir/x.png: ", 0), 0u)
-      << unwritable.error();
+  EXPECT_EQ(unwritable.error(),
+            "/nonexistent-dir/x.png: cannot create (No such file or directory)");
   if (std::filesystem::exists("/dev/full")) {
     const Status full = screen.writePng("/dev/full");
-    EXPECT_FALSE(full.ok());
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(full.error(), "/dev/full: cannot write (No space left on device)");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "written in place";
   }
   std::filesystem::remove_all(scratchPath("").parent_path());
 }

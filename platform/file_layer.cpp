@@ -1,0 +1,273 @@
+#include "platform/file_layer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "platform/dos_path.h"
+
+namespace platform {
+namespace {
+
+char folded(char c) {
+  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (folded(a[i]) != folded(b[i])) return false;
+  return true;
+}
+
+using DirHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+DirHandle openDirectory(const std::string& host) {
+  return DirHandle(::opendir(host.empty() ? "." : host.c_str()), ::closedir);
+}
+
+// The one entry of `directory` (a host prefix, "" for the current directory) that matches
+// `element` without regard to case; none when there is no such entry or more than one.
+std::optional<std::string> onlyCaseMatch(const std::string& directory, std::string_view element) {
+  DirHandle dir = openDirectory(directory);
+  if (!dir) return std::nullopt;
+  std::optional<std::string> match;
+  while (const dirent* d = ::readdir(dir.get())) {
+    if (!sameIgnoringCase(d->d_name, element)) continue;
+    if (match) return std::nullopt;  // ambiguous: do not guess
+    match = d->d_name;
+  }
+  return match;
+}
+
+// The directory part of a host path, with its slash ("" when there is none).
+std::string directoryOf(const std::string& host) {
+  const std::size_t slash = host.rfind('/');
+  return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+}
+
+std::string sizeText(std::size_t bytes) {
+  constexpr std::size_t kKiB = 1024, kMiB = kKiB * kKiB;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+Error failed(const std::string& name, const char* what, const std::string& reason) {
+  return failure(name + ": " + what + " (" + reason + ")");
+}
+Error failed(const std::string& name, const char* what, int error) {
+  return failed(name, what, std::strerror(error));
+}
+
+// Writes all of `text`; false with errno set when the system refuses.
+bool writeAll(int fd, std::string_view text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The file a path finally names once its symbolic links are followed; what the path names
+// itself when it does not exist (yet), or a dangling link's target, which a replace creates.
+struct Target {
+  std::string path;
+  bool exists = false;
+  struct stat status {};
+};
+
+Result<Target> followLinks(const std::string& name, std::string path) {
+  Target target;
+  for (int hop = 0;; ++hop) {
+    if (::lstat(path.c_str(), &target.status) != 0) break;  // the create reports why, if need be
+    if (!S_ISLNK(target.status.st_mode)) {
+      target.exists = true;
+      break;
+    }
+    if (hop == 40) return failed(name, "cannot open", ELOOP);
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+    if (n < 0) return failed(name, "cannot open", errno);
+    const std::string to(link, static_cast<std::size_t>(n));
+    path = to.starts_with('/') ? to : directoryOf(path) + to;
+  }
+  target.path = std::move(path);
+  return target;
+}
+
+// Devices and pipes take the text where they are.
+Status writeInPlace(const std::string& name, const std::string& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return failed(name, "cannot open", errno);
+  bool ok = writeAll(fd, text);
+  int error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) return failed(name, "cannot write", error);
+  return success();
+}
+
+Status replaceRegular(const std::string& name, const Target& target, std::string_view text) {
+  std::string temporary;
+  int fd = -1;
+  // Until the text is in, only we may read the new file; then it gets the old file's mode.
+  const mode_t createMode = target.exists ? 0600 : 0666;
+  // A name of our own beside the target: O_EXCL never reuses a file that already stands there.
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary =
+        target.path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return failed(name, "cannot create", errno);
+
+  bool ok = true;
+  int error = 0;
+  if (target.exists) {
+    const struct stat& old = target.status;
+    // Keeping the owner works for root only (and the group for its members); else the file
+    // becomes ours, as any new file would. Done before fchmod, which chown would undo in part.
+    if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0)
+      (void)!::fchown(fd, uid_t(-1), old.st_gid);
+    if (::fchmod(fd, old.st_mode & 07777) != 0) ok = false, error = errno;
+  }
+  if (ok && !(writeAll(fd, text) && ::fsync(fd) == 0)) ok = false, error = errno;
+  if (::close(fd) != 0 && ok) ok = false, error = errno;
+  if (ok && std::rename(temporary.c_str(), target.path.c_str()) != 0) ok = false, error = errno;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return failed(name, "cannot write", error);
+  }
+  // The rename itself reaches the disk with the directory.
+  const std::string directory = directoryOf(target.path);
+  const int dirFd =
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return success();
+}
+
+class HostFiles final : public FileLayer {
+ public:
+  Result<std::string> readFile(const std::string& name, std::size_t maxBytes) override {
+    const std::string host = resolveHostPath(name);
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return failed(name, "cannot open", errno);
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(name, "cannot read", error);
+      }
+      if (n == 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+      if (text.size() > maxBytes) {
+        ::close(fd);
+        return failed(name, "cannot read", "larger than " + sizeText(maxBytes));
+      }
+    }
+    ::close(fd);
+    return text;
+  }
+
+  Status replaceFile(const std::string& name, std::string_view text) override {
+    auto target = followLinks(name, resolveHostPath(name));
+    if (!target) return failure(target.error());
+    const Target& t = target.value();
+    if (!t.exists || S_ISREG(t.status.st_mode)) return replaceRegular(name, t, text);
+    if (S_ISCHR(t.status.st_mode) || S_ISFIFO(t.status.st_mode))
+      return writeInPlace(name, t.path, text);
+    if (S_ISDIR(t.status.st_mode)) return failed(name, "cannot write", EISDIR);
+    return failed(name, "cannot write", "not a file, a character device or a pipe");
+  }
+
+  Status removeFile(const std::string& name) override {
+    if (::unlink(resolveHostPath(name).c_str()) != 0) return failed(name, "cannot remove", errno);
+    return success();
+  }
+
+  Result<std::vector<HostEntry>> listDirectory(const std::string& name) override {
+    std::string host = resolveHostPath(name);
+    DirHandle dir = openDirectory(host);
+    if (!dir) return failed(name, "cannot open", errno);
+    if (!host.empty() && !host.ends_with('/')) host += '/';
+    std::vector<HostEntry> entries;
+    for (;;) {
+      errno = 0;
+      const dirent* d = ::readdir(dir.get());
+      if (!d) {
+        if (errno != 0) return failed(name, "cannot read", errno);
+        break;
+      }
+      const std::string_view entry = d->d_name;
+      if (entry == "." || entry == "..") continue;
+      struct stat st;
+      if (::stat((host + d->d_name).c_str(), &st) != 0) continue;
+      const EntryKind kind = S_ISREG(st.st_mode)   ? EntryKind::kFile
+                             : S_ISDIR(st.st_mode) ? EntryKind::kDirectory
+                                                   : EntryKind::kOther;
+      entries.push_back(
+          {std::string(entry), kind, mode_t(st.st_mode & 07777), st.st_uid, st.st_gid});
+    }
+    return entries;
+  }
+};
+
+}  // namespace
+
+std::string resolveHostPath(std::string_view name) {
+  const std::string host = hostPath(name);
+  std::string resolved;
+  std::size_t start = 0;
+  bool resolving = true;  // no longer once an element does not exist: nothing can lie below it
+  for (;;) {
+    const std::size_t end = host.find('/', start);
+    std::string element = host.substr(start, end == std::string::npos ? end : end - start);
+    if (resolving && !element.empty() && element != "." && element != "..") {
+      struct stat st;
+      if (::lstat((resolved + element).c_str(), &st) != 0) {
+        std::optional<std::string> match;
+        if (errno == ENOENT) match = onlyCaseMatch(resolved, element);
+        if (match)
+          element = std::move(*match);
+        else
+          resolving = false;
+      }
+    }
+    resolved += element;
+    if (end == std::string::npos) break;
+    resolved += '/';
+    start = end + 1;
+  }
+  return resolved;
+}
+
+FileLayer& hostFiles() {
+  static HostFiles files;
+  return files;
+}
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+// The one way the programs reach files: read, replace, remove and list, with one set of messages
+// and DOS names resolved on a case-sensitive file system.
+//
+// Names. Every operation takes the file's name as the program knows it: a DOS path
+// (XFILES\PASSIVE.TMP, a drive letter dropped) or a host path given on a command line, which is a
+// DOS path too as long as it holds no backslash. Each failure names the file exactly as it was
+// passed, then what failed and the system's reason:
+//   XFILES\A.MOD: cannot open (No such file or directory)
+// The verbs are "cannot open", "cannot read", "cannot create", "cannot write", "cannot remove".
+//
+// Resolution (resolveHostPath). A DOS name does not care about case, the host file system does.
+// Each element of the path is taken as it is when an entry of that name exists; otherwise as the
+// single entry of its directory whose name matches it without regard to case (a-z and A-Z).
+// When no entry matches, or two or more do (a.mod and A.MOD, neither written as asked), the
+// element is taken as written: a read then fails with "No such file or directory" rather than
+// guessing, and a create makes the name as written. "", "." and ".." are kept as they are.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace platform {
+
+// The host path of a DOS name, each element resolved as described above.
+std::string resolveHostPath(std::string_view name);
+
+enum class EntryKind { kFile, kDirectory, kOther };
+
+// One entry of a directory, as stat (following symbolic links) sees it.
+struct HostEntry {
+  std::string name;  // as it is on disk
+  EntryKind kind = EntryKind::kOther;
+  mode_t permissions = 0;  // the permission bits only
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+class FileLayer {
+ public:
+  virtual ~FileLayer() = default;
+
+  // The whole file; a file larger than `maxBytes` is an error ("cannot read (larger than 1 MiB)").
+  virtual Result<std::string> readFile(const std::string& name, std::size_t maxBytes) = 0;
+
+  // Makes the file hold `text`, so that a failure never leaves it half-written:
+  // - a regular file (or none yet) is written as a new file beside it, flushed to disk and
+  //   renamed over it; it keeps the permission bits (and, where allowed, the owner) of the file
+  //   it replaces, and a new file gets 0666 less the umask;
+  // - a symbolic link is followed, and its target replaced; the link stays a link;
+  // - a character device (/dev/null, a printer, a terminal) or a FIFO is written in place: it
+  //   cannot be replaced by a file, and renaming over it would destroy the device node;
+  // - a directory, a block device or a socket is refused.
+  // On failure an earlier file is as it was and no temporary file is left.
+  virtual Status replaceFile(const std::string& name, std::string_view text) = 0;
+
+  virtual Status removeFile(const std::string& name) = 0;
+
+  // The entries of a directory except "." and "..", in no particular order. Entries that vanish
+  // or cannot be looked at while listed (a dangling symbolic link) are left out.
+  virtual Result<std::vector<HostEntry>> listDirectory(const std::string& name) = 0;
+};
+
+// The real file system.
+FileLayer& hostFiles();
+
+// The model reader's bound: a model file is a few hundred bytes.
+constexpr std::size_t kMaxTextFileBytes = std::size_t(1) << 20;
+
+// Shorthands for the host layer.
+inline Result<std::string> readFile(const std::string& name, std::size_t maxBytes) {
+  return hostFiles().readFile(name, maxBytes);
+}
+inline Status replaceFile(const std::string& name, std::string_view text) {
+  return hostFiles().replaceFile(name, text);
+}
+inline Status removeFile(const std::string& name) {
+  return hostFiles().removeFile(name);
+}
+inline Result<std::vector<HostEntry>> listDirectory(const std::string& name) {
+  return hostFiles().listDirectory(name);
+}
+
+}  // namespace platform
