@@ -1,12 +1,9 @@
 #include "designer/alignment_table.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "numtext/number_text.h"
+#include "platform/file_layer.h"
 
 namespace designer {
 
@@ -23,19 +20,14 @@ std::string_view tableFileName(AlignmentTable table) {
 }
 
 platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio,
-                                               const std::filesystem::path& directory) {
+                                               const std::filesystem::path& directory,
+                                               platform::FileLayer& files) {
   const std::string name(tableFileName(table));
-  const std::filesystem::path path = directory / name;
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored))
-    return platform::failure(name + ": cannot open the file (it is a directory)");
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    return platform::failure(name + ": cannot open the file (" + std::strerror(errno) + ")");
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) return platform::failure(name + ": cannot read the file");
-  const std::string text = content.str();
+  // Named as opened: the table alone in the current directory, else with its directory.
+  const std::string path = directory == "." ? name : (directory / name).string();
+  auto read = files.readFile(path, platform::kMaxTextFileBytes);
+  if (!read) return platform::failure(read.error());
+  const std::string& text = read.value();
 
   numtext::ItemReader reader(text);
   const bool order4 = table == AlignmentTable::kFsgp;

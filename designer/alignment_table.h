@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/file_layer.h"
 #include "platform/result.h"
 
 namespace designer {
@@ -28,9 +29,11 @@ struct AlignmentRow {
 constexpr int kMaxAlignmentRows = 59;
 
 // The first row whose ratio is not below `ratio`; the 59th row when none of the first 59 is.
-// A file that cannot be read, that ends before the lookup stops or holds text where a number
-// belongs gives an error naming the file and the cause.
+// A file that cannot be read (named as opened: with `directory` unless that is "."), that ends
+// before the lookup stops or holds text where a number belongs gives an error naming the file
+// and the cause. The file is read through `files`.
 platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio,
-                                               const std::filesystem::path& directory = ".");
+                                               const std::filesystem::path& directory = ".",
+                                               platform::FileLayer& files = platform::hostFiles());
 
 }  // namespace designer

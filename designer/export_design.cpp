@@ -3,10 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/dos_path.h"
-#include "platform/file_replace.h"
-#include "screenkit/file_helpers.h"
 #include "numtext/number_text.h"
+#include "screenkit/file_helpers.h"
 
 namespace designer {
 namespace {
@@ -56,19 +54,9 @@ std::string exportText(const DesignModel& design) {
   return text;
 }
 
-platform::Status writeFileReplacing(const std::filesystem::path& path, const std::string& text,
-                                    std::string_view shownName) {
-  auto failed = platform::replaceFile(path.string(), text);
-  if (!failed) return platform::success();
-  static constexpr const char* kWhat[] = {"cannot create the file", "cannot write the file",
-                                          "cannot replace the file"};
-  const std::string name = shownName.empty() ? path.string() : std::string(shownName);
-  return platform::failure(name + ": " + kWhat[failed->stage] + " (" + failed->cause + ")");
-}
-
-platform::Status exportDesign(const DesignModel& design) {
-  if (screenkit::countDirectories("XFILES") == 0) return platform::success();
-  return writeFileReplacing(platform::hostPath(kExportPath), exportText(design), kExportPath);
+platform::Status exportDesign(const DesignModel& design, platform::FileLayer& files) {
+  if (screenkit::countDirectories("XFILES", files) == 0) return platform::success();
+  return files.replaceFile(kExportPath, exportText(design));
 }
 
 }  // namespace designer

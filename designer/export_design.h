@@ -1,11 +1,11 @@
 // The design as a model file for the modeler: XFILES\PASSIVE.TMP.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "designer/design_model.h"
+#include "platform/file_layer.h"
 #include "platform/result.h"
 
 namespace designer {
@@ -19,16 +19,12 @@ std::string exportText(const DesignModel& design);
 // more room is written in full with its two decimals ("123.46").
 std::string formatTwoDecimals(float value);
 
-// Writes `text` to `path` through a temporary file beside it, renamed over the target, so that
-// a failed write leaves any earlier file as it was. Errors name the file as `shownName` (the
-// path itself when empty) and the cause.
-platform::Status writeFileReplacing(const std::filesystem::path& path, const std::string& text,
-                                    std::string_view shownName = {});
-
-// Writes XFILES\PASSIVE.TMP in the current directory. Without a plain directory XFILES there
-// (countDirectories) nothing is written and the result is a success, as the menu expects; a
-// file that cannot be written is an error that names it and the cause. The design is not
-// changed either way.
-platform::Status exportDesign(const DesignModel& design);
+// Writes XFILES\PASSIVE.TMP in the current directory through `files`. Without a plain directory
+// XFILES there (countDirectories, without regard to case) nothing is written and the result is a
+// success, as the menu expects; the file layer finds the directory and any PASSIVE.TMP in it
+// whatever their case. A file that cannot be written is an error that names it and the cause.
+// The design is not changed either way.
+platform::Status exportDesign(const DesignModel& design,
+                              platform::FileLayer& files = platform::hostFiles());
 
 }  // namespace designer

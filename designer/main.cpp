@@ -4,6 +4,7 @@
 #include "designer/design_command.h"
 #include "designer/export_design.h"
 #include "designer/parts_list.h"
+#include "platform/file_layer.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"VANTOREX, the passive crossover designer"};
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     const std::string text = designer::exportText(model);
     if (exportTarget == "-") {
       std::cout << text << std::flush;
-    } else if (auto written = designer::writeFileReplacing(exportTarget, text); !written) {
+    } else if (auto written = platform::replaceFile(exportTarget, text); !written) {
       std::cerr << "vantorex design: " << written.error() << "\n";
       return 1;
     }

@@ -1,13 +1,9 @@
 #include "modeler/model_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "numtext/number_text.h"
-#include "platform/dos_path.h"
-#include "platform/file_replace.h"
+#include "platform/file_layer.h"
 
 namespace modeler {
 namespace {
@@ -163,37 +159,6 @@ platform::Result<std::string> writeText(SpeakerModel& model) {
   return writer.text();
 }
 
-std::string systemError(const char* what) {
-  return std::string(what) + ": " + std::strerror(errno);
-}
-
-// A model file is a few hundred bytes; this bounds what a wrong path (a device, a huge file)
-// can make the reader swallow.
-constexpr std::size_t kMaxFileBytes = 1 << 20;
-
-platform::Result<std::string> readFile(const std::string& hostFile) {
-  std::FILE* file = std::fopen(hostFile.c_str(), "rb");
-  if (!file) return failure(systemError("cannot open"));
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text.append(buffer, n);
-    if (text.size() > kMaxFileBytes) {
-      std::fclose(file);
-      return failure("cannot read: larger than 1 MiB, not a model file");
-    }
-  }
-  const bool failed = std::ferror(file);
-  const int readErrno = errno;
-  std::fclose(file);
-  if (failed) {
-    errno = readErrno;
-    return failure(systemError("cannot read"));
-  }
-  return text;
-}
-
 }  // namespace
 
 Step FieldVisitor::componentList(int slot, DriverParams& driver) {
@@ -256,31 +221,29 @@ platform::Result<std::string> modelFileText(const SpeakerModel& model) {
   return writeText(copy);
 }
 
-platform::Status loadModel(SpeakerModel& model, std::string_view path) {
-  return loadModelFile(model, platform::hostPath(path), path);
+platform::Status loadModel(SpeakerModel& model, std::string_view path, platform::FileLayer& files) {
+  return loadModelFile(model, std::string(path), path, files);
 }
 
-platform::Status loadModelFile(SpeakerModel& model, const std::string& hostFile,
-                               std::string_view filePath) {
-  const std::string name(filePath);
-  auto text = readFile(hostFile);
-  if (!text) return failure(name + ": " + text.error());
+platform::Status loadModelFile(SpeakerModel& model, const std::string& file,
+                               std::string_view filePath, platform::FileLayer& files) {
+  auto text = files.readFile(file, platform::kMaxTextFileBytes);
+  if (!text) return failure(text.error());
   SpeakerModel fresh = model;
   auto status = parseInto(fresh, text.value());
-  if (!status) return failure(name + ": " + status.error());
-  fresh.filePath = name;
+  if (!status) return failure(file + ": " + status.error());
+  fresh.filePath = std::string(filePath);
   fresh.modified = false;
   model = std::move(fresh);
   return success();
 }
 
-platform::Status saveModel(SpeakerModel& model, std::string_view path) {
+platform::Status saveModel(SpeakerModel& model, std::string_view path, platform::FileLayer& files) {
   const std::string name(path);
   SpeakerModel saved = model;
   auto text = writeText(saved);
   if (!text) return failure(name + ": cannot save: " + text.error());
-  if (auto failed = platform::replaceFile(platform::hostPath(path), text.value()))
-    return failure(name + ": cannot write: " + failed->cause);
+  if (auto written = files.replaceFile(name, text.value()); !written) return written;
   saved.filePath = name;
   saved.modified = false;
   model = std::move(saved);

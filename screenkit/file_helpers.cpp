@@ -1,14 +1,12 @@
 #include "screenkit/file_helpers.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/directory_search.h"
-#include "platform/dos_path.h"
+#include "platform/file_layer.h"
 
 namespace screenkit {
 namespace {
@@ -22,9 +20,11 @@ bool usable(std::string_view name) {
   return !name.empty() && name.size() <= kMaxNameLength;
 }
 
-std::vector<platform::DirectoryEntry> files(std::string_view pattern) {
+std::vector<platform::DirectoryEntry> filesMatching(std::string_view pattern,
+                                                    platform::FileLayer& files) {
   if (!usable(pattern)) return {};
-  std::vector<platform::DirectoryEntry> entries = platform::findEntries(pattern, kFileSearch);
+  std::vector<platform::DirectoryEntry> entries =
+      platform::findEntries(pattern, kFileSearch, files);
   std::erase_if(entries, [](const platform::DirectoryEntry& e) {
     return (e.attributes & platform::kAttrDirectory) != 0;
   });
@@ -46,25 +46,26 @@ int compareFolded(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-int countDirectories(std::string_view pattern) {
+int countDirectories(std::string_view pattern, platform::FileLayer& files) {
   if (!usable(pattern)) return 0;
   int count = 0;
-  for (const platform::DirectoryEntry& e : platform::findEntries(pattern, platform::kAttrDirectory))
+  for (const platform::DirectoryEntry& e :
+       platform::findEntries(pattern, platform::kAttrDirectory, files))
     if (e.attributes == platform::kAttrDirectory && e.name.front() != '.') ++count;
   return std::min(count, kMaxCount);
 }
 
-int fileExists(std::string_view name) {
-  return files(name).empty() ? 0 : -1;
+int fileExists(std::string_view name, platform::FileLayer& files) {
+  return filesMatching(name, files).empty() ? 0 : -1;
 }
 
-int countFiles(std::string_view pattern) {
-  return std::min(int(files(pattern).size()), kMaxCount);
+int countFiles(std::string_view pattern, platform::FileLayer& files) {
+  return std::min(int(filesMatching(pattern, files).size()), kMaxCount);
 }
 
-void listFiles(std::span<std::string> names) {
+void listFiles(std::span<std::string> names, platform::FileLayer& files) {
   if (names.empty()) return;
-  const std::vector<platform::DirectoryEntry> found = files(names[0]);
+  const std::vector<platform::DirectoryEntry> found = filesMatching(names[0], files);
   size_t next = 1;
   for (const platform::DirectoryEntry& e : found) {
     if (next >= names.size() || names[next].size() < 12) return;
@@ -75,21 +76,20 @@ void listFiles(std::span<std::string> names) {
   }
 }
 
-void deleteFile(std::string_view name) {
+void deleteFile(std::string_view name, platform::FileLayer& files) {
   // DOS deletes one named file: no wildcards, no directories, no read-only files.
   if (!usable(name) || name.find_first_of("*?") != std::string_view::npos) return;
-  const std::string path = platform::hostPath(name);
-  const size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::vector<platform::DirectoryEntry> found = filesMatching(name, files);
+  const size_t split = name.find_last_of("\\/:");
+  const std::string_view last = split == std::string_view::npos ? name : name.substr(split + 1);
   // The entries found are the case variants of the name: the exact one, else the only one.
-  const std::vector<platform::DirectoryEntry> found = files(name);
   const platform::DirectoryEntry* target = nullptr;
   for (const platform::DirectoryEntry& e : found)
     if (e.name == last) target = &e;
   if (!target && found.size() == 1) target = &found[0];
   if (!target || (target->attributes & platform::kAttrReadOnly)) return;
-  ::unlink((slash == std::string::npos ? target->name : directory + target->name).c_str());
+  const std::string directory(split == std::string_view::npos ? "" : name.substr(0, split + 1));
+  (void)files.removeFile(directory + target->name);  // a failure is silent, as in DOS
 }
 
 int isLegalPath(std::string_view path) {

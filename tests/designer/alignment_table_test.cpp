@@ -90,11 +90,13 @@ TEST(AlignmentTable, ReportsFilesThatCannotBeUsed) {
   TempDir empty;
   auto missing = lookUpAlignment(AlignmentTable::kTsgpp, 10, empty.path());
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error(), "TSGPP.DTA: cannot open the file (No such file or directory)");
+  EXPECT_EQ(missing.error(),
+            (empty.path() / "TSGPP.DTA").string() + ": cannot open (No such file or directory)");
   std::filesystem::create_directory(empty.path() / "FSGP.DTA");
   auto directory = lookUpAlignment(AlignmentTable::kFsgp, 10, empty.path());
   ASSERT_FALSE(directory.ok());
-  EXPECT_EQ(directory.error(), "FSGP.DTA: cannot open the file (it is a directory)");
+  EXPECT_EQ(directory.error(),
+            (empty.path() / "FSGP.DTA").string() + ": cannot read (Is a directory)");
 }
 
 }  // namespace

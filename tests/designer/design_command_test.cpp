@@ -40,7 +40,7 @@ TEST(DesignCommand, RefusedEntriesNameTheFieldAndItsRange) {
   struct Case {
     const char* what;
     DesignRequest request;
-    const char* message;
+    std::string message;
   };
   auto two = [](auto change) {
     DesignRequest r = twoWayRequest();
@@ -96,7 +96,7 @@ TEST(DesignCommand, RefusedEntriesNameTheFieldAndItsRange) {
       {"order 4 ratio", three("4", "300", "9400", same),
        "--lower, --higher: Higher frequency must be 3 to 31 times Lower frequency."},
       {"no tables", three("3", "300", "3000", [&](auto& r) { r.tableDirectory = noTables.path(); }),
-       "TSGPP.DTA: cannot open the file (No such file or directory)"},
+       (noTables.path() / "TSGPP.DTA").string() + ": cannot open (No such file or directory)"},
   };
   for (const Case& c : cases) {
     auto result = runDesignRequest(c.request);
@@ -219,7 +219,14 @@ TEST(DesignCommand, TheProgram) {
       vantorex("design --ways 2 --order 1 --frequency 1000 --impedance 8,8 --export '" +
                dir.path().string() + "/missing/OUT.MOD'");
   EXPECT_NE(unwritable.status, 0);
-  EXPECT_NE(unwritable.err.find("cannot create the file"), std::string::npos) << unwritable.err;
+  EXPECT_EQ(unwritable.err, "vantorex design: " + dir.path().string() +
+                                "/missing/OUT.MOD: cannot create (No such file or directory)\n");
+
+  // Run as root, this once replaced the device node with a regular file.
+  const ProgramRun toDevice =
+      vantorex("design --ways 2 --order 1 --frequency 1000 --impedance 8,8 --export /dev/null");
+  EXPECT_EQ(toDevice.status, 0) << toDevice.err;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 }  // namespace

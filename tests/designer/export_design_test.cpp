@@ -170,17 +170,78 @@ TEST(ExportDesign, AnExportThatCannotBeWrittenIsReported) {
     InDirectory here(dir.path());
     auto status = exportDesign(design);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error().rfind("XFILES\\PASSIVE.TMP: cannot replace the file (", 0), 0u)
-        << status.error();
+    EXPECT_EQ(status.error(), "XFILES\\PASSIVE.TMP: cannot write (Is a directory)");
   }
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "XFILES" / "PASSIVE.TMP" / "inside"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "XFILES" / "PASSIVE.TMP.new"));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(dir.path() / "XFILES"))
+    ++entries;
+  EXPECT_EQ(entries, 1u) << "no temporary file left behind";
+}
 
-  auto missing = writeFileReplacing(dir.path() / "no such folder" / "FILE.MOD", "text");
-  ASSERT_FALSE(missing.ok());
-  EXPECT_NE(missing.error().find("cannot create the file (No such file or directory)"),
-            std::string::npos)
-      << missing.error();
+// The host's files, except that every replace fails as a full disk would.
+class FullDisk : public platform::FileLayer {
+ public:
+  platform::Result<std::string> readFile(const std::string& name, std::size_t maxBytes) override {
+    return platform::hostFiles().readFile(name, maxBytes);
+  }
+  platform::Status replaceFile(const std::string& name, std::string_view) override {
+    ++replaces;
+    return platform::failure(name + ": cannot write (No space left on device)");
+  }
+  platform::Status removeFile(const std::string& name) override {
+    return platform::hostFiles().removeFile(name);
+  }
+  platform::Result<std::vector<platform::HostEntry>> listDirectory(
+      const std::string& name) override {
+    return platform::hostFiles().listDirectory(name);
+  }
+  int replaces = 0;
+};
+
+TEST(ExportDesign, GoesThroughTheFileLayerItIsGiven) {
+  const DesignModel design = twoWayOrder1();
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "XFILES");
+  InDirectory here(dir.path());
+  FullDisk full;
+  auto status = exportDesign(design, full);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error(), "XFILES\\PASSIVE.TMP: cannot write (No space left on device)");
+  EXPECT_EQ(full.replaces, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "XFILES"));
+}
+
+// A workspace copied from a case-insensitive disk may hold xfiles, or xfiles/passive.tmp.
+TEST(ExportDesign, WritesIntoXfilesWhateverItsCase) {
+  const DesignModel design = twoWayOrder1();
+  const struct {
+    const char* directory;
+    const char* existing;  // a file already there, or nullptr
+    const char* written;
+  } cases[] = {
+      {"xfiles", nullptr, "xfiles/PASSIVE.TMP"},
+      {"Xfiles", nullptr, "Xfiles/PASSIVE.TMP"},
+      {"xfiles", "passive.tmp", "xfiles/passive.tmp"},
+      {"xfiles", "Passive.Tmp", "xfiles/Passive.Tmp"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.directory) + " " + (c.existing ? c.existing : "-");
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / c.directory);
+    if (c.existing) dir.write(std::string(c.directory) + "/" + c.existing, "an earlier export");
+    {
+      InDirectory here(dir.path());
+      auto status = exportDesign(design);
+      EXPECT_TRUE(status.ok()) << what << ": " << (status.ok() ? "" : status.error());
+    }
+    EXPECT_EQ(dir.read(c.written), exportText(design)) << what;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / c.directory))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names.size(), 1u) << what << ": one file, no second case variant, no temporary";
+  }
 }
 
 // The modeler reads every export into the designer's drivers and networks.

@@ -278,10 +278,10 @@ TEST(ThreeWay, AnUnreadableTableLeavesTheDesignAsItWas) {
     const std::string before = design.drivers[1].description;
     auto outcome = designThreeWay(design, {false, dir.path()});
     ASSERT_FALSE(outcome.ok()) << order;
-    EXPECT_EQ(outcome.error(), order == 3
-                                   ? "TSGPP.DTA: cannot open the file (No such file or directory)"
-                                   : "FSGP.DTA: the file ends in row 2, before a row with a "
-                                     "ratio of at least 10.2");
+    EXPECT_EQ(outcome.error(), order == 3 ? (dir.path() / "TSGPP.DTA").string() +
+                                                ": cannot open (No such file or directory)"
+                                          : "FSGP.DTA: the file ends in row 2, before a row with a "
+                                            "ratio of at least 10.2");
     EXPECT_EQ(design.higherFrequencyHz, 2040);
     EXPECT_EQ(design.drivers[1].crossoverChoice, 11);
     EXPECT_EQ(design.attenuationResistance, 0);

@@ -1,10 +1,12 @@
 #include "modeler/model_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -356,7 +358,8 @@ class ModelFileDisk : public ::testing::Test {
     dir_ =
         fs::temp_directory_path() /
         ("zentra_model_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+         std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "XFILES");
   }
@@ -407,16 +410,15 @@ TEST_F(ModelFileDisk, FailedSaveKeepsTheOldStateAndReportsIt) {
 
   auto missingDir = saveModel(model, (dir_ / "NOPE").string() + "\\NEW.MOD");
   ASSERT_FALSE(missingDir);
-  EXPECT_NE(missingDir.error().find("NEW.MOD: cannot write: No such file or directory"),
-            std::string::npos)
-      << missingDir.error();
+  EXPECT_EQ(missingDir.error(),
+            (dir_ / "NOPE").string() + "\\NEW.MOD: cannot create (No such file or directory)");
 
   // The target cannot be replaced: what stands there stays, nothing half-written is left.
   fs::create_directory(dir_ / "XFILES" / "BUSY.MOD");
   writeBytes(dir_ / "XFILES" / "BUSY.MOD" / "inside", "kept");
   auto busy = saveModel(model, dosPath("BUSY.MOD"));
   ASSERT_FALSE(busy);
-  EXPECT_NE(busy.error().find("BUSY.MOD: cannot write: "), std::string::npos) << busy.error();
+  EXPECT_EQ(busy.error(), dosPath("BUSY.MOD: cannot write (Is a directory)"));
   EXPECT_EQ(readBytes(dir_ / "XFILES" / "BUSY.MOD" / "inside"), "kept");
   EXPECT_EQ(listing(), std::vector<std::string>{"BUSY.MOD"});
 
@@ -436,18 +438,97 @@ TEST_F(ModelFileDisk, LoadFailuresNameTheFile) {
     std::string name;
     std::string error;
   } cases[] = {
-      {"MISSING.MOD", "MISSING.MOD: cannot open: No such file or directory"},
-      {"DIR.MOD", "DIR.MOD: cannot read: Is a directory"},
-      {"HUGE.MOD", "HUGE.MOD: cannot read: larger than 1 MiB, not a model file"},
+      {"MISSING.MOD", "MISSING.MOD: cannot open (No such file or directory)"},
+      {"DIR.MOD", "DIR.MOD: cannot read (Is a directory)"},
+      {"HUGE.MOD", "HUGE.MOD: cannot read (larger than 1 MiB)"},
       {"BAD.MOD", "BAD.MOD: item 7: expected a number, found \"abc\""},
   };
   for (const auto& c : cases) {
     auto status = loadModel(model, dosPath(c.name));
-    ASSERT_FALSE(status) << c.name;
+    EXPECT_FALSE(status) << c.name;
+    if (status) continue;
     EXPECT_EQ(status.error(), dosPath(c.error));
     EXPECT_EQ(fileText(model), before) << c.name;
     EXPECT_EQ(model.filePath, "XFILES\\KEEP.MOD") << c.name;
   }
+}
+
+// The workspace of a user whose XFILES came from a DOS disk in lower case.
+TEST_F(ModelFileDisk, SavesIntoAndLoadsFromALowerCaseXfiles) {
+  fs::rename(dir_ / "XFILES", dir_ / "xfiles");
+  writeBytes(dir_ / "xfiles" / "old.mod", "an older model");
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  SpeakerModel model = twoDriverModel();
+  const auto saved = saveModel(model, "XFILES\\NEW.MOD");
+  const auto over = saveModel(model, "XFILES\\OLD.MOD");
+  SpeakerModel loaded = emptyModel();
+  const auto load = loadModel(loaded, "XFILES\\new.mod");
+  fs::current_path(previous);
+
+  EXPECT_TRUE(saved) << saved.error();
+  EXPECT_TRUE(over) << over.error();
+  ASSERT_TRUE(load) << load.error();
+  EXPECT_FALSE(fs::exists(dir_ / "XFILES")) << "no second directory in another case";
+  EXPECT_EQ(readBytes(dir_ / "xfiles" / "NEW.MOD"), fileText(twoDriverModel()));
+  EXPECT_EQ(readBytes(dir_ / "xfiles" / "old.mod"), fileText(twoDriverModel()));
+  EXPECT_EQ(fileText(loaded), fileText(twoDriverModel()));
+  EXPECT_EQ(loaded.filePath, "XFILES\\new.mod");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_ / "xfiles"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"NEW.MOD", "old.mod"}));
+}
+
+// Files in memory; a replace fails while `full` is set.
+class MemoryFiles : public platform::FileLayer {
+ public:
+  platform::Result<std::string> readFile(const std::string& name, std::size_t) override {
+    auto found = files.find(name);
+    if (found == files.end())
+      return platform::failure(name + ": cannot open (No such file or directory)");
+    return found->second;
+  }
+  platform::Status replaceFile(const std::string& name, std::string_view text) override {
+    if (full) return platform::failure(name + ": cannot write (No space left on device)");
+    files[name] = std::string(text);
+    return platform::success();
+  }
+  platform::Status removeFile(const std::string& name) override {
+    files.erase(name);
+    return platform::success();
+  }
+  platform::Result<std::vector<platform::HostEntry>> listDirectory(const std::string&) override {
+    return std::vector<platform::HostEntry>{};
+  }
+  std::map<std::string, std::string> files;
+  bool full = false;
+};
+
+TEST(ModelFileLayer, LoadAndSaveGoThroughTheLayerGiven) {
+  MemoryFiles memory;
+  SpeakerModel model = twoDriverModel();
+  ASSERT_TRUE(saveModel(model, "XFILES\\A.MOD", memory));
+  EXPECT_EQ(memory.files["XFILES\\A.MOD"], fileText(twoDriverModel()));
+
+  SpeakerModel loaded = emptyModel();
+  ASSERT_TRUE(loadModel(loaded, "XFILES\\A.MOD", memory));
+  EXPECT_EQ(fileText(loaded), fileText(twoDriverModel()));
+
+  memory.full = true;
+  loaded.description = "Changed";
+  loaded.modified = true;
+  auto failed = saveModel(loaded, "XFILES\\B.MOD", memory);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "XFILES\\B.MOD: cannot write (No space left on device)");
+  EXPECT_EQ(loaded.filePath, "XFILES\\A.MOD");
+  EXPECT_TRUE(loaded.modified);
+
+  auto missing = loadModel(loaded, "XFILES\\NONE.MOD", memory);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "XFILES\\NONE.MOD: cannot open (No such file or directory)");
+  EXPECT_EQ(loaded.description, "Changed");
 }
 
 TEST(SampleModels, ReadBackIdentically) {

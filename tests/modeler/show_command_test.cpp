@@ -74,7 +74,7 @@ TEST(ZentraShow, GoodAndBadFiles) {
 
   ProgramRun missing = runZentra(dir, "show XFILES/NONE.MOD --as-file");
   EXPECT_NE(missing.status, 0);
-  EXPECT_EQ(missing.err, "XFILES/NONE.MOD: cannot open: No such file or directory\n");
+  EXPECT_EQ(missing.err, "XFILES/NONE.MOD: cannot open (No such file or directory)\n");
 
   fs::remove_all(dir);
 }

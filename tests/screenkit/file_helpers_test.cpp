@@ -133,6 +133,23 @@ TEST_F(FileHelpers, DeleteFile) {
   EXPECT_FALSE(fs::exists("XFILES/lower.mod"));
 }
 
+// A workspace whose XFILES is spelled in lower case is counted, listed and deleted from alike.
+TEST_F(FileHelpers, XfilesInLowerCase) {
+  fs::create_directory("xfiles");
+  touch("xfiles/a.mod");
+  touch("xfiles/B.MOD");
+  EXPECT_EQ(countDirectories("XFILES"), 1);
+  EXPECT_EQ(countFiles("XFILES\\*.MOD"), 2);
+  EXPECT_EQ(fileExists("XFILES\\A.MOD"), -1);
+  std::vector<std::string> names = {"XFILES\\*.*", std::string(12, ' '), std::string(12, ' ')};
+  listFiles(names);
+  EXPECT_EQ(names[1], "B.MOD       ");
+  EXPECT_EQ(names[2], "a.mod       ");
+  deleteFile("XFILES\\A.MOD");
+  EXPECT_FALSE(fs::exists("xfiles/a.mod"));
+  EXPECT_TRUE(fs::exists("xfiles/B.MOD"));
+}
+
 TEST(FileHelpersPaths, IsLegalPath) {
   const struct {
     std::string path;
