@@ -22,6 +22,8 @@ class Screen {
   // The clock defaults to the monotonic clock and the sleeper to a real sleep; tests and
   // scripted sessions pass their own, so that time passes only while the program waits.
   explicit Screen(Backend& backend, Clock clock = {}, Sleeper sleeper = {});
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
 
   CellPage& page() { return page_; }
   const CellPage& page() const { return page_; }

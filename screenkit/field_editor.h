@@ -46,4 +46,27 @@ struct FieldEditorResume {
 void editField(ScreenKit& kit, std::string& text, int& length, int& exitCode, int numericOnly,
                int upperCase, int exitAttribute, int editAttribute, int row, int column);
 
+// Where a field sits and how it is edited, by name, so that a call site cannot swap two of the
+// integers of the long form above.
+struct FieldSpec {
+  int row;
+  int column;
+  int editAttribute;
+  int exitAttribute;
+  bool numericOnly = false;
+  bool upperCase = false;
+};
+
+// How an edit ended: the exit code and the length, as the long form reports them.
+struct FieldExit {
+  int code;
+  int length;
+  bool operator==(const FieldExit&) const = default;
+};
+
+// The long form with the values of `spec`; `entryCode` is kEditNew or one of the resumes. An empty
+// text returns at once as {entryCode, 0}.
+FieldExit editField(ScreenKit& kit, std::string& text, const FieldSpec& spec,
+                    int entryCode = kEditNew);
+
 }  // namespace screenkit

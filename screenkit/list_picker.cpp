@@ -38,7 +38,14 @@ void pickFromList(ScreenKit& kit, std::span<const std::string> entries, int star
                   int rows, int columns, int gap, int top, int left) {
   kit.detectDisplay();
   PickerState& state = kit.state().picker;
-  if (key != kPickResume || !state.valid) {
+  const bool resume = key == kPickResume && state.valid;
+  // Slots are counted as rows * columns and the first slot found by dividing by it.
+  if (!resume && (rows < 1 || columns < 1)) {
+    key = kPickNoGrid;
+    countSelected = start;
+    return;
+  }
+  if (!resume) {
     state.valid = true;
     state.rows = rows;
     state.columns = columns;
@@ -94,6 +101,15 @@ void pickFromList(ScreenKit& kit, std::span<const std::string> entries, int star
     }
   }
   countSelected = state.current;
+}
+
+PickResult pickFromList(ScreenKit& kit, std::span<const std::string> entries,
+                        const PickLayout& layout, int start, int entryKey) {
+  PickResult result{entryKey, static_cast<int>(entries.size())};
+  pickFromList(kit, entries, start, result.selected, result.key, layout.normalAttribute,
+               layout.highlightAttribute, layout.rows, layout.columns, layout.gap, layout.top,
+               layout.left);
+  return result;
 }
 
 }  // namespace screenkit

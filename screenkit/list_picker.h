@@ -9,7 +9,11 @@ namespace screenkit {
 
 class ScreenKit;
 
+constexpr int kPickNew = 0;     // key on entry: a new pick (what the file browser passes)
 constexpr int kPickResume = 3;  // key on entry: continue the previous pick
+// Key on return when the grid has no slot (rows or columns below 1): nothing was drawn and no
+// key was read. It lies outside every key a pick can end with (-255..255).
+constexpr int kPickNoGrid = -1000;
 
 // The last pick, kept for resuming it.
 struct PickerState {
@@ -36,8 +40,34 @@ struct PickerState {
 //                  key other than the arrows (-71 Home, -73 PgUp, -59 F1 ...).
 // Slot s lies at row top + s mod R, column left + (s div R) * (W + G); the gap cells are never
 // written. The cursor is not moved.
+// A grid of no slots (rows or columns below 1) is refused: key becomes kPickNoGrid and
+// countSelected the start, and the state of the previous pick is kept for a later resume.
 void pickFromList(ScreenKit& kit, std::span<const std::string> entries, int start,
                   int& countSelected, int& key, int normalAttribute, int highlightAttribute,
                   int rows, int columns, int gap, int top, int left);
+
+// The grid and its colours by name, so that a call site cannot swap two of the integers of the
+// long form above.
+struct PickLayout {
+  int rows;     // entries per grid column (R)
+  int columns;  // grid columns on the screen (C)
+  int gap;      // cells between two grid columns (G)
+  int top;      // row of the first slot
+  int left;     // column of the first slot
+  int normalAttribute;
+  int highlightAttribute;
+};
+
+// How a pick ended: the key (as the long form's key argument) and the highlighted entry.
+struct PickResult {
+  int key;
+  int selected;
+  bool operator==(const PickResult&) const = default;
+};
+
+// The long form over all of `entries` (n = entries.size()); `entryKey` is kPickNew or
+// kPickResume.
+PickResult pickFromList(ScreenKit& kit, std::span<const std::string> entries,
+                        const PickLayout& layout, int start, int entryKey = kPickNew);
 
 }  // namespace screenkit

@@ -59,6 +59,9 @@ struct ScreenState {
 class ScreenKit {
  public:
   explicit ScreenKit(platform::Screen& screen) : screen_(screen) {}
+  // One toolkit state per program: a copy would edit and pick with a stale one.
+  ScreenKit(const ScreenKit&) = delete;
+  ScreenKit& operator=(const ScreenKit&) = delete;
 
   platform::Screen& screen() { return screen_; }
   platform::CellPage& page() { return screen_.page(); }

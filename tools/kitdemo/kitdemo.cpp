@@ -54,10 +54,10 @@ void run(platform::Screen& screen) {
   std::string text = "HELLO WORLD         ";
   int escapes = 0;
   for (;;) {
-    int length = static_cast<int>(text.size());
-    int exitCode = screenkit::kEditNew;
     kit.flushKeyboard();
-    screenkit::editField(kit, text, length, exitCode, 0, 0, 0x1F, 0x70, kFieldRow, kFieldColumn);
+    const auto [exitCode, length] = screenkit::editField(
+        kit, text,
+        {.row = kFieldRow, .column = kFieldColumn, .editAttribute = 0x70, .exitAttribute = 0x1F});
     kit.clearRect(16, 1, 18, 80, 0x07);
     kit.writeText("Exit code: " + std::to_string(exitCode) + "  length: " + std::to_string(length),
                   16, 4, 0x0E);
