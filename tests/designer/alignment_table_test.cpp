@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/designer/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace designer {
 namespace {
+
+using test_support::TempDir;
 
 // Rows of ratio, a, b, g; the layout on the lines does not matter.
 constexpr const char* kOrder3Rows =

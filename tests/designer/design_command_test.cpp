@@ -1,17 +1,20 @@
 #include "designer/design_command.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "designer/export_design.h"
 #include "designer/parts_list.h"
-#include "tests/designer/temp_dir.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace designer {
 namespace {
+
+using test_support::ProgramRun;
+using test_support::TempDir;
 
 const std::filesystem::path kShare = std::filesystem::path(ZENTRA_SOURCE_DIR) / "share";
 
@@ -162,47 +165,30 @@ TEST(DesignCommand, ComponentNamesFollowTheSchematics) {
     EXPECT_EQ(componentName(threeWay.value(), at[i].first, at[i].second), names[i]);
 }
 
-struct ProgramRun {
-  int status;
-  std::string out, err;
-};
-
-ProgramRun vantorex(const std::string& arguments) {
-  TempDir dir;
-  const std::string errFile = (dir.path() / "err").string();
-  const std::string command = "cd '" + std::string(ZENTRA_SOURCE_DIR) + "/share' && '" +
-                              std::string(ZENTRA_BINARY_DIR) + "/bin/vantorex' " + arguments +
-                              " 2>'" + errFile + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  ProgramRun run{-1, "", ""};
-  if (!pipe) return run;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = dir.read("err");
-  return run;
+// The built designer, run in the installation's share folder (its alignment tables).
+test_support::ProgramRun vantorex(const std::vector<std::string>& arguments) {
+  return test_support::runBuilt("vantorex", arguments, {.directory = kShare});
 }
 
 TEST(DesignCommand, TheProgram) {
-  const ProgramRun exported =
-      vantorex("design --ways 2 --order 1 --frequency 1000 --impedance 8,8 --export -");
+  const ProgramRun exported = vantorex({"design", "--ways", "2", "--order", "1", "--frequency",
+                                        "1000", "--impedance", "8,8", "--export", "-"});
   EXPECT_EQ(exported.status, 0) << exported.err;
   auto design = runDesignRequest(twoWayRequest());
   ASSERT_TRUE(design.ok());
   EXPECT_EQ(exported.out, exportText(design.value()));
 
-  const ProgramRun parts = vantorex(
-      "design --ways 3 --order 3 --lower 300 --higher 3060 --impedance 8,8,8 --absorb --polarity "
-      "NNY");
+  const ProgramRun parts =
+      vantorex({"design", "--ways", "3", "--order", "3", "--lower", "300", "--higher", "3060",
+                "--impedance", "8,8,8", "--absorb", "--polarity", "NNY"});
   EXPECT_EQ(parts.status, 0) << parts.err;
   EXPECT_NE(parts.out.find("Higher frequency: 3150 Hz (adjusted from 3060 Hz)"), std::string::npos)
       << parts.out;
 
   TempDir dir;
   const ProgramRun toFile =
-      vantorex("design --ways 2 --order 1 --frequency 1000 --impedance 8,8 --export '" +
-               (dir.path() / "OUT.MOD").string() + "' --parts");
+      vantorex({"design", "--ways", "2", "--order", "1", "--frequency", "1000", "--impedance",
+                "8,8", "--export", (dir.path() / "OUT.MOD").string(), "--parts"});
   EXPECT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(dir.read("OUT.MOD"), exportText(design.value()));
   EXPECT_NE(toFile.out.find("  L1 = 1.273241 mH\n  Rw = 8 ohms\n"), std::string::npos)
@@ -210,21 +196,22 @@ TEST(DesignCommand, TheProgram) {
   EXPECT_NE(toFile.out.find("  C1 = 19.89439 µF\n  Rt = 8 ohms\n"), std::string::npos)
       << toFile.out;
 
-  const ProgramRun refused = vantorex("design --ways 2 --order 1 --frequency 19 --impedance 8,8");
+  const ProgramRun refused = vantorex(
+      {"design", "--ways", "2", "--order", "1", "--frequency", "19", "--impedance", "8,8"});
   EXPECT_NE(refused.status, 0);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err, "vantorex design: --frequency: frequency 19 is outside 20 to 20000 Hz\n");
 
   const ProgramRun unwritable =
-      vantorex("design --ways 2 --order 1 --frequency 1000 --impedance 8,8 --export '" +
-               dir.path().string() + "/missing/OUT.MOD'");
+      vantorex({"design", "--ways", "2", "--order", "1", "--frequency", "1000", "--impedance",
+                "8,8", "--export", (dir.path() / "missing" / "OUT.MOD").string()});
   EXPECT_NE(unwritable.status, 0);
   EXPECT_EQ(unwritable.err, "vantorex design: " + dir.path().string() +
                                 "/missing/OUT.MOD: cannot create (No such file or directory)\n");
 
   // Run as root, this once replaced the device node with a regular file.
-  const ProgramRun toDevice =
-      vantorex("design --ways 2 --order 1 --frequency 1000 --impedance 8,8 --export /dev/null");
+  const ProgramRun toDevice = vantorex({"design", "--ways", "2", "--order", "1", "--frequency",
+                                        "1000", "--impedance", "8,8", "--export", "/dev/null"});
   EXPECT_EQ(toDevice.status, 0) << toDevice.err;
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }

@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "designer/three_way.h"
 #include "designer/two_way.h"
 #include "modeler/model_file.h"
-#include "tests/designer/temp_dir.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace designer {
 namespace {
+
+using test_support::InDirectory;
+using test_support::TempDir;
 
 DesignModel twoWayOrder1() {
   DesignModel design;
@@ -284,24 +286,17 @@ TEST(ExportDesign, LoadsIntoTheModeler) {
 
 // The built modeler shows an exported design with the designer's networks.
 TEST(ExportDesign, ZentraShowReadsTheExport) {
-  const std::filesystem::path zentra =
-      std::filesystem::path(ZENTRA_BINARY_DIR) / "bin" / "zentra";
-  if (!std::filesystem::exists(zentra)) GTEST_SKIP() << "zentra is not built";
+  if (!std::filesystem::exists(test_support::builtProgram("zentra")))
+    GTEST_SKIP() << "zentra is not built";
   TempDir dir;
   const DesignModel design = threeWay(2, TopologyFamily::kCpc, true);
   dir.write("PASSIVE.TMP", exportText(design));
-  const std::string command =
-      "'" + zentra.string() + "' show '" + (dir.path() / "PASSIVE.TMP").string() + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
-  const int status = pclose(pipe.release());
-  ASSERT_EQ(status, 0) << out;
+  const test_support::ProgramRun run =
+      test_support::runBuilt("zentra", {"show", (dir.path() / "PASSIVE.TMP").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
   for (const char* text : {"2nd Order LOWPASS", "2nd Order HIGHPASS", "2nd Order BANDPASS",
                            "Woofer 8in", "Mid 4in", "No description"})
-    EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+    EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "tests/designer/ladder.h"
-#include "tests/designer/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace designer {
 namespace {
+
+using test_support::TempDir;
 
 constexpr double kUnchecked = std::numeric_limits<double>::quiet_NaN();
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -17,38 +20,20 @@ std::string readBytes(const fs::path& path) {
   return out.str();
 }
 
-std::string shellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-struct ProgramRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 // Runs the built program with `args` in `dir`.
-ProgramRun runZentra(const fs::path& dir, const std::string& args) {
-  const fs::path binary = fs::path(ZENTRA_BINARY_DIR) / "bin" / "zentra";
-  EXPECT_TRUE(fs::exists(binary)) << binary << " is built with the zentra target";
-  const std::string command = "cd " + shellQuoted(dir.string()) + " && " +
-                              shellQuoted(binary.string()) + " " + args + " >out.txt 2>err.txt";
-  const int raw = std::system(command.c_str());
-  ProgramRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(dir / "out.txt"),
-                 readBytes(dir / "err.txt")};
-  return run;
+test_support::ProgramRun runZentra(const fs::path& dir, const std::vector<std::string>& args) {
+  EXPECT_TRUE(fs::exists(test_support::builtProgram("zentra"))) << "built with the zentra target";
+  return test_support::runBuilt("zentra", args, {.directory = dir});
 }
 
 TEST(ZentraShow, GoodAndBadFiles) {
-  const fs::path dir = fs::temp_directory_path() / "zentra_show_test";
-  fs::remove_all(dir);
+  const test_support::TempDir temp;
+  const fs::path& dir = temp.path();
   fs::create_directories(dir / "XFILES");
   const fs::path sample = fs::path(ZENTRA_SOURCE_DIR) / "share" / "XFILES" / "TWOWAY.MOD";
   fs::copy_file(sample, dir / "XFILES" / "TWOWAY.MOD");
 
-  ProgramRun shown = runZentra(dir, "show XFILES/TWOWAY.MOD");
+  test_support::ProgramRun shown = runZentra(dir, {"show", "XFILES/TWOWAY.MOD"});
   EXPECT_EQ(shown.status, 0);
   EXPECT_EQ(shown.err, "");
   for (const std::string& part : std::initializer_list<std::string>{
@@ -61,22 +46,20 @@ TEST(ZentraShow, GoodAndBadFiles) {
            "k2 series L" + std::string(13, ' ') + "0.72 mH", "2nd Order HIGHPASS", "0.75 in"})
     EXPECT_NE(shown.out.find(part), std::string::npos) << part << "\n" << shown.out;
 
-  ProgramRun asFile = runZentra(dir, "show XFILES/TWOWAY.MOD --as-file");
+  test_support::ProgramRun asFile = runZentra(dir, {"show", "XFILES/TWOWAY.MOD", "--as-file"});
   EXPECT_EQ(asFile.status, 0);
   EXPECT_EQ(asFile.out, readBytes(sample));
 
   std::ofstream(dir / "XFILES" / "BAD.MOD", std::ios::binary)
       << " 1 \r\n 0 \r\n 0 \r\nN\r\n 89            0             abc \r\n";
-  ProgramRun bad = runZentra(dir, "show XFILES/BAD.MOD");
+  test_support::ProgramRun bad = runZentra(dir, {"show", "XFILES/BAD.MOD"});
   EXPECT_NE(bad.status, 0);
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(bad.err, "XFILES/BAD.MOD: item 7: expected a number, found \"abc\"\n");
 
-  ProgramRun missing = runZentra(dir, "show XFILES/NONE.MOD --as-file");
+  test_support::ProgramRun missing = runZentra(dir, {"show", "XFILES/NONE.MOD", "--as-file"});
   EXPECT_NE(missing.status, 0);
   EXPECT_EQ(missing.err, "XFILES/NONE.MOD: cannot open (No such file or directory)\n");
-
-  fs::remove_all(dir);
 }
 
 }  // namespace

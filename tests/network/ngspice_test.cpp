@@ -16,6 +16,8 @@
 
 #include "network/network_polynomial.h"
 #include "tests/network/ladder.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace network {
 namespace {
@@ -68,15 +70,15 @@ struct Point {
 };
 
 std::vector<Point> simulate(const fs::path& dir, int choice, const Components& k) {
-  const fs::path netlist = dir / "net.cir", output = dir / "out.txt", log = dir / "log.txt";
+  const fs::path netlist = dir / "net.cir", output = dir / "out.txt";
   std::ofstream(netlist) << netlistOf(choice, k, output);
   fs::remove(output);
   // HOME points into the scratch folder: no user's .spiceinit changes the run, and ngspice
   // crashes when HOME is not set at all (as under a bare CI environment).
-  const std::string command = "HOME='" + dir.string() + "' ngspice -b '" + netlist.string() +
-                              "' > '" + log.string() + "' 2>&1 < /dev/null";
+  const test_support::ProgramRun run = test_support::runProgram(
+      "ngspice", {"-b", netlist.string()}, {.environment = {{"HOME", dir.string()}}});
   std::vector<Point> points;
-  if (std::system(command.c_str()) != 0) return points;
+  if (run.status != 0) return points;
   std::ifstream in(output);
   double f, re, im;
   while (in >> f >> re >> im) points.push_back({f, {re, im}});
@@ -89,17 +91,16 @@ double decibels(Complex h) {
 
 TEST(NetworkAgainstNgspice, LevelAndPhaseAgree) {
   if (!ngspiceInstalled()) GTEST_SKIP() << "ngspice is not installed: cannot cross-check";
-  char pattern[] = "/tmp/network_ngspice_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
+  const test_support::TempDir temp;
+  const fs::path& dir = temp.path();
   std::mt19937 rng(2024);
   double worstLevel = 0, worstPhase = 0, deepest = 0;
   for (int choice = 1; choice <= 13; ++choice) {
     for (int set = 0; set < 3; ++set) {
       const Components k = testing::randomComponents(choice, rng);
       const std::vector<Point> points = simulate(dir, choice, k);
-      ASSERT_EQ(points.size(), 201u)
-          << "choice " << choice << ": ngspice gave no result; netlist:\n"
+      EXPECT_EQ(points.size(), 201u)
+          << "choice " << choice << " set " << set << ": ngspice gave no result; netlist:\n"
           << netlistOf(choice, k, dir / "out.txt");
       NetworkPolynomial p;
       buildNetworkPolynomial(choice, k, p);
@@ -127,7 +128,6 @@ TEST(NetworkAgainstNgspice, LevelAndPhaseAgree) {
   std::printf(
       "worst level difference %.2g dB, worst phase difference %.2g degrees, deepest %.0f dB\n",
       worstLevel, worstPhase, deepest);
-  fs::remove_all(dir);
 }
 
 }  // namespace

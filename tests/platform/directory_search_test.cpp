@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/temp_dir.h"
+
 namespace platform {
 namespace {
 
@@ -56,22 +58,14 @@ TEST(DirectorySearch, DosNames) {
 
 class DirectorySearchFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/directory_search_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(root_ / "LOCKED", fs::perms::owner_all, ignored);
-    fs::remove_all(root_);
-  }
+  void SetUp() override { root_ = temp_.path(); }
   void touch(const std::string& name,
              fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
     std::ofstream(root_ / name) << "x";
     fs::permissions(root_ / name, perms);
   }
   std::string dos(const std::string& rest) const { return root_.string() + "\\" + rest; }
+  test_support::TempDir temp_;
   fs::path root_;
 };
 

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace platform {
 namespace {
 
@@ -26,23 +28,12 @@ namespace fs = std::filesystem;
 // A fresh directory per test, made current for the test's scope and removed afterwards.
 class Workspace {
  public:
-  Workspace() : previous_(fs::current_path()) {
-    char pattern[] = "/tmp/file_layer_XXXXXX";
-    if (!::mkdtemp(pattern)) ADD_FAILURE() << "mkdtemp failed";
-    root_ = pattern;
-    fs::current_path(root_);
-  }
-  ~Workspace() {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    for (const auto& e : fs::recursive_directory_iterator(root_, ignored))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
-  }
-  const fs::path& root() const { return root_; }
+  Workspace() : here_(temp_.path()) {}
+  const fs::path& root() const { return temp_.path(); }
 
  private:
-  fs::path previous_, root_;
+  test_support::TempDir temp_;
+  test_support::InDirectory here_;
 };
 
 void writeBytes(const fs::path& path, const std::string& text) {

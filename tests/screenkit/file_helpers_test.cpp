@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace screenkit {
 namespace {
 
@@ -18,25 +20,15 @@ namespace fs = std::filesystem;
 // Each test runs in a fresh temporary directory, as the programs run in their workspace.
 class FileHelpers : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    char pattern[] = "/tmp/file_helpers_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    fs::current_path(root_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    for (const auto& e : fs::recursive_directory_iterator(root_))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(root_);
-  }
+  FileHelpers() : here_(temp_.path()), root_(temp_.path()) {}
   static void touch(const fs::path& path) { std::ofstream(path) << "x"; }
   static void makeReadOnly(const fs::path& path) {
     fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
   }
-  fs::path previous_, root_;
+  test_support::TempDir temp_;
+  test_support::InDirectory here_;
+  fs::path root_;
 };
 
 TEST_F(FileHelpers, CountDirectories) {

@@ -18,9 +18,10 @@ struct ProgramRun {
 };
 
 struct RunOptions {
-  std::filesystem::path directory;                               // empty: the test's own
-  std::optional<std::string> input;                              // standard input; none: empty
-  std::vector<std::pair<std::string, std::string>> environment;  // set on top of the test's own
+  std::filesystem::path directory = {};   // empty: the test's own
+  std::optional<std::string> input = {};  // standard input; none: empty
+  std::vector<std::pair<std::string, std::string>> environment =
+      {};  // set on top of the test's own
 };
 
 // Runs `program` (a path, or a name looked up on PATH) with `arguments` and waits for it.
