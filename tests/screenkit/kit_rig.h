@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/headless_backend.h"
@@ -11,12 +12,27 @@
 
 namespace screenkit::testing {
 
+// The headless backend that also keeps every page it was shown, so that a test can check what
+// the screen looked like at each key and not only at the last.
+class RecordingBackend : public platform::HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void present(const platform::CellPage& page) override {
+    HeadlessBackend::present(page);
+    presented_.push_back(page);
+  }
+  const std::vector<platform::CellPage>& presented() const { return presented_; }
+
+ private:
+  std::vector<platform::CellPage> presented_;
+};
+
 struct KitRig {
   explicit KitRig(std::vector<platform::KeyPress> keys = {},
                   platform::AdapterClass adapterClass = platform::adapter::kVgaColour)
       : backend(std::move(keys), adapterClass), screen(backend), kit(screen) {}
 
-  platform::HeadlessBackend backend;
+  RecordingBackend backend;
   platform::Screen screen;
   ScreenKit kit;
 };
