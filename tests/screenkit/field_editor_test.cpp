@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "kit_rig.h"
@@ -46,9 +47,9 @@ Edit runEdit(KitRig& rig, std::string text, int numericOnly = 0, int upperCase =
 }
 
 // Position of the cursor in the field, counted from 1.
-int cursorPosition(const CellPage& page) {
-  EXPECT_EQ(page.cursorRow, kRow);
-  return page.cursorColumn - kColumn + 1;
+int cursorPosition(const CellPage& page, int row = kRow, int column = kColumn) {
+  EXPECT_EQ(page.cursorRow, row);
+  return page.cursorColumn - column + 1;
 }
 
 TEST(EditField, KeysAndExitCodes) {
@@ -135,6 +136,75 @@ TEST(EditField, KeysAndExitCodes) {
   }
 }
 
+// Codes 128-255 are characters like any other: typed on the last position they end the edit
+// with the code itself, never a negative number from a signed char.
+TEST(EditField, HighCharacterOnTheLastPositionEndsWithItsCode) {
+  struct Case {
+    uint8_t code;
+    int numericOnly, upperCase;
+  } cases[] = {{128, 0, 0}, {0x81, 0, 1}, {0xC4, 0, 0}, {0xE1, 0, 1}, {0xFE, 0, 0}, {0xFF, 0, 0}};
+  for (const auto& c : cases) {
+    KitRig rig(keys({ext(kEnd), key(c.code)}));
+    const Edit edit = runEdit(rig, "AB", c.numericOnly, c.upperCase);
+    EXPECT_EQ(edit.exitCode, c.code) << int(c.code);
+    EXPECT_EQ(static_cast<uint8_t>(edit.text[1]), c.code) << int(c.code);
+    EXPECT_EQ(edit.length, 2) << int(c.code);
+    EXPECT_EQ(rig.kit.page().cell(kRow, kColumn + 1).character, c.code) << int(c.code);
+  }
+  // Elsewhere in the field such a code is typed and the edit goes on; a numeric field refuses it.
+  KitRig rig(keys({key(0xE1), key(0xB0), key(13)}));
+  EXPECT_EQ(runEdit(rig, "ABC").text,
+            "\xE1\xB0"
+            "C");
+  KitRig numeric(keys({key(0xE1), key('7'), key(13)}));
+  const Edit refused = runEdit(numeric, "12", 1);
+  EXPECT_EQ(refused.text, "72");
+  EXPECT_EQ(refused.exitCode, 13);
+}
+
+TEST(EditField, FieldSpecMembersGoWhereTheyBelong) {
+  // Every member different, so that any two swapped show.
+  const FieldSpec spec{.row = 3,
+                       .column = 7,
+                       .editAttribute = 0x4E,
+                       .exitAttribute = 0x2F,
+                       .numericOnly = true,
+                       .upperCase = true};
+  KitRig rig(keys({key('x'), key('5'), key(13)}));
+  CellPage& page = rig.kit.page();
+  page.cursorShape = {6, 7};
+  std::string text = "ab  ";
+  EXPECT_EQ(editField(rig.kit, text, spec), (FieldExit{13, 2}));
+  EXPECT_EQ(text, "5B  ");
+  const CellPage& shown = rig.backend.lastPresented();
+  EXPECT_EQ(shown.rowText(3).substr(6, 4), "5B  ");
+  EXPECT_EQ(shown.cursorRow, 3);
+  EXPECT_EQ(shown.cursorColumn, 8);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(shown.cell(3, 7 + k).attribute, 0x4E) << k;
+    EXPECT_EQ(page.cell(3, 7 + k).attribute, 0x2F) << k;
+  }
+
+  // The switches off, and a resume through the entry code.
+  KitRig plain(keys({key('x'), key(27), ext(kF1)}));
+  std::string word = "ab";
+  const FieldSpec off{.row = 1, .column = 1, .editAttribute = 0x70, .exitAttribute = 0x07};
+  EXPECT_EQ(editField(plain.kit, word, off), (FieldExit{27, 2}));
+  EXPECT_EQ(word, "xb");
+  EXPECT_EQ(editField(plain.kit, word, off, kEditResumeCursor), (FieldExit{-59, 2}));
+  EXPECT_EQ(cursorPosition(plain.backend.lastPresented(), 1, 1), 2);
+
+  // An empty text comes back at once with the entry code.
+  KitRig none;
+  std::string empty;
+  EXPECT_EQ(editField(none.kit, empty, spec, kEditResumeColumn), (FieldExit{kEditResumeColumn, 0}));
+}
+
+static_assert(!std::is_copy_constructible_v<platform::Screen>);
+static_assert(!std::is_copy_assignable_v<platform::Screen>);
+static_assert(!std::is_copy_constructible_v<ScreenKit>);
+static_assert(!std::is_copy_assignable_v<ScreenKit>);
+
 TEST(EditField, EmptyTextReturnsAtOnce) {
   KitRig rig;  // no keys: reading one would throw
   Edit edit = runEdit(rig, "");
@@ -198,14 +268,10 @@ TEST(EditField, CursorShapeFollowsTheModeAndIsRestored) {
   }
 }
 
+// Every case starts from the same first edit (cursor moved to position 3, insert mode on, upper
+// case, ended by Tab) and checks what its own exit remembers: a further resume with the cursor
+// where the edit ended shows the cursor on that position.
 TEST(EditField, ResumeContinuesTheLastField) {
-  KitRig rig(keys({ext(kRight), ext(kRight), ext(kIns), key(9)}));
-  CellPage& page = rig.kit.page();
-  page.cursorShape = {6, 7};
-  Edit first = runEdit(rig, "abcd", 0, 1);
-  ASSERT_EQ(first.exitCode, 9);
-  EXPECT_EQ(first.text, "ABCD");
-
   struct Case {
     const char* name;
     int mode;
@@ -213,22 +279,35 @@ TEST(EditField, ResumeContinuesTheLastField) {
     std::vector<KeyPress> keys;
     std::string out;
     int exitCode;
+    int remembered;  // position (from 1) the next resume starts on
   } cases[] = {
       // Insert mode and upper case stay from the edit that is resumed.
       {"1: cursor where the edit ended", kEditResumeCursor, 1, typed("x") + keys({key(13)}), "ABXC",
-       13},
+       13, 4},
       {"2: cursor on the column", kEditResumeColumn, kColumn + 1, typed("y") + keys({key(13)}),
-       "AYBC", 13},
-      {"2: column before the field", kEditResumeColumn, 2, typed("z") + keys({key(13)}), "ZABC",
-       13},
-      {"2: column after the field", kEditResumeColumn, 70, typed("w"), "ABCW", 'W'},
+       "AYBC", 13, 3},
+      {"2: column before the field", kEditResumeColumn, 2, typed("z") + keys({key(13)}), "ZABC", 13,
+       2},
+      {"2: column after the field", kEditResumeColumn, 70, typed("w"), "ABCW", 'W', 4},
+      {"1: Left back to the first position", kEditResumeCursor, 1,
+       keys({ext(kLeft), ext(kLeft), ext(kLeft)}), "ABCD", -75, 1},
+      {"1: End, then Esc", kEditResumeCursor, 1, keys({ext(kHome), ext(kEnd), key(27)}), "ABCD", 27,
+       4},
+      {"2: Home, then a key the field does not take", kEditResumeColumn, kColumn + 3,
+       keys({ext(kHome), ext(kF1)}), "ABCD", -59, 1},
   };
   for (const auto& c : cases) {
+    KitRig rig(keys({ext(kRight), ext(kRight), ext(kIns), key(9)}));
+    CellPage& page = rig.kit.page();
     page.cursorShape = {6, 7};
+    const Edit first = runEdit(rig, "abcd", 0, 1);
+    EXPECT_EQ(first.exitCode, 9) << c.name;
+    EXPECT_EQ(first.text, "ABCD") << c.name;
+
     rig.backend.addKeys(c.keys);
     // The field shows its exit colour now; resuming gives it the remembered edit colour.
-    Edit edit{"ABCD", -1, c.mode};
     page.setAttribute(CellPage::indexOf(kRow, kColumn), 0x44);
+    Edit edit{"ABCD", -1, c.mode};
     editField(rig.kit, edit.text, edit.length, edit.exitCode, 0, 0, kExitColour, 0x11, kRow,
               c.column);
     EXPECT_EQ(edit.text, c.out) << c.name;
@@ -236,10 +315,13 @@ TEST(EditField, ResumeContinuesTheLastField) {
     EXPECT_EQ(rig.backend.lastPresented().cursorShape, (CursorShape{3, 7})) << c.name;
     EXPECT_EQ(rig.backend.lastPresented().cell(kRow, kColumn).attribute, kEditColour) << c.name;
     EXPECT_EQ(page.cursorShape, (CursorShape{6, 7})) << c.name;
-    // Put the field back for the next resume.
-    for (int k = 0; k < 4; ++k)
-      page.setCharacter(CellPage::indexOf(kRow, kColumn + k), static_cast<uint8_t>("ABCD"[k]));
-    rig.kit.state().fieldEditor.cursorPosition = 2;
+
+    rig.backend.addKeys({key(27)});
+    Edit again{edit.text, -1, kEditResumeCursor};
+    editField(rig.kit, again.text, again.length, again.exitCode, 0, 0, kExitColour, kEditColour,
+              kRow, kColumn);
+    EXPECT_EQ(cursorPosition(rig.backend.lastPresented()), c.remembered) << c.name;
+    EXPECT_EQ(again.text, c.out) << c.name;
   }
 }
 

@@ -1,6 +1,7 @@
 // A ScreenKit on an in-memory page, fed by a list of keys.
 #pragma once
 
+#include <ostream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -9,6 +10,18 @@
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "screenkit/screenkit.h"
+
+namespace screenkit {
+
+// What the typed front ends return, readable in a failure message.
+inline void PrintTo(const FieldExit& exit, std::ostream* out) {
+  *out << "{code " << exit.code << ", length " << exit.length << "}";
+}
+inline void PrintTo(const PickResult& pick, std::ostream* out) {
+  *out << "{key " << pick.key << ", selected " << pick.selected << "}";
+}
+
+}  // namespace screenkit
 
 namespace screenkit::testing {
 
