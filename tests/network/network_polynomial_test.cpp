@@ -35,6 +35,7 @@ TEST(NetworkPolynomial, MatchesLadderForRandomComponents) {
   constexpr double eps = std::numeric_limits<float>::epsilon();
   std::mt19937 rng(1234);
   double worstRatio = 0;
+  int failures = 0;  // every one counted, the first few shown
   for (int choice = 1; choice <= 13; ++choice) {
     for (int set = 0; set < 300; ++set) {
       const Components k = testing::randomComponents(choice, rng);
@@ -53,12 +54,14 @@ TEST(NetworkPolynomial, MatchesLadderForRandomComponents) {
         const double error = std::abs(actual - expected);
         const double allowed = 64 * eps * condition * std::abs(expected) + 1E-9;
         worstRatio = std::max(worstRatio, (error - 1E-9) / (eps * condition * std::abs(expected)));
-        ASSERT_LE(error, allowed) << "choice " << choice << " set " << set << " f " << f
-                                  << " expected " << expected << " actual " << actual
-                                  << " condition " << condition;
+        if (error > allowed && ++failures <= 10)
+          ADD_FAILURE() << "choice " << choice << " set " << set << " f " << f << " expected "
+                        << expected << " actual " << actual << " condition " << condition
+                        << ": error " << error << " above " << allowed;
       }
     }
   }
+  EXPECT_EQ(failures, 0) << "points beyond the tolerance";
   std::printf("worst error: %.2f epsilons times the condition number\n", worstRatio);
 }
 
@@ -67,6 +70,9 @@ TEST(NetworkPolynomial, ChoiceTable) {
     int choice, components, aDegree, bDegree, sPower;
     const char* listText;
   };
+  // Counts and degrees read off each ladder of ladder.h (components with the load k0; one degree
+  // of B per reactive element, of s^n per series capacitor or shunt inductor); the names are
+  // the network list's texts.
   const Case cases[] = {
       {0, 0, 0, 0, 0, "None"},    {1, 4, 2, 2, 0, "Notch"},   {2, 2, 0, 1, 0, "1st LP"},
       {3, 2, 0, 1, 1, "1st HP"},  {4, 3, 0, 2, 1, "1st BP"},  {5, 3, 0, 2, 0, "2nd LP"},
@@ -111,6 +117,10 @@ TEST(NetworkPolynomial, KnownPoints) {
     double magnitude;  // |K (jw)^n A/B|
     double phase;      // n pi/2 + angle, radians
   };
+  // Each worked out by hand on the circuit: the first-order low-pass (series L, load R) at
+  // w = R / L gives 1/sqrt 2 at -45 degrees; the notch's L and C in parallel are open at
+  // w = 1 / sqrt(LC) = 3162.28, leaving R = 10 in series with the 8-ohm load: 8 / 18; the
+  // band-pass's L and C resonate at 1 / sqrt(LC) = 7071.07 and pass everything.
   const Case cases[] = {
       {"no network", 0, componentsOf({8}), 1234, 1, 0},
       {"no network, low w", 0, componentsOf({8}), 1, 1, 0},
@@ -175,9 +185,9 @@ TEST(NetworkPolynomial, DegenerateValuesStayFinite) {
       buildNetworkPolynomial(choice, c.k, p);
       for (float w : {0.0f, 1.0f, 62.8f, 6283.18f, 628318.0f, 1e9f}) {
         const NetworkFactor f = evaluateNetwork(p, w);
-        ASSERT_TRUE(std::isfinite(f.magnitude) && std::isfinite(f.angle))
+        EXPECT_TRUE(std::isfinite(f.magnitude) && std::isfinite(f.angle))
             << "choice " << choice << " " << c.what << " w " << w;
-        ASSERT_GE(f.magnitude, 0);
+        EXPECT_GE(f.magnitude, 0) << "choice " << choice << " " << c.what << " w " << w;
         if (&c.k == &shortedLoad && choice != 0 && w > 1) {
           const double h = p.gain * std::pow(double(w), p.sPower) * f.magnitude;
           EXPECT_LT(h, 1e-3) << "a shorted load passes no signal: choice " << choice << " w " << w;

@@ -9,6 +9,8 @@
 namespace numtext {
 namespace {
 
+// Fields worked out by hand: the number text (digits as in number_text_cases.py beside
+// number_text_test.cpp) cut and rounded half up to the picture's decimals, right-aligned.
 TEST(NumberFieldText, TakesTheProgramsNumberText) {
   struct Case {
     float value;
@@ -25,6 +27,8 @@ TEST(NumberFieldText, TakesTheProgramsNumberText) {
   }
 }
 
+// Bounds counted by hand on each picture (start from 0; integer positions include "$$", "**"
+// and ",").
 TEST(ParseNumberPicture, FieldBounds) {
   struct Case {
     const char* picture;

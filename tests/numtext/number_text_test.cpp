@@ -5,6 +5,9 @@
 namespace numtext {
 namespace {
 
+// The digits of each case were checked against number_text_cases.py beside this file (the value
+// as a 32-bit float at 7 significant digits); the form (".5" without its zero, exponent form for
+// the very small and the very large) is the text form's rule, " .7" and " 1.5E-03" its examples.
 TEST(FormatNumber, TextForms) {
   struct Case {
     float value;
@@ -41,6 +44,7 @@ TEST(FormatNumber, IntegersAndScreenForm) {
 TEST(AppendZoned, PrintZones) {
   std::string line = formatNumber(0.7f);
   appendZoned(line, formatInteger(4));
+  // The zone example of the model file: a blank, ".7", twelve blanks, "4" and a blank.
   EXPECT_EQ(line, " .7" + std::string(12, ' ') + "4 ");
   EXPECT_EQ(line.size(), 17u);
 

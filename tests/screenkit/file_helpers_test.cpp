@@ -224,15 +224,17 @@ TEST(FileHelpersArrays, SortStrings) {
       for (char& ch : x) ch = char(std::toupper(static_cast<unsigned char>(ch)));
       return x;
     };
-    for (size_t i = 1; i < s.size(); ++i) {
+    std::size_t outOfOrder = 0;  // the first pair out of order, 0 for none
+    for (size_t i = 1; i < s.size() && outOfOrder == 0; ++i) {
       const bool inOrder =
           order == 0 ? folded(s[i - 1]) <= folded(s[i]) : folded(s[i - 1]) >= folded(s[i]);
-      ASSERT_TRUE(inOrder) << "round " << round << " at " << i;
+      if (!inOrder) outOfOrder = i;
     }
+    EXPECT_EQ(outOfOrder, 0u) << "round " << round << " order " << order;
     std::sort(expected.begin(), expected.end());
     Strings got = s;
     std::sort(got.begin(), got.end());
-    ASSERT_EQ(got, expected) << "round " << round;
+    EXPECT_EQ(got, expected) << "round " << round << ": not the same strings";
   }
 }
 

@@ -22,6 +22,9 @@ std::string written(std::string_view value, std::string_view picture) {
   return rig.kit.page().rowText(kRow).substr(0, kColumn + picture.size() + 1);
 }
 
+// Every row worked out by hand from the picture rules: the value's decimal text is rounded half up
+// (on the text, not the binary value), right-aligned in the "#" positions, with the "$$", "**",
+// "+" and "," forms; "C1 = ###.##  mfd" with 6.631455 is the parts list's own line.
 TEST(WriteNumber, PicturesAndRounding) {
   struct Case {
     const char* value;

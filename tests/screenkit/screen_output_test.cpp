@@ -107,6 +107,9 @@ TEST(DrawBox, FullScreenStyle1FramesThePageAndLeavesTheInside) {
   EXPECT_EQ(rig.kit.state().boxPieces, (BoxPieces{196, 179, 218, 191, 192, 217}));
 }
 
+// The code page 437 line characters: single 196 ─ 179 │ 218 ┌ 191 ┐ 192 └ 217 ┘, double 205 ═
+// 186 ║ 201 ╔ 187 ╗ 200 ╚ 188 ╝, and the mixed corners 213 ╒ 184 ╕ 212 ╘ 190 ╛, 214 ╓ 183 ╖ 211 ╙
+// 189 ╜.
 TEST(DrawBox, StylesChooseTheirPieces) {
   struct Case {
     int style;
