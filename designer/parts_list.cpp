@@ -3,14 +3,11 @@
 #include <span>
 #include <string_view>
 
+#include "network/ladder_elements.h"
 #include "numtext/number_text.h"
 
 namespace designer {
 namespace {
-
-// Kinds of k1, k2, ... of each choice, in the numbering of the network ladders.
-constexpr std::string_view kKinds[network::kChoiceCount] = {
-    "", "", "L", "C", "CL", "CL", "LC", "CLLC", "LCL", "CLC", "CLCLCL", "CLCL", "LCLC", "CLCLLCLC"};
 
 std::string number(float value) {
   return numtext::screenNumber(value).substr(value < 0 ? 0 : 1);
@@ -30,9 +27,10 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 char componentKind(int crossoverChoice, int k) {
-  if (crossoverChoice < 0 || crossoverChoice >= network::kChoiceCount || k < 1) return 0;
-  const std::string_view kinds = kKinds[crossoverChoice];
-  return static_cast<std::size_t>(k) <= kinds.size() ? kinds[k - 1] : 0;
+  // The notch's parallel group is no section of a design.
+  const network::Element element = network::elementOf(crossoverChoice, k);
+  if (k < 1 || element.placement == network::Placement::kParallelGroup) return 0;
+  return network::letterOf(element.kind);
 }
 
 std::string componentName(const DesignModel& design, int slot, int k) {

@@ -4,28 +4,10 @@
 #include <string_view>
 
 #include "modeler/model_file.h"
+#include "network/ladder_elements.h"
 
 namespace modeler {
 namespace {
-
-// What k1, k2, ... of each network are, from the load towards the source.
-constexpr std::string_view kRoles[network::kChoiceCount][9] = {
-    {},
-    {"", "parallel R", "parallel C", "parallel L"},  // the parallel group lies in series
-    {"", "series L"},
-    {"", "series C"},
-    {"", "series C", "series L"},
-    {"", "shunt C", "series L"},
-    {"", "shunt L", "series C"},
-    {"", "shunt C", "series L", "shunt L", "series C"},
-    {"", "series L", "shunt C", "series L"},
-    {"", "series C", "shunt L", "series C"},
-    {"", "series C", "shunt L", "series C", "series L", "shunt C", "series L"},
-    {"", "shunt C", "series L", "shunt C", "series L"},
-    {"", "shunt L", "series C", "shunt L", "series C"},
-    {"", "shunt C", "series L", "shunt C", "series L", "shunt L", "series C", "shunt L",
-     "series C"},
-};
 
 // Six significant digits, no exponent for everyday magnitudes.
 std::string number(double value) {
@@ -40,12 +22,26 @@ std::string damping(float dr) {
   return text;
 }
 
-// The role's last letter names the element; values are held in ohms, henries and farads.
-std::string componentText(std::string_view role, float value) {
-  if (role.ends_with('L')) return number(static_cast<double>(value) * 1e3) + " mH";
-  if (role.ends_with('C')) return number(static_cast<double>(value) * 1e6) + " µF";
-  if (role.ends_with('R') || role == "load") return number(value) + " ohm";
-  return number(value);
+// Values are held in ohms, henries and farads.
+std::string componentText(network::ElementKind kind, float value) {
+  switch (kind) {
+    case network::ElementKind::kInductor:
+      return number(static_cast<double>(value) * 1e3) + " mH";
+    case network::ElementKind::kCapacitor:
+      return number(static_cast<double>(value) * 1e6) + " µF";
+    case network::ElementKind::kResistor:
+      return number(value) + " ohm";
+    default:
+      return number(value);
+  }
+}
+
+// "load", "series L", "shunt C", "parallel R"; "not used" past the choice's list.
+std::string roleText(const network::Element& element) {
+  if (element.placement == network::Placement::kNone) return "not used";
+  if (element.placement == network::Placement::kLoad) return "load";
+  return std::string(network::placementName(element.placement)) + " " +
+         network::letterOf(element.kind);
 }
 
 void row(std::string& out, std::string_view label, const std::string& value) {
@@ -89,13 +85,10 @@ std::string describeModel(const SpeakerModel& model) {
     row(out, "Crossover",
         std::string(network::choiceName(choice)) + " (choice " + std::to_string(choice) + ")");
     // The list as stored, up to its closing negative value.
-    const int count = network::componentCountOf(choice);
     for (int k = 0; k < network::kComponentSlots && d.components[k] >= 0; ++k) {
-      const std::string_view role = k == 0      ? std::string_view("load")
-                                    : k < count ? kRoles[choice][k]
-                                                : "not used";
-      row(out, "  k" + std::to_string(k) + " " + std::string(role),
-          componentText(role, d.components[k]));
+      const network::Element element = network::elementOf(choice, k);
+      row(out, "  k" + std::to_string(k) + " " + roleText(element),
+          componentText(element.kind, d.components[k]));
     }
   }
   return out;

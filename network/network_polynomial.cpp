@@ -4,30 +4,33 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "network/ladder_elements.h"
+
 namespace network {
 namespace {
 
+static_assert(detail::kLadders.size() == kChoiceCount);
+
 struct ChoiceInfo {
-  int components;
   std::string_view listText;
   std::string_view name;
 };
 
 constexpr ChoiceInfo kChoices[kChoiceCount] = {
-    {0, "None", "None"},
-    {4, "Notch", "1st Order NOTCH"},
-    {2, "1st LP", "1st Order LOWPASS"},
-    {2, "1st HP", "1st Order HIGHPASS"},
-    {3, "1st BP", "1st Order BANDPASS"},
-    {3, "2nd LP", "2nd Order LOWPASS"},
-    {3, "2nd HP", "2nd Order HIGHPASS"},
-    {5, "2nd BP", "2nd Order BANDPASS"},
-    {4, "3rd LP", "3rd Order LOWPASS"},
-    {4, "3rd HP", "3rd Order HIGHPASS"},
-    {7, "3rd BP", "3rd Order BANDPASS"},
-    {5, "4th LP", "4th Order LOWPASS"},
-    {5, "4th HP", "4th Order HIGHPASS"},
-    {9, "4th BP", "4th Order BANDPASS"},
+    {"None", "None"},
+    {"Notch", "1st Order NOTCH"},
+    {"1st LP", "1st Order LOWPASS"},
+    {"1st HP", "1st Order HIGHPASS"},
+    {"1st BP", "1st Order BANDPASS"},
+    {"2nd LP", "2nd Order LOWPASS"},
+    {"2nd HP", "2nd Order HIGHPASS"},
+    {"2nd BP", "2nd Order BANDPASS"},
+    {"3rd LP", "3rd Order LOWPASS"},
+    {"3rd HP", "3rd Order HIGHPASS"},
+    {"3rd BP", "3rd Order BANDPASS"},
+    {"4th LP", "4th Order LOWPASS"},
+    {"4th HP", "4th Order HIGHPASS"},
+    {"4th BP", "4th Order BANDPASS"},
 };
 
 bool known(int choice) {
@@ -78,7 +81,10 @@ void evaluatePolynomial(const std::array<float, 11>& c, int degree, float w, flo
 }  // namespace
 
 int componentCountOf(int choice) {
-  return known(choice) ? kChoices[choice].components : 0;
+  if (!known(choice) || choice == 0) return 0;
+  int count = 1;  // k0, the load
+  while (elementOf(choice, count).kind != ElementKind::kNone) ++count;
+  return count;
 }
 std::string_view choiceListText(int choice) {
   return known(choice) ? kChoices[choice].listText : "";
