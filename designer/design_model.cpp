@@ -11,7 +11,7 @@ std::string_view familyName(TopologyFamily family) {
 }
 
 void assignNetwork(DesignDriver& driver, int crossoverChoice, float load,
-                   std::initializer_list<float> values) {
+                   std::span<const float> values) {
   driver.crossoverChoice = static_cast<int16_t>(crossoverChoice);
   driver.components = {};
   driver.components[0] = load;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -60,7 +61,12 @@ struct DesignModel {
 // Sets a slot's network: the choice, k0 = load, k1.. = values, componentCount, the list
 // terminator -1 after the last value, and the transfer function built from them.
 void assignNetwork(DesignDriver& driver, int crossoverChoice, float load,
-                   std::initializer_list<float> values);
+                   std::span<const float> values);
+inline void assignNetwork(DesignDriver& driver, int crossoverChoice, float load,
+                          std::initializer_list<float> values) {
+  assignNetwork(driver, crossoverChoice, load,
+                std::span<const float>(values.begin(), values.size()));
+}
 
 // The reset of the menu's "C": every slot emptied, driverCount 0, modelExists 1, no absorption,
 // Ra and the gain 0, family APC. Order, frequencies and impedances stay as starting values.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "designer/alignment_table.h"
+#include "designer/section_formulas.h"
 
 namespace designer {
 namespace {
@@ -92,52 +93,23 @@ void designOrder2(DesignModel& d, const Band& x) {
 }
 
 void designOrder3(DesignModel& d, const Band& x, float a, float b, float g) {
-  const float r = x.r, q = x.q;
-  const float ka = b * q + a / q;
-  const float b0 = a * r + a * b + b / r;
-  const float dd = q * r + a * a * q + b * b / q + 1 / (r * q);
-  const float h = b - 1 / a;
+  const auto [lowChoice, highChoice, bandChoice] = sections::kOrder3Choices;
   const float rl = d.lowImpedance, rh = d.highImpedance;
-  assignNetwork(d.drivers[1], 8, rl, {rl / (x.wL * a), a / (h * rl * x.wL), h * rl / x.wL});
-  assignNetwork(d.drivers[2], 9, rh, {a / (rh * x.wH), h * rh / (x.wH * a), 1 / (h * rh * x.wH)});
-  const float kc = b0 - dd / ka;
-  const float m = (1 - 1 / kc) * ka;
-  const float e = dd - (b0 - 1) * ka / kc;
-  const float n = (b0 - 1) - e / m - kc * m / e;
-  const float rp = absorbGain(d, e, g);
-  const float w0 = x.w0;
-  assignNetwork(d.drivers[3], 10, rp,
-                {ka / (rp * w0), kc * rp / (w0 * ka), e / (kc * rp * w0), rp / (w0 * m),
-                 m / (n * rp * w0), n * rp / (w0 * e)});
+  assignNetwork(d.drivers[1], lowChoice, rl, sections::order3LowPass(a, b, rl, x.wL));
+  assignNetwork(d.drivers[2], highChoice, rh, sections::order3HighPass(a, b, rh, x.wH));
+  const auto terms = sections::order3Terms(x.r, x.q, a, b);
+  const float rp = absorbGain(d, terms.e, g);
+  assignNetwork(d.drivers[3], bandChoice, rp, sections::order3BandPass(terms, rp, x.w0));
 }
 
 void designOrder4(DesignModel& d, const Band& x, float a, float b, float c, float g) {
-  const float r = x.r, q = x.q;
-  const float ka = c * q + a / q;
-  const float b0 = b * r + a * c + b / r;
-  const float dd = a * q * r + a * b * q + b * c / q + c / (r * q);
-  const float kb = r * r + a * a * r + b * b + c * c / r + 1 / (r * r);
-  const float h = b - c / a;
-  const float v = c - a / h;
+  const auto [lowChoice, highChoice, bandChoice] = sections::kOrder4Choices;
   const float rl = d.lowImpedance, rh = d.highImpedance;
-  assignNetwork(d.drivers[1], 11, rl,
-                {1 / (a * rl * x.wL), a * rl / (x.wL * h), h / (v * rl * x.wL), v * rl / x.wL});
-  assignNetwork(d.drivers[2], 12, rh,
-                {a * rh / x.wH, h / (a * rh * x.wH), v * rh / (x.wH * h), 1 / (v * rh * x.wH)});
-  const float kc = b0 - dd / ka;
-  const float m = kb - dd / ka;
-  const float n = dd - ka * m / kc;
-  const float e = (m - dd * kc / n) + (b0 - 1) * ka / n;
-  const float u = (b0 - 1) - ka * kc / n + ka / n;
-  const float w = (dd - (b0 - 1) * ka / kc) - n * u / e;
-  const float xx = (ka - ka / kc) - n / e;
-  const float y = u - w / xx;
-  const float z = w - xx * e / y;
-  const float rp = absorbGain(d, e, g);
-  const float w0 = x.w0;
-  assignNetwork(d.drivers[3], 13, rp,
-                {1 / (ka * rp * w0), ka * rp / (w0 * kc), kc / (n * rp * w0), n * rp / (w0 * e),
-                 xx * rp / w0, y / (xx * rp * w0), z * rp / (w0 * y), e / (rp * w0 * z)});
+  assignNetwork(d.drivers[1], lowChoice, rl, sections::order4LowPass(a, b, c, rl, x.wL));
+  assignNetwork(d.drivers[2], highChoice, rh, sections::order4HighPass(a, b, c, rh, x.wH));
+  const auto terms = sections::order4Terms(x.r, x.q, a, b, c);
+  const float rp = absorbGain(d, terms.e, g);
+  assignNetwork(d.drivers[3], bandChoice, rp, sections::order4BandPass(terms, rp, x.w0));
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "designer/section_formulas.h"
+#include "network/ladder_elements.h"
+
 namespace alignment {
 namespace {
 
-using Element = Ladder::Element;
+namespace formulas = designer::sections;
 
 constexpr double kTwoPi = 6.28318;  // the designer's constant, for w as for every section
 
@@ -18,22 +21,16 @@ std::complex<double> ladderResponse(const Ladder& ladder, double w) {
   // element adding its voltage (series) or its current (shunt).
   C v = 1;
   C i = v / ladder.components[0];
-  for (std::size_t k = 0; k < ladder.elements.size(); ++k) {
-    const double value = ladder.components[k + 1];
-    switch (ladder.elements[k]) {
-      case Element::kSeriesL:
-        v += i * s * value;
-        break;
-      case Element::kSeriesC:
-        v += i / (s * value);
-        break;
-      case Element::kShuntL:
-        i += v / (s * value);
-        break;
-      case Element::kShuntC:
-        i += v * s * value;
-        break;
-    }
+  for (std::size_t k = 1; k < ladder.components.size(); ++k) {
+    const network::Element element = network::elementOf(ladder.choice, static_cast<int>(k));
+    const double value = ladder.components[k];
+    const C z = element.kind == network::ElementKind::kInductor    ? s * value
+                : element.kind == network::ElementKind::kCapacitor ? 1.0 / (s * value)
+                                                                   : C(value);
+    if (element.placement == network::Placement::kShunt)
+      i += v / z;
+    else
+      v += i * z;
   }
   return 1.0 / v;
 }
@@ -56,52 +53,27 @@ ThreeWaySections designSections(const TableKind& kind, const AlignmentRow& row, 
     return out.absorberOhms + rm;
   };
 
+  // The section's load first, then its k1, k2, ... as the formulas give them.
+  auto ladder = [](int choice, double load, const auto& values) {
+    Ladder built{choice, {load}};
+    built.components.insert(built.components.end(), values.begin(), values.end());
+    return built;
+  };
   if (kind.order == 3) {
-    const double ka = b * q + a / q;
-    const double b0 = a * r + a * b + b / r;
-    const double d = q * r + a * a * q + b * b / q + 1 / (r * q);
-    const double h = b - 1 / a;
-    out.lowPass = {{Element::kSeriesL, Element::kShuntC, Element::kSeriesL},
-                   {rl, rl / (wL * a), a / (h * rl * wL), h * rl / wL}};
-    out.highPass = {{Element::kSeriesC, Element::kShuntL, Element::kSeriesC},
-                    {rh, a / (rh * wH), h * rh / (wH * a), 1 / (h * rh * wH)}};
-    const double kc = b0 - d / ka;
-    const double m = (1 - 1 / kc) * ka;
-    const double e = d - (b0 - 1) * ka / kc;
-    const double n = (b0 - 1) - e / m - kc * m / e;
-    const double load = absorb(e);
-    out.bandPass = {{Element::kSeriesC, Element::kShuntL, Element::kSeriesC, Element::kSeriesL,
-                     Element::kShuntC, Element::kSeriesL},
-                    {load, ka / (load * w0), kc * load / (w0 * ka), e / (kc * load * w0),
-                     load / (w0 * m), m / (n * load * w0), n * load / (w0 * e)}};
+    const auto choices = formulas::kOrder3Choices;
+    out.lowPass = ladder(choices.lowPass, rl, formulas::order3LowPass(a, b, rl, wL));
+    out.highPass = ladder(choices.highPass, rh, formulas::order3HighPass(a, b, rh, wH));
+    const auto terms = formulas::order3Terms(r, q, a, b);
+    const double load = absorb(terms.e);
+    out.bandPass = ladder(choices.bandPass, load, formulas::order3BandPass(terms, load, w0));
     return out;
   }
-
-  const double ka = c * q + a / q;
-  const double b0 = b * r + a * c + b / r;
-  const double d = a * q * r + a * b * q + b * c / q + c / (r * q);
-  const double kb = r * r + a * a * r + b * b + c * c / r + 1 / (r * r);
-  const double h = b - c / a;
-  const double v = c - a / h;
-  out.lowPass = {{Element::kShuntC, Element::kSeriesL, Element::kShuntC, Element::kSeriesL},
-                 {rl, 1 / (a * rl * wL), a * rl / (wL * h), h / (v * rl * wL), v * rl / wL}};
-  out.highPass = {{Element::kShuntL, Element::kSeriesC, Element::kShuntL, Element::kSeriesC},
-                  {rh, a * rh / wH, h / (a * rh * wH), v * rh / (wH * h), 1 / (v * rh * wH)}};
-  const double kc = b0 - d / ka;
-  const double m = kb - d / ka;
-  const double n = d - ka * m / kc;
-  const double e = (m - d * kc / n) + (b0 - 1) * ka / n;
-  const double u = (b0 - 1) - ka * kc / n + ka / n;
-  const double w = (d - (b0 - 1) * ka / kc) - n * u / e;
-  const double x = (ka - ka / kc) - n / e;
-  const double y = u - w / x;
-  const double z = w - x * e / y;
-  const double load = absorb(e);
-  out.bandPass = {
-      {Element::kShuntC, Element::kSeriesL, Element::kShuntC, Element::kSeriesL, Element::kShuntL,
-       Element::kSeriesC, Element::kShuntL, Element::kSeriesC},
-      {load, 1 / (ka * load * w0), ka * load / (w0 * kc), kc / (n * load * w0), n * load / (w0 * e),
-       x * load / w0, y / (x * load * w0), z * load / (w0 * y), e / (load * w0 * z)}};
+  const auto choices = formulas::kOrder4Choices;
+  out.lowPass = ladder(choices.lowPass, rl, formulas::order4LowPass(a, b, c, rl, wL));
+  out.highPass = ladder(choices.highPass, rh, formulas::order4HighPass(a, b, c, rh, wH));
+  const auto terms = formulas::order4Terms(r, q, a, b, c);
+  const double load = absorb(terms.e);
+  out.bandPass = ladder(choices.bandPass, load, formulas::order4BandPass(terms, load, w0));
   return out;
 }
 

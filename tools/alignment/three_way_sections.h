@@ -1,5 +1,5 @@
 // The three sections of an APC three-way design of order 3 or 4 built from an alignment row
-// with the designer's component formulas, in double, and their responses computed from the
+// with the designer's own component formulas, in double, and their responses computed from the
 // element impedances of the ladders: the independent check that a row does what it should.
 #pragma once
 
@@ -11,10 +11,10 @@
 
 namespace alignment {
 
-// A ladder terminated by its load k0; elements listed from the load towards the source.
+// A crossover choice's ladder terminated by its load k0; what each k is comes from the
+// network's own element table.
 struct Ladder {
-  enum class Element { kSeriesL, kSeriesC, kShuntL, kShuntC };
-  std::vector<Element> elements;
+  int choice = 0;
   std::vector<double> components;  // k0 (the load), k1 .. kn in ohms, henries and farads
 };
 
