@@ -114,7 +114,11 @@ double leadingNumber(std::string_view text) {
 }
 
 int roundHalfEven(double value) {
-  return static_cast<int>(std::nearbyint(value));
+  // Beyond the int range (or NaN) the conversion itself would be undefined: take the nearest end.
+  const double rounded = std::nearbyint(value);
+  if (!(rounded > std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (!(rounded < std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  return static_cast<int>(rounded);
 }
 
 bool ItemReader::atEnd() const {
@@ -146,6 +150,7 @@ Result<double> ItemReader::readNumber() {
          text_[pos_] != ',')
     ++pos_;
   const std::string_view item = text_.substr(start, pos_ - start);
+  lastItem_ = item;
   const std::string label = itemLabel();
   ++items_;
   skipSeparator();
@@ -161,10 +166,11 @@ Result<int> ItemReader::readInteger() {
   const std::string label = itemLabel();
   auto number = readNumber();
   if (!number) return failure(number.error());
+  // Checked as a double: a file may hold 1E30, which no integer type can take.
   const double rounded = std::nearbyint(number.value());
-  if (rounded < -32768 || rounded > 32767)
+  if (!(rounded >= -32768 && rounded <= 32767))
     return failure(label + ": whole number out of range -32768..32767, found " +
-                   std::to_string(static_cast<long long>(rounded)));
+                   quotedItem(lastItem_));
   return static_cast<int>(rounded);
 }
 

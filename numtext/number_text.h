@@ -31,7 +31,8 @@ double leadingNumber(std::string_view text);
 // cut after 24 characters.
 std::string quotedItem(std::string_view item);
 
-// Rounds to the nearest integer, halves to the even neighbour.
+// Rounds to the nearest integer, halves to the even neighbour; beyond the range of int (and for
+// NaN, which gives the lowest) the nearest end of the range.
 int roundHalfEven(double value);
 
 // Reads a text as a stream of number and string items.
@@ -58,6 +59,7 @@ class ItemReader {
   std::string itemLabel() const;
 
   std::string_view text_;
+  std::string_view lastItem_;  // the number item as the file holds it, for messages
   std::size_t pos_ = 0;
   int items_ = 0;
 };
