@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 #include "designer/three_way.h"
 #include "designer/two_way.h"
@@ -10,22 +11,41 @@
 namespace designer {
 namespace {
 
-// The whole word must be a decimal number.
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Plain decimal only: an optional sign, digits with an optional point, an optional exponent.
+// strtod alone would also take hex, "inf", "nan" and leading blanks.
+bool isPlainDecimal(std::string_view text) {
+  std::size_t i = 0, digits = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && isDigit(text[i]); ++i) ++digits;
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t exponentStart = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    if (i == exponentStart) return false;
+  }
+  return i == text.size();
+}
+
 platform::Result<double> parseNumber(std::string_view option, const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const double value = std::strtod(begin, &end);
-  if (text.empty() || end != begin + text.size() ||
-      std::isspace(static_cast<unsigned char>(text[0])))
-    return platform::failure(std::string(option) + ": \"" + text + "\" is not a number");
-  return value;
+  if (!isPlainDecimal(text))
+    return platform::failure(std::string(option) + ": " + numtext::quotedItem(text) +
+                             " is not a number");
+  return std::strtod(text.c_str(), nullptr);  // 1e999 gives infinity, which no range holds
 }
 
 platform::Result<double> entry(std::string_view option, const std::string& text,
                                const EntryRange& range) {
   auto value = parseNumber(option, text);
   if (!value) return value;
-  if (auto inRange = checkEntry(range, value.value()); !inRange)
+  if (auto inRange = checkEntry(range, value.value(), text); !inRange)
     return platform::failure(std::string(option) + ": " + inRange.error());
   return value;
 }

@@ -1,6 +1,9 @@
 #include "designer/design_model.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 #include "numtext/number_text.h"
 
@@ -32,14 +35,34 @@ void startNewDesign(DesignModel& design) {
   design.family = TopologyFamily::kApc;
 }
 
-platform::Status checkEntry(const EntryRange& range, double value) {
+namespace {
+
+// The value in the number text form where that form holds it exactly; otherwise the shortest
+// decimal that reads back as it, so that 20000.001 is never shown as the 20000 it is not.
+std::string valueText(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (std::fabs(value) <= std::numeric_limits<float>::max()) {
+    const std::string text = numtext::screenNumber(static_cast<float>(value));
+    if (numtext::leadingNumber(text) == value) return text.substr(value < 0 ? 0 : 1);
+  }
+  char buf[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+    if (std::strtod(buf, nullptr) == value) break;
+  }
+  return buf;
+}
+
+}  // namespace
+
+platform::Status checkEntry(const EntryRange& range, double value, std::string_view typed) {
   if (value >= range.low && value <= range.high) return platform::success();
   std::string unit = range.unit.empty() ? "" : " " + std::string(range.unit);
-  return platform::failure(
-      std::string(range.field) + " " +
-      numtext::screenNumber(static_cast<float>(value)).substr(value < 0 ? 0 : 1) + " is outside " +
-      numtext::screenNumber(range.low).substr(1) + " to " +
-      numtext::screenNumber(range.high).substr(1) + unit);
+  return platform::failure(std::string(range.field) + " " +
+                           (typed.empty() ? valueText(value) : numtext::quotedItem(typed)) +
+                           " is outside " + numtext::screenNumber(range.low).substr(1) + " to " +
+                           numtext::screenNumber(range.high).substr(1) + unit);
 }
 
 platform::Result<std::string> checkDescription(std::string_view text) {

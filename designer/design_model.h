@@ -91,8 +91,9 @@ inline constexpr EntryRange kLowImpedanceRange{"low impedance", 2, 50, "ohms"};
 inline constexpr EntryRange kMidImpedanceRange{"mid impedance", 2, 50, "ohms"};
 inline constexpr EntryRange kHighImpedanceRange{"high impedance", 2, 50, "ohms"};
 
-// Fails with "order 5 is outside 1 to 4" (unit appended where the range has one).
-platform::Status checkEntry(const EntryRange& range, double value);
+// Fails with "order 5 is outside 1 to 4" (unit appended where the range has one). Given the
+// entry as typed, the message quotes it instead: `frequency "20000.001" is outside ...`.
+platform::Status checkEntry(const EntryRange& range, double value, std::string_view typed = {});
 
 // A driver description as the design keeps it: at most 52 characters, no commas (the model
 // file's reader would split the description at a comma); the result is padded to 52 blanks.

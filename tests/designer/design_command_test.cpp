@@ -59,16 +59,41 @@ TEST(DesignCommand, RefusedEntriesNameTheFieldAndItsRange) {
   TempDir noTables;
   const Case cases[] = {
       {"ways 4", two([](auto& r) { r.ways = "4"; }),
-       "--ways: number of drivers 4 is outside 2 to 3"},
+       "--ways: number of drivers \"4\" is outside 2 to 3"},
       {"ways 2.5", two([](auto& r) { r.ways = "2.5"; }),
        "--ways: number of drivers must be 2 or 3"},
-      {"order .6", two([](auto& r) { r.order = "0.6"; }), "--order: order .6 is outside 1 to 4"},
-      {"order 4.4", two([](auto& r) { r.order = "4.4"; }), "--order: order 4.4 is outside 1 to 4"},
+      {"order .6", two([](auto& r) { r.order = "0.6"; }),
+       "--order: order \"0.6\" is outside 1 to 4"},
+      {"order 4.4", two([](auto& r) { r.order = "4.4"; }),
+       "--order: order \"4.4\" is outside 1 to 4"},
       {"order text", two([](auto& r) { r.order = "2x"; }), "--order: \"2x\" is not a number"},
       {"frequency", two([](auto& r) { r.frequency = "19"; }),
-       "--frequency: frequency 19 is outside 20 to 20000 Hz"},
+       "--frequency: frequency \"19\" is outside 20 to 20000 Hz"},
+      {"frequency just above", two([](auto& r) { r.frequency = "20000.001"; }),
+       "--frequency: frequency \"20000.001\" is outside 20 to 20000 Hz"},
+      {"frequency beyond float", two([](auto& r) { r.frequency = "1e40"; }),
+       "--frequency: frequency \"1e40\" is outside 20 to 20000 Hz"},
+      {"frequency beyond double", two([](auto& r) { r.frequency = "1e999"; }),
+       "--frequency: frequency \"1e999\" is outside 20 to 20000 Hz"},
+      {"negative frequency", two([](auto& r) { r.frequency = "-2500"; }),
+       "--frequency: frequency \"-2500\" is outside 20 to 20000 Hz"},
+      {"hex", two([](auto& r) { r.frequency = "0x9C4"; }),
+       "--frequency: \"0x9C4\" is not a number"},
+      {"nan", two([](auto& r) { r.frequency = "nan"; }), "--frequency: \"nan\" is not a number"},
+      {"inf", two([](auto& r) { r.frequency = "inf"; }), "--frequency: \"inf\" is not a number"},
+      {"leading blank", two([](auto& r) { r.frequency = " 2500"; }),
+       "--frequency: \" 2500\" is not a number"},
+      {"trailing blank", two([](auto& r) { r.frequency = "2500 "; }),
+       "--frequency: \"2500 \" is not a number"},
+      {"exponent without digits", two([](auto& r) { r.frequency = "25e"; }),
+       "--frequency: \"25e\" is not a number"},
+      {"point alone", two([](auto& r) { r.frequency = "."; }),
+       "--frequency: \".\" is not a number"},
+      {"empty", two([](auto& r) { r.frequency = ""; }), "--frequency: \"\" is not a number"},
+      {"Fortran exponent", two([](auto& r) { r.frequency = "2.5D3"; }),
+       "--frequency: \"2.5D3\" is not a number"},
       {"hp impedance", two([](auto& r) { r.impedances = "8,1.5"; }),
-       "--impedance: HP impedance 1.5 is outside 2 to 50 ohms"},
+       "--impedance: HP impedance \"1.5\" is outside 2 to 50 ohms"},
       {"impedance count", two([](auto& r) { r.impedances = "8,8,8"; }),
        "--impedance: give low-pass and high-pass, as 8,8"},
       {"missing frequency", two([](auto& r) { r.frequency.reset(); }),
@@ -85,11 +110,11 @@ TEST(DesignCommand, RefusedEntriesNameTheFieldAndItsRange) {
       {"family", two([](auto& r) { r.family = "bpc"; }),
        "--family: \"bpc\" is neither apc nor cpc"},
       {"lower", three("1", "20001", "30000", same),
-       "--lower: lower frequency 20001 is outside 20 to 20000 Hz"},
+       "--lower: lower frequency \"20001\" is outside 20 to 20000 Hz"},
       {"higher", three("1", "300", "19.5", same),
-       "--higher: higher frequency 19.5 is outside 20 to 20000 Hz"},
+       "--higher: higher frequency \"19.5\" is outside 20 to 20000 Hz"},
       {"mid impedance", three("1", "300", "3000", [](auto& r) { r.impedances = "8,51,8"; }),
-       "--impedance: mid impedance 51 is outside 2 to 50 ohms"},
+       "--impedance: mid impedance \"51\" is outside 2 to 50 ohms"},
       {"three-way frequency", three("1", "300", "3000", [](auto& r) { r.frequency = "1000"; }),
        "--frequency: for two ways; three ways take --lower and --higher"},
       {"order 1 ratio", three("1", "300", "300", same),
@@ -103,8 +128,10 @@ TEST(DesignCommand, RefusedEntriesNameTheFieldAndItsRange) {
   };
   for (const Case& c : cases) {
     auto result = runDesignRequest(c.request);
-    ASSERT_FALSE(result.ok()) << c.what;
-    EXPECT_EQ(result.error(), c.message) << c.what;
+    if (result.ok())
+      ADD_FAILURE() << c.what << ": accepted";
+    else
+      EXPECT_EQ(result.error(), c.message) << c.what;
   }
 }
 
@@ -114,13 +141,18 @@ TEST(DesignCommand, EntriesAreRoundedAsTheEntryScreensRoundThem) {
     const char* frequency;
     int16_t expectedOrder, expectedHz;
   };
-  const Case cases[] = {{"1.4", "50.5", 1, 50}, {"2.5", "51.5", 2, 52}, {"3.5", "20000", 4, 20000}};
+  const Case cases[] = {{"1.4", "50.5", 1, 50},     {"2.5", "51.5", 2, 52},
+                        {"3.5", "20000", 4, 20000}, {"+2", "2.5e3", 2, 2500},
+                        {"2.", "25E+2", 2, 2500},   {".2e1", "2500.", 2, 2500}};
   for (const Case& c : cases) {
     DesignRequest request = twoWayRequest();
     request.order = c.order;
     request.frequency = c.frequency;
     auto result = runDesignRequest(request);
-    ASSERT_TRUE(result.ok()) << result.error();
+    if (!result.ok()) {
+      ADD_FAILURE() << c.order << " " << c.frequency << ": " << result.error();
+      continue;
+    }
     EXPECT_EQ(result.value().order, c.expectedOrder) << c.order;
     EXPECT_EQ(result.value().crossoverFrequencyHz, c.expectedHz) << c.frequency;
   }
@@ -200,7 +232,8 @@ TEST(DesignCommand, TheProgram) {
       {"design", "--ways", "2", "--order", "1", "--frequency", "19", "--impedance", "8,8"});
   EXPECT_NE(refused.status, 0);
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err, "vantorex design: --frequency: frequency 19 is outside 20 to 20000 Hz\n");
+  EXPECT_EQ(refused.err,
+            "vantorex design: --frequency: frequency \"19\" is outside 20 to 20000 Hz\n");
 
   const ProgramRun unwritable =
       vantorex({"design", "--ways", "2", "--order", "1", "--frequency", "1000", "--impedance",

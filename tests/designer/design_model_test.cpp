@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "designer/two_way.h"
 
 namespace designer {
@@ -48,6 +50,33 @@ TEST(DesignModel, NewDesignClearsTheSlotsButKeepsTheEntries) {
   EXPECT_EQ(design.hpImpedance, 6);
   EXPECT_EQ(design.higherFrequencyHz, 2500);
   EXPECT_EQ(design.midImpedance, 12.5f);
+}
+
+// Without the typed text a refusal shows the value itself, never a rounded neighbour of it.
+TEST(DesignModel, RefusedEntryShowsTheValueItWas) {
+  struct Case {
+    double value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {19, "frequency 19 is outside 20 to 20000 Hz"},
+      {0.5, "frequency .5 is outside 20 to 20000 Hz"},
+      {-3, "frequency -3 is outside 20 to 20000 Hz"},
+      {20000.001, "frequency 20000.001 is outside 20 to 20000 Hz"},
+      {19.999999999, "frequency 19.999999999 is outside 20 to 20000 Hz"},
+      {1e40, "frequency 1e+40 is outside 20 to 20000 Hz"},
+      {std::numeric_limits<double>::infinity(), "frequency inf is outside 20 to 20000 Hz"},
+      {std::numeric_limits<double>::quiet_NaN(), "frequency nan is outside 20 to 20000 Hz"},
+  };
+  for (const Case& c : cases) {
+    auto status = checkEntry(kFrequencyRange, c.value);
+    if (status)
+      ADD_FAILURE() << c.value << ": accepted";
+    else
+      EXPECT_EQ(status.error(), c.message) << c.value;
+  }
+  EXPECT_TRUE(checkEntry(kFrequencyRange, 20000));
+  EXPECT_EQ(checkEntry(kOrderRange, 5, "5.0").error(), "order \"5.0\" is outside 1 to 4");
 }
 
 }  // namespace
