@@ -114,6 +114,19 @@ class FileReader : public FieldVisitor {
   numtext::ItemReader items_;
 };
 
+std::string_view fieldName(Field field) {
+  switch (field) {
+    case Field::kDriverDescription:
+      return "description";
+    case Field::kModelDescription:
+      return "model description";
+    case Field::kPolarity:
+      return "polarity";
+    default:
+      return "text";
+  }
+}
+
 // Builds the file text line by line, numbers in print zones.
 class FileWriter : public FieldVisitor {
  public:
@@ -127,8 +140,12 @@ class FileWriter : public FieldVisitor {
     numtext::appendZoned(line_, numtext::formatNumber(value));
     return Flow::kNext;
   }
-  Step stringField(Field, int, std::string& value) override {
-    numtext::appendZoned(line_, value);
+  Step stringField(Field field, int slot, std::string& value) override {
+    auto item = numtext::stringItem(value);
+    if (!item)
+      return invalid(slot, std::string(fieldName(field)) + " " + numtext::quotedItem(value) +
+                               " cannot be written: it " + item.error());
+    numtext::appendZoned(line_, item.value());
     return Flow::kNext;
   }
   void endLine() override {

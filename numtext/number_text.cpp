@@ -113,6 +113,27 @@ double leadingNumber(std::string_view text) {
   return n == 0 ? 0.0 : toDouble(text.substr(0, n));
 }
 
+Result<std::string> stringItem(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 32) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      return failure(std::string("holds the control character ") + buf);
+    }
+  // Judged without the trailing blanks: a text of blanks alone is an empty item, not a quoted one.
+  const std::string_view meaning = text.substr(0, text.find_last_not_of(' ') + 1);
+  const bool quoted = meaning.find(',') != std::string_view::npos || meaning.starts_with(' ');
+  const bool hasQuote = meaning.find('"') != std::string_view::npos;
+  // A quoted item ends at the next double quote; an unquoted one that begins with it is taken
+  // for a quoted one.
+  if (meaning.starts_with('"')) return failure("begins with a double quote");
+  if (quoted && hasQuote)
+    return failure(meaning.starts_with(' ') ? "begins with a blank and holds a double quote"
+                                            : "holds both a comma and a double quote");
+  if (quoted) return "\"" + std::string(text) + "\"";
+  return std::string(text);
+}
+
 int roundHalfEven(double value) {
   // Beyond the int range (or NaN) the conversion itself would be undefined: take the nearest end.
   const double rounded = std::nearbyint(value);

@@ -31,6 +31,12 @@ double leadingNumber(std::string_view text);
 // cut after 24 characters.
 std::string quotedItem(std::string_view item);
 
+// A text as the string item that reads back as it (trailing blanks aside: they carry no
+// meaning): in double quotes when it holds a comma or begins with a blank. Fails, saying why,
+// for a text no item can hold: one with a control character (CR, LF, Ctrl-Z ...), or with a
+// double quote where the item needs quotes or would begin with one.
+Result<std::string> stringItem(std::string_view text);
+
 // Rounds to the nearest integer, halves to the even neighbour; beyond the range of int (and for
 // NaN, which gives the lowest) the nearest end of the range.
 int roundHalfEven(double value);

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "numtext/number_text.h"
+
 namespace modeler {
 namespace {
 
@@ -147,6 +149,84 @@ TEST(ModelFileWrite, ModelBreakingItsLimitsIsRefused) {
   ASSERT_FALSE(text);
   EXPECT_EQ(text.error(),
             "driver 2: more than 16 component values before the closing negative value");
+}
+
+std::string trailingBlanksDropped(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Whatever the writer writes reads back as the same descriptions (trailing blanks carry no
+// meaning); what no item can hold is refused when the text is made, naming field and cause.
+TEST(ModelFileWrite, AwkwardDescriptionsComeBackOrAreRefused) {
+  struct Case {
+    std::string description;
+    std::string refusal;  // empty: written and read back
+  };
+  const Case cases[] = {
+      {"a, b", ""},
+      {"a,", ""},
+      {",", ""},
+      {"  indented", ""},
+      {" ", ""},
+      {"Woofer" + std::string(46, ' '), ""},
+      {"a \"quoted\" word", ""},
+      {"ends with a quote\"", ""},
+      {"\xB5\x46 and \xEA", ""},
+      {"", ""},
+      {std::string(52, ','), ""},
+      {"\"leading quote", "begins with a double quote"},
+      {"\"", "begins with a double quote"},
+      {"a, \"b\"", "holds both a comma and a double quote"},
+      {" \"x", "begins with a blank and holds a double quote"},
+      {"two\r\nlines", "holds the control character \\x0D"},
+      {"line\nfeed", "holds the control character \\x0A"},
+      {"end\x1A", "holds the control character \\x1A"},
+      {"tab\there", "holds the control character \\x09"},
+  };
+  for (const Case& c : cases) {
+    for (const bool ofModel : {false, true}) {
+      const std::string shown = numtext::quotedItem(c.description);
+      SCOPED_TRACE(::testing::Message() << shown << (ofModel ? " as the model's" : " of driver 1"));
+      SpeakerModel model = twoDriverModel();
+      if (ofModel)
+        model.description = c.description;
+      else
+        model.drivers[1].description = c.description;
+      auto text = modelFileText(model);
+      if (!c.refusal.empty()) {
+        if (text)
+          ADD_FAILURE() << "written: " << text.value();
+        else
+          EXPECT_EQ(text.error(), (ofModel ? "model description " : "driver 1: description ") +
+                                      shown + " cannot be written: it " + c.refusal);
+        continue;
+      }
+      if (!text) {
+        ADD_FAILURE() << text.error();
+        continue;
+      }
+      SpeakerModel back = emptyModel();
+      auto status = readModelText(back, text.value());
+      if (!status) {
+        ADD_FAILURE() << status.error();
+        continue;
+      }
+      for (SpeakerModel* m : {&model, &back}) {
+        m->description = trailingBlanksDropped(m->description);
+        for (DriverParams& d : m->drivers) d.description = trailingBlanksDropped(d.description);
+      }
+      EXPECT_EQ(back.description, model.description);
+      EXPECT_EQ(back.drivers[1].description, model.drivers[1].description);
+      EXPECT_EQ(fileText(back), fileText(model)) << "every later field in its place";
+    }
+  }
+  // Quotes only where the item needs them: an editor's blank padding is no leading blank.
+  SpeakerModel padded = twoDriverModel();
+  padded.drivers[1].description = std::string(52, ' ');
+  padded.drivers[2].description = "a, b";
+  EXPECT_EQ(splitLines(fileText(padded))[18], std::string(52, ' '));
+  EXPECT_EQ(splitLines(fileText(padded))[19], "\"a, b\"");
 }
 
 TEST(ModelFileRead, ReadsBackWhatWasWritten) {
