@@ -7,6 +7,7 @@
 #include "designer/three_way.h"
 #include "designer/two_way.h"
 #include "numtext/number_text.h"
+#include "platform/cp437.h"
 
 namespace designer {
 namespace {
@@ -100,8 +101,13 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
   for (int i = 1; i <= driverCount; ++i) {
     DesignDriver& driver = design.drivers[i];
     const std::size_t at = static_cast<std::size_t>(i - 1);
-    auto description =
-        checkDescription(at < request.descriptions.size() ? request.descriptions[at] : "");
+    // The shell's UTF-8 becomes the files' code page before the width counts its characters.
+    const std::string given = at < request.descriptions.size() ? request.descriptions[at] : "";
+    auto cp437 = platform::utf8ToCp437(given);
+    if (!cp437)
+      return platform::failure("--description: " + numtext::quotedItem(given) + " " +
+                               cp437.error());
+    auto description = checkDescription(cp437.value());
     if (!description) return platform::failure("--description: " + description.error());
     driver.description = description.value();
     driver.polarity = std::string(1, polarity[at]);

@@ -72,6 +72,10 @@ platform::Result<std::string> checkDescription(std::string_view text) {
     return platform::failure("a driver description holds at most 52 characters");
   std::string padded(text);
   padded.resize(kDescriptionWidth, ' ');
+  // What the export cannot write so that the modeler reads it back: a control character, a
+  // leading double quote.
+  if (auto item = numtext::stringItem(padded); !item)
+    return platform::failure("a driver description that " + item.error() + " cannot be exported");
   return padded;
 }
 

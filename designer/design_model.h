@@ -95,8 +95,9 @@ inline constexpr EntryRange kHighImpedanceRange{"high impedance", 2, 50, "ohms"}
 // entry as typed, the message quotes it instead: `frequency "20000.001" is outside ...`.
 platform::Status checkEntry(const EntryRange& range, double value, std::string_view typed = {});
 
-// A driver description as the design keeps it: at most 52 characters, no commas (the model
-// file's reader would split the description at a comma); the result is padded to 52 blanks.
+// A driver description (CP437) as the design keeps it: at most 52 characters, no commas (the
+// model file's reader would split the description at a comma), nothing the export cannot write
+// (a control character, a leading double quote); the result is padded to 52 blanks.
 platform::Result<std::string> checkDescription(std::string_view text);
 
 }  // namespace designer

@@ -46,7 +46,9 @@ std::string exportText(const DesignModel& design) {
   for (int i = 1; i <= count; ++i) {
     std::string description = design.drivers[i].description;
     description.resize(kDescriptionWidth, ' ');
-    line(description);
+    // Quoted where a leading blank would be lost; checkDescription has refused what no item holds.
+    auto item = numtext::stringItem(description);
+    line(item ? item.value() : std::string(kDescriptionWidth, ' '));
   }
   line("No description");
   line(formatTwoDecimals(design.attenuationResistance));

@@ -1,7 +1,9 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <cstdio>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -62,7 +64,7 @@ std::string cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-uint8_t unicodeToCp437(char32_t codepoint) {
+std::optional<uint8_t> cp437CodeOf(char32_t codepoint) {
   static const auto* reverse = [] {
     auto* map = new std::unordered_map<char32_t, uint8_t>();
     for (int code = 255; code >= 0; --code) (*map)[kGlyphs[code]] = static_cast<uint8_t>(code);
@@ -70,7 +72,65 @@ uint8_t unicodeToCp437(char32_t codepoint) {
     return map;
   }();
   auto it = reverse->find(codepoint);
-  return it == reverse->end() ? '?' : it->second;
+  if (it == reverse->end()) return std::nullopt;
+  return it->second;
+}
+
+uint8_t unicodeToCp437(char32_t codepoint) {
+  return cp437CodeOf(codepoint).value_or('?');
+}
+
+namespace {
+
+// The character at `at` and its length in bytes; length 0 when the bytes are not UTF-8.
+std::pair<char32_t, std::size_t> decodeUtf8(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length;
+  char32_t value, minimum;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, value = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, value = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    return {0, 0};
+  }
+  if (at + length > text.size()) return {0, 0};
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
+    value = (value << 6) | (byte(at + i) & 0x3F);
+  }
+  // Overlong forms, surrogates and values past Unicode are not UTF-8.
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {0, 0};
+  return {value, length};
+}
+
+std::string codepointName(char32_t codepoint) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codepoint));
+  return text;
+}
+
+}  // namespace
+
+Result<std::string> utf8ToCp437(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto [codepoint, length] = decodeUtf8(text, at);
+    if (length == 0) return failure("byte " + std::to_string(at + 1) + " is not UTF-8 text");
+    if (codepoint < 0x20 || (codepoint >= 0x7F && codepoint <= 0x9F))
+      return failure("holds the control character " + codepointName(codepoint));
+    const std::optional<uint8_t> code =
+        codepoint < 0x80 ? static_cast<uint8_t>(codepoint) : cp437CodeOf(codepoint);
+    if (!code)
+      return failure("holds " + codepointName(codepoint) + ", which code page 437 has not");
+    out += static_cast<char>(*code);
+    at += length;
+  }
+  return out;
 }
 
 }  // namespace platform

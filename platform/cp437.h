@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/result.h"
 
 namespace platform {
 
@@ -14,5 +17,13 @@ std::string cp437ToUtf8(std::string_view bytes);
 void appendUtf8(std::string& out, char32_t codepoint);
 // The CP437 code of a Unicode character; '?' when the code page has no such glyph.
 uint8_t unicodeToCp437(char32_t codepoint);
+// The same, empty when the code page has no such glyph.
+std::optional<uint8_t> cp437CodeOf(char32_t codepoint);
+
+// CP437 bytes of UTF-8 text (one byte a character), ASCII as itself. Fails naming the first
+// character that is a control character (U+0000-001F, U+007F-009F) or has no CP437 glyph, or the
+// first byte that is not UTF-8, as "holds U+20AC, which code page 437 has not"; nothing stands in
+// for it.
+Result<std::string> utf8ToCp437(std::string_view text);
 
 }  // namespace platform

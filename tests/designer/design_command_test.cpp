@@ -7,6 +7,8 @@
 
 #include "designer/export_design.h"
 #include "designer/parts_list.h"
+#include "modeler/model_file.h"
+#include "numtext/number_text.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -132,6 +134,79 @@ TEST(DesignCommand, RefusedEntriesNameTheFieldAndItsRange) {
       ADD_FAILURE() << c.what << ": accepted";
     else
       EXPECT_EQ(result.error(), c.message) << c.what;
+  }
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+std::string trailingBlanksDropped(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Descriptions from the shell are UTF-8: they become CP437, the width counts characters, and
+// what the files cannot hold is refused; an accepted one comes back from the export unchanged.
+TEST(DesignCommand, DescriptionsBecomeCodePage437) {
+  struct Case {
+    std::string given;
+    std::string cp437;    // as the design keeps it, without its padding
+    std::string refusal;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"Woofer", "Woofer", ""},
+      {"Hochtöner 25 mm, µ", "", "--description: a driver description may not hold a comma"},
+      {"Hochtöner 25 µm ±1 Ω",
+       "Hocht\x94ner 25 \xE6m \xF1"
+       "1 \xEA",
+       ""},
+      {"  indented", "  indented", ""},
+      {"a \"quoted\" word", "a \"quoted\" word", ""},
+      {repeated("é", 52), std::string(52, '\x82'), ""},  // 104 bytes, 52 characters
+      {repeated("é", 53), "", "--description: a driver description holds at most 52 characters"},
+      {"two\nlines", "", "--description: \"two\\x0Alines\" holds the control character U+000A"},
+      {"cr\r", "", "--description: \"cr\\x0D\" holds the control character U+000D"},
+      {"del\x7F", "", "--description: \"del\\x7F\" holds the control character U+007F"},
+      {"euro \xE2\x82\xAC", "",
+       "--description: \"euro \\xE2\\x82\\xAC\" holds U+20AC, which code page 437 has not"},
+      {"cut \xC3", "", "--description: \"cut \\xC3\" byte 5 is not UTF-8 text"},
+      {"\"leading quote", "",
+       "--description: a driver description that begins with a double quote cannot be exported"},
+      {"smile \xE2\x98\xBA", "",
+       "--description: a driver description that holds the control character \\x01 cannot be "
+       "exported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(numtext::quotedItem(c.given));
+    DesignRequest request = twoWayRequest();
+    request.descriptions = {c.given, "Tweeter"};
+    auto result = runDesignRequest(request);
+    if (!c.refusal.empty()) {
+      if (result.ok())
+        ADD_FAILURE() << "accepted";
+      else
+        EXPECT_EQ(result.error(), c.refusal);
+      continue;
+    }
+    if (!result.ok()) {
+      ADD_FAILURE() << result.error();
+      continue;
+    }
+    std::string padded = c.cp437;
+    padded.resize(kDescriptionWidth, ' ');
+    EXPECT_EQ(result.value().drivers[1].description, padded);
+    modeler::SpeakerModel model;
+    modeler::clearModel(model);
+    auto read = modeler::readModelText(model, exportText(result.value()));
+    if (!read) {
+      ADD_FAILURE() << read.error();
+      continue;
+    }
+    EXPECT_EQ(trailingBlanksDropped(model.drivers[1].description), c.cp437);
+    EXPECT_EQ(model.drivers[2].description, "Tweeter");
   }
 }
 

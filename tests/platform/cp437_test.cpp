@@ -31,5 +31,39 @@ TEST(Cp437, KnownGlyphsAndUtf8) {
   EXPECT_EQ(cp437ToUtf8("A\xC9\xCD\xBB"), "A\u2554\u2550\u2557");
 }
 
+TEST(Cp437, FromUtf8) {
+  struct Case {
+    std::string utf8;
+    std::string cp437;  // empty with an error
+    std::string error;
+  };
+  const Case cases[] = {
+      {"Plain ASCII ~", "Plain ASCII ~", ""},
+      {"\u00C7\u00FC\u2554\u2550\u03A9\u00A0\u2302", "\x80\x81\xC9\xCD\xEA\xFF\x7F", ""},
+      {"\u263A", "\x01", ""},  // a glyph of the control range has its code
+      {"", "", ""},
+      {"tab\t", "", "holds the control character U+0009"},
+      {"\u0085", "", "holds the control character U+0085"},
+      {"\u4E2D", "", "holds U+4E2D, which code page 437 has not"},
+      {"?\U0001F600", "", "holds U+1F600, which code page 437 has not"},
+      {"\xC0\xAF", "", "byte 1 is not UTF-8 text"},        // overlong '/'
+      {"ab\xED\xA0\x80", "", "byte 3 is not UTF-8 text"},  // a surrogate
+      {"\xFF", "", "byte 1 is not UTF-8 text"},
+  };
+  for (const Case& c : cases) {
+    auto converted = utf8ToCp437(c.utf8);
+    if (c.error.empty()) {
+      EXPECT_TRUE(converted) << c.utf8 << ": " << (converted ? "" : converted.error());
+      if (converted) {
+        EXPECT_EQ(converted.value(), c.cp437) << c.utf8;
+      }
+    } else if (converted) {
+      ADD_FAILURE() << c.utf8 << ": accepted";
+    } else {
+      EXPECT_EQ(converted.error(), c.error) << c.utf8;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform
