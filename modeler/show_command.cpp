@@ -5,6 +5,7 @@
 
 #include "modeler/model_file.h"
 #include "network/ladder_elements.h"
+#include "platform/cp437.h"
 
 namespace modeler {
 namespace {
@@ -44,6 +45,22 @@ std::string roleText(const network::Element& element) {
          network::letterOf(element.kind);
 }
 
+// Text from the file for the terminal: its CP437 as UTF-8, control codes as \xNN so that none
+// of them acts on the terminal (or hides in a glyph that looks like text).
+std::string shownText(std::string_view cp437) {
+  std::string out;
+  for (unsigned char c : cp437) {
+    if (c < 32 || c == 127) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else {
+      platform::appendUtf8(out, platform::cp437ToUnicode(c));
+    }
+  }
+  return out;
+}
+
 void row(std::string& out, std::string_view label, const std::string& value) {
   std::string line = "  " + std::string(label);
   if (line.size() < 28) line.append(28 - line.size(), ' ');
@@ -55,14 +72,17 @@ void row(std::string& out, std::string_view label, const std::string& value) {
 std::string describeModel(const SpeakerModel& model) {
   std::string out;
   if (!model.filePath.empty()) out += "File: " + model.filePath + "\n";
-  out += "Model: " +
-         (model.description.empty() ? std::string("(no description)") : model.description) + "\n";
+  out +=
+      "Model: " +
+      (model.description.empty() ? std::string("(no description)") : shownText(model.description)) +
+      "\n";
   out += "Drivers: " + std::to_string(model.driverCount) + "\n";
   out += "Reference level: " + number(model.referenceLevel) + " dB\n";
   for (int slot = 1; slot <= model.driverCount && slot <= kMaxDrivers; ++slot) {
     const DriverParams& d = model.drivers[slot];
     out += "\nDriver " + std::to_string(slot) + ": " +
-           (d.description.empty() ? std::string("(no description)") : d.description) + "\n";
+           (d.description.empty() ? std::string("(no description)") : shownText(d.description)) +
+           "\n";
     row(out, "Low frequency corner",
         d.lowCornerHz == 0 ? "none"
                            : std::to_string(d.lowCornerHz) + " Hz, " + damping(d.lowDamping));
@@ -70,7 +90,7 @@ std::string describeModel(const SpeakerModel& model) {
         d.highCornerHz == 0 ? "none"
                             : std::to_string(d.highCornerHz) + " Hz, " + damping(d.highDamping) +
                                   ", roll-off order " + std::to_string(d.highRolloffOrder));
-    row(out, "Polarity inverted", d.polarity.empty() ? "(not set)" : d.polarity);
+    row(out, "Polarity inverted", d.polarity.empty() ? "(not set)" : shownText(d.polarity));
     row(out, "Sensitivity", number(d.sensitivityDb) + " dB");
     row(out, "Depth displacement", number(d.depthInches) + " in");
     row(out, "Response step",

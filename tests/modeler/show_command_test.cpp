@@ -62,4 +62,50 @@ TEST(ZentraShow, GoodAndBadFiles) {
   EXPECT_EQ(missing.err, "XFILES/NONE.MOD: cannot open (No such file or directory)\n");
 }
 
+// Descriptions are CP437 in the file and UTF-8 on the terminal; a control code never reaches the
+// terminal as itself. --as-file writes CP437 as the file holds it, and refuses what the model
+// file writer cannot write.
+TEST(ZentraShow, DescriptionsReachTheTerminalAsUtf8) {
+  struct Case {
+    std::string cp437;
+    std::string shown;
+    std::string asFileError;  // empty: --as-file gives the file back
+  };
+  const Case cases[] = {
+      {"Hocht\x94ner \xE6", "Hochtöner µ", ""},
+      {"\xC9\xCD\xBB \xB0\xB1\xB2 \x7F", "╔═╗ ░▒▓ \\x7F", ""},
+      {"back\\slash", "back\\slash", ""},
+      {"bell\x07", "bell\\x07",
+       "\"bell\\x07\" cannot be written: it holds the control character \\x07"},
+      {"\x1B[2Jclear", "\\x1B[2Jclear",
+       "\"\\x1B[2Jclear\" cannot be written: it holds the control character \\x1B"},
+      {"one \x01", "one \\x01",
+       "\"one \\x01\" cannot be written: it holds the control character \\x01"},
+  };
+  const test_support::TempDir temp;
+  const fs::path& dir = temp.path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string file =
+        " 1 \r\n 0 \r\n 0 \r\nN\r\n 90            0             0 \r\n 0 \r\n" + c.cp437 +
+        "\r\nModel " + c.cp437 + "\r\n";
+    std::ofstream(dir / "M.MOD", std::ios::binary) << file;
+    test_support::ProgramRun shown = runZentra(dir, {"show", "M.MOD"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("Driver 1: " + c.shown + "\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("Model: Model " + c.shown + "\n"), std::string::npos) << shown.out;
+    for (char ch : shown.out)
+      EXPECT_FALSE((static_cast<unsigned char>(ch) < 32 && ch != '\n') || ch == 127)
+          << "raw control code " << int(ch);
+    test_support::ProgramRun asFile = runZentra(dir, {"show", "M.MOD", "--as-file"});
+    if (c.asFileError.empty()) {
+      EXPECT_EQ(asFile.status, 0) << asFile.err;
+      EXPECT_EQ(asFile.out, file);
+    } else {
+      EXPECT_NE(asFile.status, 0);
+      EXPECT_EQ(asFile.err, "M.MOD: driver 1: description " + c.asFileError + "\n");
+    }
+  }
+}
+
 }  // namespace
