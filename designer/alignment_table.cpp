@@ -1,5 +1,6 @@
 #include "designer/alignment_table.h"
 
+#include <cmath>
 #include <string>
 
 #include "numtext/number_text.h"
@@ -18,6 +19,12 @@ std::string_view tableFileName(AlignmentTable table) {
   }
   return "";
 }
+
+namespace {
+
+constexpr const char* kFieldNames[5] = {"the ratio", "a", "b", "c", "g"};
+
+}  // namespace
 
 platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio,
                                                const std::filesystem::path& directory,
@@ -44,6 +51,14 @@ platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio
         return platform::failure(name + ": row " + std::to_string(rowNumber) + ": " +
                                  value.error());
       }
+      // Every coefficient divides somewhere in the section formulas: a zero, negative or
+      // infinite one would give components of no meaning and still an export.
+      if (!(value.value() > 0) || !std::isfinite(value.value()))
+        return platform::failure(name + ": row " + std::to_string(rowNumber) + ": " +
+                                 kFieldNames[order4 ? i : (i == 3 ? 4 : i)] + " is " +
+                                 numtext::screenNumber(static_cast<float>(value.value()))
+                                     .substr(value.value() < 0 ? 0 : 1) +
+                                 ", where only a number above zero belongs");
       *fields[i] = static_cast<float>(value.value());
     }
     if (!(row.ratio < ratio)) break;

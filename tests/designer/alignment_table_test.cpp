@@ -55,13 +55,13 @@ TEST(AlignmentTable, TheFiftyNinthRowStandsAboveTheTable) {
   TempDir dir;
   std::string text;
   for (int i = 0; i < 61; ++i)
-    text += std::to_string(3 + i * 0.5) + " 1 1 " + std::to_string(i) + "\r\n";
+    text += std::to_string(3 + i * 0.5) + " 1 1 " + std::to_string(i + 1) + "\r\n";
   dir.write("TSGPN.DTA", text);
   // Rows 60 and 61 would match 32.5 but only 59 rows are read; nothing after them is touched.
   auto row = lookUpAlignment(AlignmentTable::kTsgpn, 32.5f, dir.path());
   ASSERT_TRUE(row.ok()) << row.error();
   EXPECT_EQ(row.value().ratio, 32.0f);
-  EXPECT_EQ(row.value().g, 58);
+  EXPECT_EQ(row.value().g, 59);
 }
 
 TEST(AlignmentTable, ReportsFilesThatCannotBeUsed) {
@@ -99,6 +99,39 @@ TEST(AlignmentTable, ReportsFilesThatCannotBeUsed) {
   ASSERT_FALSE(directory.ok());
   EXPECT_EQ(directory.error(),
             (empty.path() / "FSGP.DTA").string() + ": cannot read (Is a directory)");
+}
+
+// A damaged table (zeros, a negative value) is refused with its file and row named rather than
+// giving components of no meaning.
+TEST(AlignmentTable, RowsWithValuesThatAreNotAboveZeroAreRefused) {
+  struct Case {
+    AlignmentTable table;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {AlignmentTable::kTsgpp, " 0 0 0 0\r\n 0 0 0 0\r\n",
+       "TSGPP.DTA: row 1: the ratio is 0, where only a number above zero belongs"},
+      {AlignmentTable::kTsgpp, " 3 1 2 3\r\n 3.5 1 2 3\r\n 4 1 0 3\r\n 12 1 2 3\r\n",
+       "TSGPP.DTA: row 3: b is 0, where only a number above zero belongs"},
+      {AlignmentTable::kTsgpn, " 3 1 2 -3\r\n",
+       "TSGPN.DTA: row 1: g is -3, where only a number above zero belongs"},
+      {AlignmentTable::kTsgpn, " 3 -0 2 3\r\n",
+       "TSGPN.DTA: row 1: a is 0, where only a number above zero belongs"},
+      {AlignmentTable::kFsgp, " 3 1 2 3 4\r\n 4 1 2 0 4\r\n",
+       "FSGP.DTA: row 2: c is 0, where only a number above zero belongs"},
+      {AlignmentTable::kFsgp, " 3 1 2 3 4\r\n 4 1 2 3 -1E-30\r\n",
+       "FSGP.DTA: row 2: g is -1E-30, where only a number above zero belongs"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write(std::string(tableFileName(c.table)), c.text);
+    auto row = lookUpAlignment(c.table, 10, dir.path());
+    if (row.ok())
+      ADD_FAILURE() << c.message << ": accepted";
+    else
+      EXPECT_EQ(row.error(), c.message);
+  }
 }
 
 }  // namespace
