@@ -17,9 +17,11 @@ constexpr AdapterClass kVgaMono = 6, kVgaColour = 7, kMcgaMono = 8, kMcgaColour 
 constexpr AdapterClass kEga200Line = 10, kVgaMonoOnColour = 11;
 }  // namespace adapter
 
-// Raised by a backend whose keys have run out while the program waits for one (a scripted
-// session); the session runner catches it, writes the screen and ends with status 0.
-struct KeysExhausted {};
+// Raised by a scripted backend whose keys have run out, from a read or a poll alike; the
+// session runner catches it, writes the dumps and ends with status 0. It is deliberately not a
+// std::exception, so that a handler for errors cannot swallow the end of a session, and no
+// program code may have a catch-all handler: tools/no_catch_all.sh checks that.
+struct KeysExhausted final {};
 
 class Backend {
  public:
@@ -31,8 +33,11 @@ class Backend {
   virtual void presentGraphics(const GraphicsScreen& /*graphics*/) {}
   // Blocks until a key arrives.
   virtual KeyPress waitKey() = 0;
-  // A key that is already waiting, without blocking. A scripted session types nothing ahead.
+  // A key the user has typed ahead, without blocking; a flush drops these.
   virtual std::optional<KeyPress> pollKey() = 0;
+  // True when waitKey would answer at once with a key that is not typed ahead (a script's next
+  // key), which a flush keeps. A script that is used up ends the session here (KeysExhausted).
+  virtual bool keyPending() { return false; }
   // The display class of this display (before any --adapter override).
   virtual AdapterClass detectAdapter() = 0;
   // Hands the terminal to a child program and takes it back afterwards.

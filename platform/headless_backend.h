@@ -19,9 +19,10 @@ class HeadlessBackend : public Backend {
     lastPresented_ = page;
     ++presentCount_;
   }
-  // Throws KeysExhausted when the script has run out.
+  // Both throw KeysExhausted once the script is used up.
   KeyPress waitKey() override;
-  // Nothing is typed ahead in a script: keys arrive only when the program waits for one.
+  bool keyPending() override;
+  // Nothing is typed ahead in a script, so a flush never drops a scripted key.
   std::optional<KeyPress> pollKey() override { return std::nullopt; }
   AdapterClass detectAdapter() override { return adapter_; }
 

@@ -54,7 +54,7 @@ bool Screen::keyWaiting() {
     typeAhead_.push_back(*key);
     return true;
   }
-  return false;
+  return backend_.keyPending();
 }
 
 void Screen::flushKeyboard() {

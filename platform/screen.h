@@ -15,6 +15,15 @@
 
 namespace platform {
 
+// How screens read keys. A screen reads keys only through its Screen, never from the backend:
+//   - readKey waits for a key, typed-ahead keys first;
+//   - keyWaiting answers whether readKey would return at once, and keeps the key;
+//   - flushKeyboard drops the keys the user typed ahead.
+// A key script is not typed ahead: each of its keys counts as waiting (so a screen that polls
+// sees it) and a flush keeps it (so a screen that flushes before it reads still gets it). Once
+// the script is used up, the next readKey or keyWaiting ends the session by throwing
+// KeysExhausted, which only the session runner catches; a screen polling in a loop on the
+// scripted clock therefore ends at once instead of spinning.
 class Screen {
  public:
   using Clock = std::function<std::chrono::nanoseconds()>;
@@ -32,7 +41,7 @@ class Screen {
   // Shows the page, then waits for a key (typed-ahead keys first). While Caps Lock is on,
   // letters arrive with their case inverted, as on a PC keyboard.
   KeyPress readKey();
-  // True when a key is waiting; the key stays in the type-ahead buffer.
+  // True when a key is waiting; the key stays where it is.
   bool keyWaiting();
   // Drops every typed-ahead key.
   void flushKeyboard();

@@ -16,6 +16,7 @@ run_suite() {
 
 run_suite build
 bash tools/naming_check.sh build
+bash tools/no_catch_all.sh
 if [[ ${ZENTRA_SKIP_SANITIZE:-0} != 1 ]]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite build-sanitize -DZENTRA_SANITIZE=ON -DZENTRA_BUILD_BENCH=OFF

@@ -86,13 +86,21 @@ TEST(Screen, KeyWaitingKeepsTheKeyAndFlushDropsTypedAheadKeys) {
   EXPECT_THROW(screen.readKey(), KeysExhausted);
 }
 
-TEST(Screen, ScriptedKeysSurviveAFlush) {
-  // A script is typed as the program asks for keys, so flushing never eats it.
-  HeadlessBackend backend({charKey('x')});
+TEST(Screen, AScriptsKeysAreWaitingAndSurviveAFlush) {
+  // A script is typed as the program asks for keys: a poll sees its next key, a flush keeps it,
+  // and once it is used up a poll ends the session as a read does.
+  HeadlessBackend backend({charKey('x'), charKey('y')});
   Screen screen(backend);
+  EXPECT_TRUE(screen.keyWaiting());
   screen.flushKeyboard();
-  EXPECT_FALSE(screen.keyWaiting());
+  EXPECT_TRUE(screen.keyWaiting());
   EXPECT_EQ(screen.readKey(), charKey('x'));
+  EXPECT_EQ(backend.keysLeft(), 1u);
+  EXPECT_TRUE(screen.keyWaiting());
+  EXPECT_EQ(backend.keysLeft(), 1u);  // polling takes nothing
+  EXPECT_EQ(screen.readKey(), charKey('y'));
+  EXPECT_THROW(screen.keyWaiting(), KeysExhausted);
+  EXPECT_THROW(screen.readKey(), KeysExhausted);
 }
 
 TEST(Screen, TicksFollowTheInjectedClock) {

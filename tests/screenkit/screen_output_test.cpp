@@ -236,7 +236,7 @@ TEST(KeyboardHelpers, FlushDropsTypedAheadKeys) {
   ScreenKit kit(screen);
   ASSERT_TRUE(screen.keyWaiting());  // 'a' now sits in the type-ahead buffer, 'b' still waits
   kit.flushKeyboard();
-  EXPECT_FALSE(screen.keyWaiting());
+  EXPECT_TRUE(screen.keyWaiting());  // only the script's z is left: a script is not typed ahead
   EXPECT_EQ(screen.readKey(), platform::charKey('z'));
 }
 
