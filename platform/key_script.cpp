@@ -47,14 +47,32 @@ std::optional<KeyPress> namedKey(std::string_view name) {
     if (uint8_t scanCode = altLetterScan(lower[2])) return extendedKey(scanCode);
     return std::nullopt;
   }
-  if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f') {
+  // Function keys, alone or with s- (Shift), c- (Ctrl) or a- (Alt).
+  std::string_view function = lower;
+  FunctionModifier modifier = FunctionModifier::kPlain;
+  if (function.size() > 2 && function[1] == '-') {
+    switch (function[0]) {
+      case 's':
+        modifier = FunctionModifier::kShift;
+        break;
+      case 'c':
+        modifier = FunctionModifier::kCtrl;
+        break;
+      case 'a':
+        modifier = FunctionModifier::kAlt;
+        break;
+      default:
+        return std::nullopt;
+    }
+    function.remove_prefix(2);
+  }
+  if (function.size() >= 2 && function.size() <= 3 && function[0] == 'f' && function[1] != '0') {
     int number = 0;
-    for (char c : lower.substr(1)) {
+    for (char c : function.substr(1)) {
       if (c < '0' || c > '9') return std::nullopt;
       number = number * 10 + (c - '0');
     }
-    if (lower[1] != '0' && number >= 1 && number <= 10)
-      return extendedKey(static_cast<uint8_t>(scan::kF1 + number - 1));
+    if (uint8_t scanCode = functionKeyScan(number, modifier)) return extendedKey(scanCode);
   }
   return std::nullopt;
 }
@@ -117,11 +135,12 @@ Result<std::vector<KeyPress>> parseKeyScript(std::string_view script) {
         at += 2, position += 2;
         continue;
       }
-      const std::size_t close = script.find('}', at + 1);
-      const std::size_t lineEnd = script.find_first_of("\r\n", at + 1);
-      if (close == std::string_view::npos || lineEnd < close) {
+      // One search that stops at the name's end: looking for the line end on its own would
+      // scan the rest of a one-line script at every name.
+      const std::size_t close = script.find_first_of("}\r\n", at + 1);
+      if (close == std::string_view::npos || script[close] != '}') {
         const std::string_view rest =
-            script.substr(at, lineEnd == std::string_view::npos ? lineEnd : lineEnd - at);
+            script.substr(at, close == std::string_view::npos ? close : close - at);
         return scriptError(position, "unterminated key name " + std::string(rest));
       }
       const std::string_view name = script.substr(at + 1, close - at - 1);

@@ -35,4 +35,18 @@ inline constexpr uint8_t altLetterScan(char letter) {
   return 0;
 }
 
+enum class FunctionModifier { kPlain, kShift, kCtrl, kAlt };
+
+// Scan code of function key F1..F12 with one modifier: F1-F10 59-68, Shift 84-93, Ctrl 94-103,
+// Alt 104-113; F11 and F12 133/134, Shift 135/136, Ctrl 137/138, Alt 139/140. 0 for others.
+inline constexpr uint8_t functionKeyScan(int number, FunctionModifier modifier) {
+  const int row = static_cast<int>(modifier);
+  if (number >= 1 && number <= 10) {
+    constexpr uint8_t kBase[] = {scan::kF1, 84, 94, 104};
+    return static_cast<uint8_t>(kBase[row] + number - 1);
+  }
+  if (number == 11 || number == 12) return static_cast<uint8_t>(133 + 2 * row + number - 11);
+  return 0;
+}
+
 }  // namespace platform

@@ -40,6 +40,13 @@ TEST(KeyScript, TranslatesEveryKeyName) {
        {extendedKey(59), extendedKey(60), extendedKey(61), extendedKey(62), extendedKey(63)}},
       {"{F6}{F7}{F8}{F9}{F10}",
        {extendedKey(64), extendedKey(65), extendedKey(66), extendedKey(67), extendedKey(68)}},
+      {"{F11}{F12}", {extendedKey(133), extendedKey(134)}},
+      {"{S-F1}{S-F10}{S-F11}{S-F12}",
+       {extendedKey(84), extendedKey(93), extendedKey(135), extendedKey(136)}},
+      {"{C-F1}{C-F10}{C-F11}{C-F12}",
+       {extendedKey(94), extendedKey(103), extendedKey(137), extendedKey(138)}},
+      {"{A-F1}{A-F10}{A-F11}{a-f12}",
+       {extendedKey(104), extendedKey(113), extendedKey(139), extendedKey(140)}},
       {"{S-Tab}", {extendedKey(15)}},
       {"{A-c}{A-r}{A-C}{a-q}{A-z}",
        {extendedKey(46), extendedKey(19), extendedKey(46), extendedKey(16), extendedKey(44)}},
@@ -59,8 +66,10 @@ TEST(KeyScript, TranslatesEveryKeyName) {
   };
   for (const ScriptCase& c : cases) {
     auto parsed = parseKeyScript(c.script);
-    ASSERT_TRUE(parsed.ok()) << "script " << c.script << ": " << parsed.error();
-    EXPECT_EQ(describe(parsed.value()), describe(c.keys)) << "script " << c.script;
+    EXPECT_TRUE(parsed.ok()) << "script " << c.script << ": " << parsed.error();
+    if (parsed.ok()) {
+      EXPECT_EQ(describe(parsed.value()), describe(c.keys)) << "script " << c.script;
+    }
   }
 }
 
@@ -70,7 +79,10 @@ TEST(KeyScript, RefusesMalformedScriptsNamingThePosition) {
       {"ab{Enter", "key script, position 3: unterminated key name {Enter"},
       {"{Ent\ner}", "key script, position 1: unterminated key name {Ent"},
       {"x{}", "key script, position 2: empty key name {}"},
-      {"{F11}", "key script, position 1: unknown key name {F11}"},
+      {"{F13}", "key script, position 1: unknown key name {F13}"},
+      {"{S-F13}", "key script, position 1: unknown key name {S-F13}"},
+      {"{X-F1}", "key script, position 1: unknown key name {X-F1}"},
+      {"{S-}", "key script, position 1: unknown key name {S-}"},
       {"{F0}", "key script, position 1: unknown key name {F0}"},
       {"{F01}", "key script, position 1: unknown key name {F01}"},
       {"{A-1}", "key script, position 1: unknown key name {A-1}"},
@@ -86,9 +98,28 @@ TEST(KeyScript, RefusesMalformedScriptsNamingThePosition) {
   };
   for (const auto& [script, message] : cases) {
     auto parsed = parseKeyScript(script);
-    ASSERT_FALSE(parsed.ok()) << "script " << script;
-    EXPECT_EQ(parsed.error(), message) << "script " << script;
+    EXPECT_FALSE(parsed.ok()) << "script " << script;
+    if (!parsed.ok()) {
+      EXPECT_EQ(parsed.error(), message) << "script " << script;
+    }
   }
+}
+
+// Each key name is found without looking at the rest of the script: a long one-line script of
+// names parses in a moment (a search per name to the script's end took minutes at this size).
+TEST(KeyScript, ALongScriptOfNamedKeys) {
+  constexpr int kCount = 200'000;
+  std::string script;
+  for (int i = 0; i < kCount; ++i) script += "{Home}";
+  script += "{Nope}";
+  auto parsed = parseKeyScript(script);
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error(),
+            "key script, position " + std::to_string(kCount * 6 + 1) + ": unknown key name {Nope}");
+  script.resize(script.size() - 6);
+  parsed = parseKeyScript(script);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(parsed.value().size(), static_cast<std::size_t>(kCount));
 }
 
 }  // namespace
