@@ -53,15 +53,26 @@ std::optional<CursorScans> cursorScans(TermKeySym sym) {
 }
 
 std::optional<KeyPress> functionKey(int number, Modifier modifier) {
-  if (number >= 1 && number <= 10) {
-    constexpr uint8_t kBase[] = {scan::kF1, 84, 94, 104};  // plain, Shift, Ctrl, Alt
-    return extendedKey(static_cast<uint8_t>(kBase[modifier] + number - 1));
-  }
-  if (number == 11 || number == 12) {
-    constexpr uint8_t kBase[] = {133, 135, 137, 139};
-    return extendedKey(static_cast<uint8_t>(kBase[modifier] + number - 11));
-  }
+  if (uint8_t scanCode = functionKeyScan(number, static_cast<FunctionModifier>(modifier)))
+    return extendedKey(scanCode);
   return std::nullopt;
+}
+
+// Terminfo has no modifiers: a terminal's modified function keys are listed as F13 and up, and
+// libtermkey reports them so. xterm and its followers (tmux, screen, VTE) list Shift with F1-F12
+// as F13-F24, Ctrl as F25-F36, Ctrl+Shift as F37-F48, Alt as F49-F60 and Alt+Shift as F61-F63;
+// rxvt and the Linux console list Shift with F3-F10 as F13-F20 (Shift with F1 and F2 sends the
+// same as F11 and F12 there), and rxvt Shift with F11 and F12 as F21 and F22.
+std::optional<KeyPress> listedFunctionKey(int number, KeyDecoder::Listing listing) {
+  if (number <= 12) return functionKey(number, kPlain);
+  if (listing == KeyDecoder::Listing::kShiftFromF11) {
+    if (number <= 22) return functionKey(number - 10, kShift);
+    return std::nullopt;
+  }
+  constexpr Modifier kGroups[] = {kShift, kCtrl, kCtrl, kAlt, kAlt};
+  const int group = (number - 13) / 12;
+  if (group >= 5) return std::nullopt;
+  return functionKey((number - 13) % 12 + 1, kGroups[group]);
 }
 
 std::optional<KeyPress> symbolKey(TermKeySym sym, int modifiers) {
@@ -126,6 +137,11 @@ std::optional<KeyPress> unknownCsiKey(unsigned long command) {
 
 }  // namespace
 
+KeyDecoder::KeyDecoder(std::string_view term) {
+  if (term.starts_with("rxvt") || term == "linux" || term.starts_with("linux-"))
+    listing_ = Listing::kShiftFromF11;
+}
+
 std::optional<KeyPress> KeyDecoder::translate(TermKey* termKey, const TermKeyKey& key) {
   const bool linuxPrefix = linuxFunctionPrefix_;
   linuxFunctionPrefix_ = false;
@@ -138,7 +154,10 @@ std::optional<KeyPress> KeyDecoder::translate(TermKey* termKey, const TermKeyKey
     case TERMKEY_TYPE_KEYSYM:
       return symbolKey(key.code.sym, key.modifiers);
     case TERMKEY_TYPE_FUNCTION:
-      return functionKey(key.code.number, modifierOf(key.modifiers));
+      // A modifier that came with the sequence itself (CSI 15;5~) is decoded already.
+      if (key.modifiers != 0 || key.code.number <= 12)
+        return functionKey(key.code.number, modifierOf(key.modifiers));
+      return listedFunctionKey(key.code.number, listing_);
     case TERMKEY_TYPE_UNKNOWN_CSI: {
       long args[16];
       size_t argCount = 16;
@@ -163,7 +182,7 @@ std::vector<KeyPress> decodeKeyBursts(const std::string& term,
       termkey_destroy);
   std::vector<KeyPress> keys;
   if (!termKey) return keys;
-  KeyDecoder decoder;
+  KeyDecoder decoder(term);
   for (const std::string& burst : bursts) {
     std::string_view rest = burst;
     bool more = true;

@@ -14,6 +14,11 @@ namespace platform {
 
 class KeyDecoder {
  public:
+  // How the terminal type lists its modified function keys in terminfo (as F13 and up).
+  enum class Listing { kXterm, kShiftFromF11 };
+  // `term` is the terminal type, for the listing of its modified function keys.
+  explicit KeyDecoder(std::string_view term = {});
+
   // The PC key for one decoded terminal key; nothing for keys a PC keyboard cannot produce
   // (mouse reports, unknown sequences) and for the first half of a Linux console function key.
   std::optional<KeyPress> translate(TermKey* termKey, const TermKeyKey& key);
@@ -22,6 +27,7 @@ class KeyDecoder {
   // The Linux console sends F1-F5 as CSI [ A .. CSI [ E, which arrives as an unknown CSI "["
   // followed by the letter.
   bool linuxFunctionPrefix_ = false;
+  Listing listing_ = Listing::kXterm;
 };
 
 // Every key in `bursts` as a terminal of type `term` sends them, each burst arriving at once and

@@ -105,10 +105,15 @@ bool utf8Locale() {
   return codeset && std::strcmp(codeset, "UTF-8") == 0;
 }
 
+std::string termName() {
+  const char* term = std::getenv("TERM");
+  return term ? term : "";
+}
+
 class TerminalBackend : public Backend {
  public:
   TerminalBackend(std::unique_ptr<TerminalOutput> output, TermKey* keys)
-      : output_(std::move(output)), keys_(keys) {}
+      : output_(std::move(output)), keys_(keys), decoder_(termName()) {}
   ~TerminalBackend() override {
     termkey_destroy(keys_);  // leaves keypad transmit mode
     output_.reset();         // gives the terminal back

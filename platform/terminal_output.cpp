@@ -68,15 +68,23 @@ int cursorStyleOf(const CursorShape& shape) {
   return shape.endLine - shape.startLine >= 3 ? 1 : 3;
 }
 
-// Looked up apart from newterm, which keeps some memory when it fails.
-bool knownTerminalType(const char* term, int fd) {
-  if (!term || !*term) return false;
+// Looked up apart from newterm, which keeps some memory when it fails. A type without cursor
+// addressing (dumb, a printing terminal) would have the program run blind: refused as well.
+Status usableTerminalType(const char* term, int fd) {
+  if (!term || !*term) return failure("the terminal type is not set (TERM)");
+  const std::string name = std::string("the terminal type \"") + term + "\"";
   TERMINAL* current = cur_term;
   int status = 0;
-  if (setupterm(term, fd, &status) != OK) return false;
+  if (setupterm(term, fd, &status) != OK) return failure("cannot use " + name + ": it is unknown");
+  const bool addressable = stringCapability("cup") != nullptr &&
+                           tigetflag(const_cast<char*>("hc")) <= 0 &&
+                           tigetflag(const_cast<char*>("gn")) <= 0;
   del_curterm(cur_term);
   set_curterm(current);
-  return true;
+  if (!addressable)
+    return failure("cannot use " + name +
+                   ": it cannot place the cursor; run in a terminal such as xterm");
+  return success();
 }
 
 }  // namespace
@@ -95,12 +103,11 @@ Result<std::unique_ptr<TerminalOutput>> TerminalOutput::open(FILE* out, FILE* in
   }();
   (void)sizeFromTerminal;
   const char* termName = term ? term : getenv("TERM");
-  const std::string unusable =
-      termName && *termName ? std::string("cannot use the terminal type \"") + termName + "\""
-                            : std::string("the terminal type is not set (TERM)");
-  if (!knownTerminalType(termName, output->fd_)) return failure(unusable);
+  if (Status usable = usableTerminalType(termName, output->fd_); !usable)
+    return failure(usable.error());
   output->screen_ = newterm(term, out, in);
-  if (!output->screen_) return failure(unusable);
+  if (!output->screen_)
+    return failure(std::string("cannot use the terminal type \"") + termName + "\"");
   set_term(output->screen_);
 
   // Keys unbuffered and unechoed; Ctrl+C still interrupts, while Ctrl+Z, Ctrl+\, Ctrl+S and
