@@ -1,5 +1,9 @@
 #include "platform/session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
@@ -10,9 +14,11 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/command_line.h"
 #include "platform/cp437.h"
 #include "platform/headless_backend.h"
 #include "platform/key_script.h"
+#include "platform/services.h"
 #include "platform/terminal_backend.h"
 
 namespace platform {
@@ -28,12 +34,30 @@ constexpr AdapterName kAdapterNames[] = {
 };
 
 Result<std::string> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return failure("cannot read keys file " + path + ": " + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return failure("cannot read keys file " + path);
-  return text.str();
+  const std::string prefix = "cannot read keys file " + path + ": ";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failure(prefix + std::strerror(errno));
+  struct stat info {};
+  // A directory opens and then reads as nothing on some systems: it is not a script.
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return failure(prefix + std::strerror(EISDIR));
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      const int error = errno;
+      ::close(fd);
+      return failure(prefix + std::strerror(error));
+    }
+    if (count == 0) break;
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  return text;
 }
 
 Status writeFile(const std::string& path, const std::string& text) {
@@ -46,10 +70,12 @@ Status writeFile(const std::string& path, const std::string& text) {
   return success();
 }
 
-// What the screen showed when the program stopped, kept after the display is gone.
+// What the screen showed when the program stopped, kept after the display is gone, and the
+// program's exit status.
 struct Shown {
   CellPage page;
   GraphicsScreen graphics;
+  int status = 0;
 };
 
 int report(const SessionOptions& options, const std::string& message) {
@@ -60,7 +86,8 @@ int report(const SessionOptions& options, const std::string& message) {
 
 // Runs the program until it returns or the keys run out; an error escaping it is returned.
 Result<Shown> runOn(Backend& backend, std::optional<AdapterClass> adapterClass,
-                    const std::function<void(Screen&)>& program, bool scripted) {
+                    const SessionProgram& program, bool scripted,
+                    const std::function<void(Services&)>& replaceServices) {
   // A scripted session runs on its own clock, which moves only while the program sleeps: tick
   // waits cost no real time and every run sees the same ticks.
   auto virtualNow = std::make_shared<std::chrono::nanoseconds>(0);
@@ -72,13 +99,16 @@ Result<Shown> runOn(Backend& backend, std::optional<AdapterClass> adapterClass,
   }
   Screen screen(backend, clock, sleeper);
   screen.setAdapterOverride(adapterClass);
+  Services services = hostServices(scripted ? nullptr : &backend, clock, sleeper);
+  if (replaceServices) replaceServices(services);
+  int status = 0;
   try {
-    program(screen);
+    status = program(screen, services);
   } catch (const KeysExhausted&) {
   } catch (const std::exception& e) {
     return failure(e.what());
   }
-  return Shown{screen.page(), screen.graphics()};
+  return Shown{screen.page(), screen.graphics(), status};
 }
 
 }  // namespace
@@ -99,15 +129,19 @@ void addSessionOptions(CLI::App& app, SessionOptions& options) {
                    ->type_name("SCRIPT");
   auto* keysFile = app.add_option("--keys-file", options.keysFile,
                                   "Run without a terminal on the key script in FILE")
-                       ->type_name("FILE");
+                       ->type_name("FILE")
+                       ->check(nonEmptyPath());
   keys->excludes(keysFile);
   app.add_option("--dump", options.dump, "At the end write the text screen to FILE (UTF-8)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(nonEmptyPath());
   app.add_option("--dump-attrs", options.dumpAttrs,
                  "At the end write the screen attributes to FILE (hex)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(nonEmptyPath());
   app.add_option("--dump-png", options.dumpPng, "At the end write the graphics screen to FILE")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(nonEmptyPath());
   app.add_option("--adapter", options.adapter,
                  "Display class to act as: vga, ega, cga, hercules or mono")
       ->type_name("NAME")
@@ -117,7 +151,8 @@ void addSessionOptions(CLI::App& app, SessionOptions& options) {
       });
 }
 
-int runSession(const SessionOptions& options, const std::function<void(Screen&)>& program) {
+int runSession(const SessionOptions& options, const SessionProgram& program,
+               const std::function<void(Services&)>& replaceServices) {
   std::optional<AdapterClass> adapterClass;
   if (!options.adapter.empty()) {
     auto parsed = parseAdapterName(options.adapter);
@@ -144,19 +179,19 @@ int runSession(const SessionOptions& options, const std::function<void(Screen&)>
       return report(options, message);
     }
     HeadlessBackend backend(std::move(keys.value()));
-    shown.emplace(runOn(backend, adapterClass, program, true));
+    shown.emplace(runOn(backend, adapterClass, program, true, replaceServices));
   } else {
     std::string error;
     std::unique_ptr<Backend> terminal = openTerminalBackend(error);
     if (!terminal) return report(options, error);
-    shown.emplace(runOn(*terminal, adapterClass, program, false));
+    shown.emplace(runOn(*terminal, adapterClass, program, false, replaceServices));
     // The terminal is given back before anything is said on stderr.
     terminal.reset();
   }
   if (!shown->ok()) return report(options, shown->error());
 
   const Shown& screen = shown->value();
-  int status = 0;
+  int status = screen.status;
   if (!options.dump.empty())
     if (Status written = writeFile(options.dump, textDump(screen.page)); !written)
       status = report(options, written.error());

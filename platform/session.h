@@ -8,6 +8,7 @@
 #include "platform/cell_page.h"
 #include "platform/result.h"
 #include "platform/screen.h"
+#include "platform/services.h"
 
 namespace CLI {
 class App;
@@ -31,10 +32,16 @@ void addSessionOptions(CLI::App& app, SessionOptions& options);
 // mono 1.
 Result<AdapterClass> parseAdapterName(std::string_view name);
 
-// Runs the program on a Screen: headless on the script's keys when one is given, else on the
-// terminal. When the keys run out while the program waits for one, or the program returns, the
-// requested dumps are written and 0 is returned. Any failure is one line on stderr and status 1.
-int runSession(const SessionOptions& options, const std::function<void(Screen&)>& program);
+// A program run by a session: its screen and services in, its exit status out.
+using SessionProgram = std::function<int(Screen&, Services&)>;
+
+// Runs the program on a Screen with the host's services (`replaceServices`, when given, may
+// put stand-ins in before the program starts): headless on the script's keys when one is
+// given, else on the terminal. When the program returns, or the script is used up, the
+// requested dumps are written; the answer is the program's status (0 when the script ended
+// it). Any failure is one line on stderr and status 1.
+int runSession(const SessionOptions& options, const SessionProgram& program,
+               const std::function<void(Services&)>& replaceServices = {});
 
 // 25 lines of 80 characters, UTF-8, each line ended by '\n'.
 std::string textDump(const CellPage& page);

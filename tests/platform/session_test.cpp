@@ -43,6 +43,14 @@ std::string fileText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A program that only needs its screen, ending with status 0.
+SessionProgram onScreen(std::function<void(Screen&)> program) {
+  return [program](Screen& screen, Services&) {
+    program(screen);
+    return 0;
+  };
+}
+
 class SessionTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -53,8 +61,8 @@ class SessionTest : public testing::Test {
   fs::path file(const std::string& name) const { return dir_ / name; }
 
   // Draws a frame and a greeting, then echoes every key on row 3 for ever.
-  std::function<void(Screen&)> echoProgram() {
-    return [this](Screen& screen) {
+  SessionProgram echoProgram() {
+    return onScreen([this](Screen& screen) {
       ++runs_;
       adapterSeen_ = screen.adapterClass();
       CellPage& page = screen.page();
@@ -64,7 +72,7 @@ class SessionTest : public testing::Test {
         const KeyPress key = screen.readKey();
         writeAt(page, 4, column, std::string(1, key.extended() ? '*' : char(key.ascii)), 0x70);
       }
-    };
+    });
   }
 
   fs::path dir_;
@@ -115,9 +123,10 @@ TEST_F(SessionTest, AProgramThatReturnsIsDumpedToo) {
   SessionOptions options;
   options.keys = "";
   options.dump = file("page.txt").string();
-  const int status = runSession(options, [](Screen& screen) {
-    screen.page().fill({'#', 0x07});  // never presented: the page itself is what is shown
-  });
+  const int status = runSession(options, onScreen([](Screen& screen) {
+                                  screen.page().fill({'#', 0x07});  // never presented: the page
+                                                                    // itself is what is shown
+                                }));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(fileText(file("page.txt")).substr(0, 81), std::string(80, '#') + "\n");
 }
@@ -182,8 +191,8 @@ TEST_F(SessionTest, AScriptedSessionRunsOnItsOwnClock) {
     for (int i = 0; i < 10; ++i) screen.waitForTickChange(screen.ticks());
     seen.push_back(screen.ticks());
   };
-  EXPECT_EQ(runSession(options, waiter), 0);
-  EXPECT_EQ(runSession(options, waiter), 0);
+  EXPECT_EQ(runSession(options, onScreen(waiter)), 0);
+  EXPECT_EQ(runSession(options, onScreen(waiter)), 0);
   EXPECT_EQ(seen, (std::vector<uint32_t>{10, 10}));
 }
 
@@ -203,8 +212,8 @@ TEST_F(SessionTest, ReportsAnErrorEscapingTheProgram) {
   options.keys = "";
   options.dump = file("page.txt").string();
   CaptureStderr();
-  const int status =
-      runSession(options, [](Screen&) { throw std::runtime_error("model file damaged"); });
+  const int status = runSession(
+      options, onScreen([](Screen&) { throw std::runtime_error("model file damaged"); }));
   EXPECT_NE(status, 0);
   EXPECT_EQ(GetCapturedStderr(), "model file damaged\n");
   EXPECT_FALSE(fs::exists(file("page.txt")));
@@ -220,7 +229,7 @@ TEST_F(SessionTest, DumpsTheGraphicsScreenWhenOneIsShown) {
     screen.graphics().setPixel(10, 10, 1);
     for (;;) screen.readKey();
   };
-  EXPECT_EQ(runSession(options, plot), 0);
+  EXPECT_EQ(runSession(options, onScreen(plot)), 0);
   const std::string png = fileText(file("plot.png"));
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");

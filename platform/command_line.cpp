@@ -1,0 +1,41 @@
+#include "platform/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace platform {
+
+CLI::Validator nonEmptyPath() {
+  return CLI::Validator(
+      [](const std::string& path) {
+        return path.empty() ? std::string("an empty file name names no file") : std::string();
+      },
+      "FILE", "non-empty path");
+}
+
+int finishOutput(const std::string& program, int status) {
+  errno = 0;
+  std::cout.flush();
+  bool lost = std::cout.fail();
+  int error = errno;
+  if (std::fflush(stdout) != 0) {
+    lost = true;
+    error = errno;
+  }
+  if (std::ferror(stdout)) lost = true;
+  // Closing reports what only the close can tell (a file system that writes late).
+  errno = 0;
+  if (std::fclose(stdout) != 0) {
+    if (!lost) error = errno;
+    lost = true;
+  }
+  if (!lost) return status;
+  std::cerr << program << ": cannot write standard output"
+            << (error ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+  return 1;
+}
+
+}  // namespace platform

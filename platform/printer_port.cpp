@@ -1,0 +1,209 @@
+#include "platform/printer_port.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+  // A print command that ended early must not end the program with SIGPIPE: the write fails
+  // with EPIPE instead.
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previous);
+  bool ok = true;
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      ok = false;
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  sigaction(SIGPIPE, &previous, nullptr);
+  return ok;
+}
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "/usr/bin:/bin";
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    if (::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// A port with nothing behind it: every byte fails.
+class AbsentPort : public PrinterPort {
+ public:
+  explicit AbsentPort(std::string why) : why_(std::move(why)) {}
+  Status send(std::string_view) override { return failure(why_); }
+  uint8_t status() override { return printer::kError; }
+
+ private:
+  std::string why_;
+};
+
+// A file or a device: opened at the first byte of a job, closed at its end.
+class PathPort : public PrinterPort {
+ public:
+  PathPort(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
+  ~PathPort() override { (void)endJob(); }
+
+  Status send(std::string_view bytes) override {
+    if (failed_) return failure(name_ + ": " + path_ + ": " + std::strerror(errno_));
+    if (fd_ < 0) {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+      if (fd_ < 0) return fail(errno);
+    }
+    if (!writeAll(fd_, bytes)) return fail(errno);
+    return success();
+  }
+  uint8_t status() override {
+    if (failed_) return printer::kError;
+    if (fd_ >= 0) return printer::kReady;
+    // Before a job: ready when the target can be opened for writing.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      return printer::kReady;
+    }
+    if (errno != ENOENT) return printer::kError;
+    const std::filesystem::path parent = std::filesystem::path(path_).parent_path();
+    return ::access(parent.empty() ? "." : parent.c_str(), W_OK) == 0 ? printer::kReady
+                                                                      : printer::kError;
+  }
+  Status endJob() override {
+    const bool wasFailed = failed_;
+    failed_ = false;
+    if (fd_ < 0)
+      return wasFailed ? failure(name_ + ": " + path_ + ": " + std::strerror(errno_)) : success();
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0 && !wasFailed)
+      return failure(name_ + ": " + path_ + ": " + std::strerror(errno));
+    if (wasFailed) return failure(name_ + ": " + path_ + ": " + std::strerror(errno_));
+    return success();
+  }
+
+ private:
+  Status fail(int error) {
+    failed_ = true;
+    errno_ = error;
+    return failure(name_ + ": " + path_ + ": " + std::strerror(error));
+  }
+
+  std::string name_, path_;
+  int fd_ = -1;
+  bool failed_ = false;
+  int errno_ = 0;
+};
+
+// A print command run by /bin/sh, one run per job, the job on its standard input; what it says
+// goes to /dev/null, so that it cannot write over the screen.
+class CommandPort : public PrinterPort {
+ public:
+  CommandPort(std::string name, std::string command)
+      : name_(std::move(name)), command_(std::move(command)) {}
+  ~CommandPort() override { (void)endJob(); }
+
+  Status send(std::string_view bytes) override {
+    if (failed_) return failure(name_ + ": the print command \"" + command_ + "\" failed");
+    if (child_ < 0)
+      if (Status started = start(); !started) {
+        failed_ = true;
+        return started;
+      }
+    if (!writeAll(pipe_, bytes)) {
+      failed_ = true;
+      return failure(name_ + ": the print command \"" + command_ + "\" stopped taking bytes");
+    }
+    return success();
+  }
+  uint8_t status() override { return failed_ ? printer::kError : printer::kReady; }
+  Status endJob() override {
+    const bool wasFailed = failed_;
+    failed_ = false;
+    if (child_ < 0)
+      return wasFailed ? failure(name_ + ": the print command \"" + command_ + "\" failed")
+                       : success();
+    ::close(pipe_);
+    pipe_ = -1;
+    int raw = 0;
+    while (::waitpid(child_, &raw, 0) < 0 && errno == EINTR) {
+    }
+    child_ = -1;
+    if (wasFailed || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0)
+      return failure(name_ + ": the print command \"" + command_ + "\" failed");
+    return success();
+  }
+
+ private:
+  Status start() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+      return failure(name_ + ": cannot start \"" + command_ + "\": " + std::strerror(errno));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"/bin/sh", "-c", command_.c_str(), nullptr};
+    pid_t child = -1;
+    const int error =
+        posix_spawn(&child, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[0]);
+    if (error != 0) {
+      ::close(ends[1]);
+      return failure(name_ + ": cannot start \"" + command_ + "\": " + std::strerror(error));
+    }
+    child_ = child;
+    pipe_ = ends[1];
+    return success();
+  }
+
+  std::string name_, command_;
+  pid_t child_ = -1;
+  int pipe_ = -1;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterPort> hostPrinterPort(int number) {
+  const std::string name = "LPT" + std::to_string(number);
+  const std::string variable = "ZENTRA_" + name;
+  const char* target = std::getenv(variable.c_str());
+  if (!target) {
+    if (onPath("lp")) return std::make_unique<CommandPort>(name, "lp -o raw");
+    return std::make_unique<AbsentPort>(name + " is not set up (" + variable +
+                                        " is not set and lp is not installed)");
+  }
+  const std::string_view text = target;
+  if (text.starts_with('|'))
+    return std::make_unique<CommandPort>(name, std::string(text.substr(1)));
+  if (text.empty()) return std::make_unique<AbsentPort>(name + ": " + variable + " is empty");
+  return std::make_unique<PathPort>(name, std::string(text));
+}
+
+}  // namespace platform

@@ -1,0 +1,126 @@
+#include "platform/program_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// The environment of the child: ours, with PATH starting at `folder`.
+std::vector<std::string> childEnvironment(const std::string& folder) {
+  std::vector<std::string> out;
+  std::string path = "PATH=" + folder;
+  bool hadPath = false;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view text = *entry;
+    if (text.starts_with("PATH=")) {
+      hadPath = true;
+      if (text.size() > 5) path += ":" + std::string(text.substr(5));
+      continue;
+    }
+    out.emplace_back(text);
+  }
+  if (!hadPath) path += ":/usr/local/bin:/usr/bin:/bin";
+  if (!folder.empty()) out.push_back(path);
+  return out;
+}
+
+// SIGINT and SIGQUIT go to the batch file while we wait for it, as a shell does.
+class IgnoreInterrupts {
+ public:
+  IgnoreInterrupts() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &interrupt_);
+    sigaction(SIGQUIT, &ignore, &quit_);
+  }
+  ~IgnoreInterrupts() {
+    sigaction(SIGINT, &interrupt_, nullptr);
+    sigaction(SIGQUIT, &quit_, nullptr);
+  }
+
+ private:
+  struct sigaction interrupt_ {
+  }, quit_{};
+};
+
+}  // namespace
+
+std::string executableFolder() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : self.parent_path().string();
+}
+
+Result<int> HostProgramRunner::runBatch(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0)
+    return failure("cannot run " + name + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return failure("cannot run " + name + ": it is not a file");
+
+  const char* comspec = std::getenv("COMSPEC");
+  std::vector<std::string> args;
+  if (comspec && *comspec)
+    args = {comspec, "/C", name};
+  else
+    args = {"/bin/sh", name};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = childEnvironment(executableFolder());
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  short flags = POSIX_SPAWN_SETSIGDEF;
+  if (!terminal_) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    flags |= POSIX_SPAWN_SETSID;
+  }
+  posix_spawnattr_setflags(&attributes, flags);
+
+  if (terminal_) terminal_->suspend();
+  pid_t child = -1;
+  int error = 0;
+  int raw = 0;
+  {
+    IgnoreInterrupts duringTheRun;
+    // posix_spawn searches nothing: a bare COMSPEC name is looked up on PATH by spawnp.
+    error = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
+    if (error == 0)
+      while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+      }
+  }
+  if (terminal_) terminal_->resume();
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+
+  if (error != 0) return failure("cannot start " + args[0] + ": " + std::strerror(error));
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+  return 128 + WTERMSIG(raw);
+}
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#include "platform/services.h"
+
+namespace platform {
+
+Services hostServices(Backend* terminal, Screen::Clock clock, Screen::Sleeper sleeper) {
+  Services services;
+  for (int number = 1; number <= 3; ++number)
+    services.printers[number - 1] = hostPrinterPort(number);
+  services.runner = std::make_shared<HostProgramRunner>(terminal);
+  services.clock = std::move(clock);
+  services.sleeper = std::move(sleeper);
+  return services;
+}
+
+}  // namespace platform

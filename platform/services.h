@@ -1,0 +1,38 @@
+// What a program reaches outside the process through: printer ports, the batch-file runner, the
+// clock and the file layer. The session builds the host's; tests put in stand-ins and inspect
+// them.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "platform/printer_port.h"
+#include "platform/program_runner.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+class FileLayer;  // the file layer, to be filled in by hostFiles() once it exists
+
+struct Services {
+  // LPT1..LPT3 at indexes 0..2; printer(n) takes the port number.
+  std::array<std::shared_ptr<PrinterPort>, 3> printers;
+  std::shared_ptr<ProgramRunner> runner;
+  // The clock the Screen runs on: the monotonic clock on a terminal, the session's virtual
+  // clock in a scripted session.
+  Screen::Clock clock;
+  Screen::Sleeper sleeper;
+  // Not built yet: stays null until the file layer is in the tree.
+  std::shared_ptr<FileLayer> files;
+
+  // Port 1..3; null for any other number.
+  PrinterPort* printer(int number) const {
+    return number >= 1 && number <= 3 ? printers[number - 1].get() : nullptr;
+  }
+};
+
+// The host's services: ports from the environment, the runner on `terminal` (null when the
+// session has no terminal), the given clock.
+Services hostServices(Backend* terminal, Screen::Clock clock, Screen::Sleeper sleeper);
+
+}  // namespace platform
