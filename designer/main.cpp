@@ -2,13 +2,44 @@
 #include <iostream>
 
 #include "designer/design_command.h"
+#include "designer/designer.h"
 #include "designer/export_design.h"
 #include "designer/parts_list.h"
+#include "platform/command_line.h"
 #include "platform/file_layer.h"
+#include "platform/session.h"
+
+namespace {
+
+// The design command; the answer is its exit status.
+int runDesign(const designer::DesignRequest& request, const std::string& exportTarget, bool parts) {
+  auto result = designer::runDesignRequest(request);
+  if (!result) {
+    std::cerr << "vantorex design: " << result.error() << "\n";
+    return 1;
+  }
+  const designer::DesignModel& model = result.value();
+  if (!exportTarget.empty()) {
+    const std::string text = designer::exportText(model);
+    if (exportTarget == "-") {
+      std::cout << text << std::flush;
+    } else if (auto written = platform::replaceFile(exportTarget, text); !written) {
+      std::cerr << "vantorex design: " << written.error() << "\n";
+      return 1;
+    }
+  }
+  if (parts || exportTarget.empty()) {
+    const float typed = request.higher ? std::strtof(request.higher->c_str(), nullptr) : 0.0f;
+    std::cout << designer::partsListText(model, typed);
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"VANTOREX, the passive crossover designer"};
-  app.set_version_flag("--version", "vantorex 0.1.0");
+  CLI::App app{"VANTOREX, the passive crossover designer", "vantorex"};
+  app.set_version_flag("--version", "vantorex " ZENTRA_VERSION);
 
   designer::DesignRequest request;
   std::string exportTarget;
@@ -33,36 +64,27 @@ int main(int argc, char** argv) {
                      "Y (inverted) or N for each driver in slot order, as NN or NNY");
   design->add_option("--description", request.descriptions,
                      "Driver descriptions in slot order (low, high[, mid]); no commas");
-  design->add_option("--export", exportTarget,
-                     "Write the design as a ZENTRA model file to FILE, or - for standard output");
+  design
+      ->add_option("--export", exportTarget,
+                   "Write the design as a ZENTRA model file to FILE, or - for standard output")
+      ->check(platform::nonEmptyPath());
   design->add_flag("--parts", parts, "Print the parts list (the default without --export)");
   design->add_option("--tables", request.tableDirectory,
                      "Directory of the alignment tables (default: the current directory)");
 
-  CLI11_PARSE(app, argc, argv);
-  if (!*design) {
-    std::cout << app.help();
-    return 0;
-  }
+  platform::SessionOptions session;
+  platform::addSessionOptions(app, session);
 
-  auto result = designer::runDesignRequest(request);
-  if (!result) {
-    std::cerr << "vantorex design: " << result.error() << "\n";
-    return 1;
+  CLI11_PARSE(app, argc, argv);
+  int status = 0;
+  if (*design) {
+    status = runDesign(request, exportTarget, parts);
+  } else {
+    status =
+        platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {
+          designer::Designer designer(screen, services);
+          return designer::runDesigner(designer);
+        });
   }
-  const designer::DesignModel& model = result.value();
-  if (!exportTarget.empty()) {
-    const std::string text = designer::exportText(model);
-    if (exportTarget == "-") {
-      std::cout << text << std::flush;
-    } else if (auto written = platform::replaceFile(exportTarget, text); !written) {
-      std::cerr << "vantorex design: " << written.error() << "\n";
-      return 1;
-    }
-  }
-  if (parts || exportTarget.empty()) {
-    const float typed = request.higher ? std::strtof(request.higher->c_str(), nullptr) : 0.0f;
-    std::cout << designer::partsListText(model, typed);
-  }
-  return 0;
+  return platform::finishOutput("vantorex", status);
 }

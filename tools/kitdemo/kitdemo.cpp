@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
+#include "platform/command_line.h"
 #include "platform/session.h"
 #include "screenkit/screenkit.h"
 
@@ -48,7 +49,7 @@ void drawScreen(screenkit::ScreenKit& kit) {
   kit.writeText("Home End Del Ins and the arrows edit; Enter, then q, quits.", 22, 3, 0x08);
 }
 
-void run(platform::Screen& screen) {
+int run(platform::Screen& screen, platform::Services&) {
   screenkit::ScreenKit kit(screen);
   drawScreen(kit);
   std::string text = "HELLO WORLD         ";
@@ -68,7 +69,7 @@ void run(platform::Screen& screen) {
     }
     if (exitCode == 13) {
       kit.writeText("q quits, any other key edits again", 18, 4, 0x0B);
-      if (screen.readKey() == platform::charKey('q')) return;
+      if (screen.readKey() == platform::charKey('q')) return 0;
     }
   }
 }
@@ -80,5 +81,5 @@ int main(int argc, char** argv) {
   platform::SessionOptions options;
   addSessionOptions(app, options);
   CLI11_PARSE(app, argc, argv);
-  return platform::runSession(options, run);
+  return platform::finishOutput("kitdemo", platform::runSession(options, run));
 }
