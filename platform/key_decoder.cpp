@@ -62,11 +62,12 @@ std::optional<KeyPress> functionKey(int number, Modifier modifier) {
 // libtermkey reports them so. xterm and its followers (tmux, screen, VTE) list Shift with F1-F12
 // as F13-F24, Ctrl as F25-F36, Ctrl+Shift as F37-F48, Alt as F49-F60 and Alt+Shift as F61-F63;
 // rxvt and the Linux console list Shift with F3-F10 as F13-F20 (Shift with F1 and F2 sends the
-// same as F11 and F12 there), and rxvt Shift with F11 and F12 as F21 and F22.
+// same as F11 and F12 there). rxvt's own forms for the other modifiers (CSI 11^, CSI 23$) are
+// not in its terminfo and stay undecoded.
 std::optional<KeyPress> listedFunctionKey(int number, KeyDecoder::Listing listing) {
   if (number <= 12) return functionKey(number, kPlain);
   if (listing == KeyDecoder::Listing::kShiftFromF11) {
-    if (number <= 22) return functionKey(number - 10, kShift);
+    if (number <= 20) return functionKey(number - 10, kShift);
     return std::nullopt;
   }
   constexpr Modifier kGroups[] = {kShift, kCtrl, kCtrl, kAlt, kAlt};

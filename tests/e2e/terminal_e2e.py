@@ -268,7 +268,10 @@ def main():
         for tmux_key, script_key, code in (("F1", "{F1}", -59), ("F10", "{F10}", -68),
                                            ("BTab", "{S-Tab}", -15), ("Up", "{Up}", -72),
                                            ("PPage", "{PgUp}", -73), ("NPage", "{PgDn}", -81),
-                                           ("M-x", "{A-x}", -45)):
+                                           ("M-x", "{A-x}", -45), ("S-F1", "{S-F1}", -84),
+                                           ("C-F5", "{C-F5}", -98), ("M-F10", "{A-F10}", -113),
+                                           ("F11", "{F11}", -133), ("F12", "{F12}", -134),
+                                           ("S-F12", "{S-F12}", -136)):
             tmux("send-keys", "-t", "e2e", tmux_key)
             lines = wait_for(screen_has("Exit code: %d " % code), timeout=2.0)
             check(lines is not None, "%s ends the field with exit code %d" % (tmux_key, code))

@@ -44,6 +44,9 @@ const KeyPress kUp = extendedKey(scan::kUp), kDown = extendedKey(scan::kDown),
                kIns = extendedKey(scan::kIns), kDel = extendedKey(scan::kDel),
                kPgUp = extendedKey(scan::kPgUp), kPgDn = extendedKey(scan::kPgDn),
                kEsc = charKey(27);
+KeyPress ext(int scanCode) {
+  return extendedKey(static_cast<uint8_t>(scanCode));
+}
 KeyPress f(int n) {
   return extendedKey(static_cast<uint8_t>(scan::kF1 + n - 1));
 }
@@ -64,6 +67,25 @@ const std::vector<Case> kCases = {
      {"\x1b[1;5D\x1b[1;5C\x1b[1;3A"},
      {extendedKey(115), extendedKey(116), extendedKey(152)}},
     {"xterm-256color", {"\x1b[1;2A"}, {kUp}},  // Shift+Up reads as Up, as on a PC
+    // function keys with Shift (84-93), Ctrl (94-103), Alt (104-113); F11, F12 and theirs
+    {"xterm-256color",
+     {"\x1b[1;2P\x1b[1;2Q\x1b[15;2~\x1b[21;2~"},
+     {ext(84), ext(85), ext(88), ext(93)}},
+    {"xterm-256color",
+     {"\x1b[1;5P\x1b[1;5S\x1b[15;5~\x1b[21;5~"},
+     {ext(94), ext(97), ext(98), ext(103)}},
+    {"xterm-256color",
+     {"\x1b[1;3P\x1b[1;3R\x1b[17;3~\x1b[21;3~"},
+     {ext(104), ext(106), ext(109), ext(113)}},
+    {"xterm-256color", {"\x1b[1;6P\x1b[1;4P"}, {ext(94), ext(104)}},  // Ctrl+Shift, Alt+Shift
+    {"xterm-256color", {"\x1b[23~\x1b[24~"}, {ext(133), ext(134)}},
+    {"xterm-256color",
+     {"\x1b[23;2~\x1b[24;2~\x1b[23;5~\x1b[24;5~\x1b[23;3~\x1b[24;3~"},
+     {ext(135), ext(136), ext(137), ext(138), ext(139), ext(140)}},
+    {"xterm", {"\x1b[1;2P\x1b[15;5~\x1b[24;3~"}, {ext(84), ext(98), ext(140)}},
+    {"tmux-256color", {"\x1b[1;2P\x1b[15;5~\x1b[24~"}, {ext(84), ext(98), ext(134)}},
+    {"screen-256color", {"\x1b[1;2P\x1b[23;5~"}, {ext(84), ext(137)}},
+    {"no-such-terminal", {"\x1b[1;2P\x1b[15;5~\x1b[24;3~"}, {ext(84), ext(98), ext(140)}},
     // tmux (and screen) without and with keypad transmit mode
     {"tmux-256color", {"\x1b[1~\x1b[4~\x1bOH\x1bOF"}, {kHome, kEnd, kHome, kEnd}},
     {"tmux-256color", {"\x1b[A\x1bOB\x1b[2~\x1b[3~"}, {kUp, kDown, kIns, kDel}},
@@ -73,11 +95,14 @@ const std::vector<Case> kCases = {
     {"rxvt-unicode", {"\x1b[7~\x1b[8~"}, {kHome, kEnd}},
     {"rxvt-unicode", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~"}, {f(1), f(2), f(3), f(4), f(5)}},
     {"rxvt-unicode", {"\x1b[a\x1b[b\x1b[c\x1b[d"}, {kUp, kDown, kRight, kLeft}},
+    // rxvt's Shift with F3-F10, listed as F13-F20; F11 and F12
+    {"rxvt-unicode", {"\x1b[25~\x1b[34~\x1b[23~\x1b[24~"}, {ext(86), ext(93), ext(133), ext(134)}},
     {"rxvt-unicode", {"\x1b[2~\x1b[3~\x1b[Z"}, {kIns, kDel, extendedKey(scan::kShiftTab)}},
     // the Linux console
     {"linux", {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"}, {f(1), f(2), f(3), f(4), f(5)}},
     {"linux", {"\x1b[17~\x1b[21~"}, {f(6), f(10)}},
     {"linux", {"\x1b[1~\x1b[4~\x1b[2~\x1b[3~"}, {kHome, kEnd, kIns, kDel}},
+    {"linux", {"\x1b[23~\x1b[24~\x1b[25~\x1b[34~"}, {ext(133), ext(134), ext(86), ext(93)}},
     // a Linux console function key read with another terminal type still works
     {"xterm-256color", {"\x1b[[A\x1b[[E"}, {f(1), f(5)}},
     {"xterm-256color", {"\x1b[[Z"}, {charKey('Z')}},

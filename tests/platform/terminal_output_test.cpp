@@ -250,13 +250,24 @@ TEST(TerminalOutput, MonochromeTerminalHasNoColours) {
   EXPECT_TRUE(colour.output->hasColours());
 }
 
-TEST(TerminalOutput, UnknownTerminalTypeIsAnError) {
-  auto pty = PseudoTerminal::open(25, 80);
-  ASSERT_TRUE(pty.ok());
-  auto output =
-      TerminalOutput::open(pty.value()->terminal(), pty.value()->terminal(), "no-such-terminal");
-  ASSERT_FALSE(output.ok());
-  EXPECT_NE(output.error().find("no-such-terminal"), std::string::npos) << output.error();
+TEST(TerminalOutput, TerminalTypesThatCannotShowTheScreenAreRefused) {
+  // Refused before the terminal is touched: nothing at all is sent.
+  const std::pair<const char*, const char*> cases[] = {
+      {"no-such-terminal", "cannot use the terminal type \"no-such-terminal\": it is unknown"},
+      {"dumb",
+       "cannot use the terminal type \"dumb\": it cannot place the cursor; run in a terminal "
+       "such as xterm"},
+  };
+  for (const auto& [term, message] : cases) {
+    auto pty = PseudoTerminal::open(25, 80);
+    ASSERT_TRUE(pty.ok());
+    auto output = TerminalOutput::open(pty.value()->terminal(), pty.value()->terminal(), term);
+    EXPECT_FALSE(output.ok()) << term;
+    if (!output.ok()) {
+      EXPECT_EQ(output.error(), message) << term;
+    }
+    EXPECT_EQ(pty.value()->take(), "") << term;
+  }
 }
 
 }  // namespace
