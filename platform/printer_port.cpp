@@ -58,6 +58,7 @@ class AbsentPort : public PrinterPort {
   explicit AbsentPort(std::string why) : why_(std::move(why)) {}
   Status send(std::string_view) override { return failure(why_); }
   uint8_t status() override { return printer::kError; }
+  Status endJob() override { return failure(why_); }
 
  private:
   std::string why_;
@@ -70,7 +71,7 @@ class PathPort : public PrinterPort {
   ~PathPort() override { (void)endJob(); }
 
   Status send(std::string_view bytes) override {
-    if (failed_) return failure(name_ + ": " + path_ + ": " + std::strerror(errno_));
+    if (failed_) return failure(message(errno_));
     if (fd_ < 0) {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
       if (fd_ < 0) return fail(errno);
@@ -93,23 +94,24 @@ class PathPort : public PrinterPort {
                                                                       : printer::kError;
   }
   Status endJob() override {
-    const bool wasFailed = failed_;
+    int error = failed_ ? errno_ : 0;
     failed_ = false;
-    if (fd_ < 0)
-      return wasFailed ? failure(name_ + ": " + path_ + ": " + std::strerror(errno_)) : success();
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0 && !wasFailed)
-      return failure(name_ + ": " + path_ + ": " + std::strerror(errno));
-    if (wasFailed) return failure(name_ + ": " + path_ + ": " + std::strerror(errno_));
+    if (fd_ >= 0) {
+      if (::close(fd_) != 0 && error == 0) error = errno;
+      fd_ = -1;
+    }
+    if (error != 0) return failure(message(error));
     return success();
   }
 
  private:
+  std::string message(int error) const {
+    return name_ + ": " + path_ + ": " + std::strerror(error);
+  }
   Status fail(int error) {
     failed_ = true;
     errno_ = error;
-    return failure(name_ + ": " + path_ + ": " + std::strerror(error));
+    return failure(message(error));
   }
 
   std::string name_, path_;

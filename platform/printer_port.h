@@ -25,8 +25,8 @@ class PrinterPort {
   // printer::kReady while the port is ready and every byte so far went out, an error status
   // otherwise.
   virtual uint8_t status() = 0;
-  // Ends the job: what was sent is printed now (a print command runs to its end). A port that
-  // batches nothing may leave it empty.
+  // Ends the job: what was sent is printed now (a print command runs to its end). Fails when
+  // any part of the job did; the next job starts afresh.
   virtual Status endJob() { return success(); }
 };
 

@@ -161,6 +161,8 @@ TEST_F(SessionTest, RefusesBadInputWithOneLineAndAFailureStatus) {
        "demo: cannot read keys file " + file("missing.txt").string() +
            ": No such file or directory\n",
        false},
+      {"keys file is a directory", with([&](SessionOptions& o) { o.keysFile = dir_.string(); }),
+       "demo: cannot read keys file " + dir_.string() + ": Is a directory\n", false},
       {"unknown adapter", with([](SessionOptions& o) {
          o.keys = "a";
          o.adapter = "svga";
@@ -194,6 +196,53 @@ TEST_F(SessionTest, AScriptedSessionRunsOnItsOwnClock) {
   EXPECT_EQ(runSession(options, onScreen(waiter)), 0);
   EXPECT_EQ(runSession(options, onScreen(waiter)), 0);
   EXPECT_EQ(seen, (std::vector<uint32_t>{10, 10}));
+}
+
+TEST_F(SessionTest, AScriptUsedUpWhileTheProgramPollsEndsAtOnceWithTheDumps) {
+  SessionOptions options;
+  options.keys = "ab";
+  options.dump = file("page.txt").string();
+  int waits = 0;
+  auto poller = [&](Screen& screen) {
+    for (int column = 1;; ++column) {
+      while (!screen.keyWaiting()) {
+        // A poll that never ends the session would spin here on the scripted clock.
+        if (++waits > 1000) throw std::runtime_error("the poll went on after the script");
+        screen.waitForTickChange(screen.ticks());
+      }
+      writeAt(screen.page(), 1, column, std::string(1, char(screen.readKey().ascii)), 0x07);
+    }
+  };
+  EXPECT_EQ(runSession(options, onScreen(poller)), 0);
+  EXPECT_EQ(waits, 0);
+  EXPECT_EQ(dumpLine(fileText(file("page.txt")), 1), "ab" + blanks(78));
+}
+
+TEST_F(SessionTest, TheProgramsStatusIsTheSessionsAndItsServicesCanBeReplaced) {
+  struct NamedRunner : ProgramRunner {
+    Result<int> runBatch(const std::string& name) override {
+      names.push_back(name);
+      return 5;
+    }
+    std::vector<std::string> names;
+  };
+  auto runner = std::make_shared<NamedRunner>();
+  SessionOptions options;
+  options.keys = "a";
+  options.dump = file("page.txt").string();
+  const int status = runSession(
+      options,
+      [](Screen& screen, Services& services) {
+        screen.page().fill({'*', 0x07});
+        EXPECT_TRUE(services.clock && services.sleeper);
+        EXPECT_NE(services.printer(1), nullptr);
+        EXPECT_EQ(services.printer(4), nullptr);
+        return services.runner->runBatch("SPARE.BAT").value() + 1;
+      },
+      [&](Services& services) { services.runner = runner; });
+  EXPECT_EQ(status, 6);
+  EXPECT_EQ(runner->names, std::vector<std::string>{"SPARE.BAT"});
+  EXPECT_EQ(dumpLine(fileText(file("page.txt")), 1), std::string(80, '*'));
 }
 
 TEST_F(SessionTest, ReportsADumpThatCannotBeWritten) {
@@ -264,13 +313,17 @@ TEST(SessionOptions, CommandLineFillsTheOptions) {
   const std::vector<std::vector<const char*>> refused = {
       {"demo", "--adapter", "svga"},
       {"demo", "--keys", "a", "--keys-file", "k.txt"},
+      {"demo", "--keys-file", ""},
+      {"demo", "--keys", "a", "--dump", ""},
+      {"demo", "--keys", "a", "--dump-attrs", ""},
+      {"demo", "--keys", "a", "--dump-png", ""},
   };
   for (const auto& args : refused) {
     CLI::App other("demo", "demo");
     SessionOptions unused;
     addSessionOptions(other, unused);
     EXPECT_THROW(other.parse(static_cast<int>(args.size()), args.data()), CLI::ParseError)
-        << args[1];
+        << args[1] << " " << args.back();
   }
 }
 
