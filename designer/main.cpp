@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
-  CLI11_PARSE(app, argc, argv);
+  if (auto ended = platform::parseCommandLine(app, argc, argv)) return *ended;
   int status = 0;
   if (*design) {
     status = runDesign(request, exportTarget, parts);

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
-  CLI11_PARSE(app, argc, argv);
+  if (auto ended = platform::parseCommandLine(app, argc, argv)) return *ended;
   int status = 0;
   if (*show) {
     status = modeler::runShow(modelPath, asFile, std::cout, std::cerr);

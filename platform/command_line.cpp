@@ -16,6 +16,18 @@ CLI::Validator nonEmptyPath() {
       "FILE", "non-empty path");
 }
 
+std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // Help and version go to standard output as CLI11 writes them; a mistake is one line.
+    if (error.get_exit_code() == 0) return finishOutput(app.get_name(), app.exit(error));
+    std::cerr << app.get_name() << ": " << error.what() << '\n';
+    return finishOutput(app.get_name(), error.get_exit_code());
+  }
+  return std::nullopt;
+}
+
 int finishOutput(const std::string& program, int status) {
   errno = 0;
   std::cout.flush();

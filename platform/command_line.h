@@ -2,16 +2,23 @@
 // standard output really was written.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace CLI {
+class App;
 class Validator;
-}
+}  // namespace CLI
 
 namespace platform {
 
 // A CLI11 check for options that name a file: the empty name is refused.
 CLI::Validator nonEmptyPath();
+
+// Parses the command line. When that ends the program the answer is its exit status: --help
+// and --version print as CLI11 does (the output checked by finishOutput), a mistake is one
+// line on stderr, "PROGRAM: MESSAGE".
+std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv);
 
 // Flushes and closes standard output (std::cout and stdout). When anything written to it was
 // lost (a full disk, a closed pipe), says so in one line on stderr, "PROGRAM: cannot write

@@ -80,6 +80,6 @@ int main(int argc, char** argv) {
   CLI::App app("Shows the screen toolkit on the terminal", "kitdemo");
   platform::SessionOptions options;
   addSessionOptions(app, options);
-  CLI11_PARSE(app, argc, argv);
+  if (auto ended = platform::parseCommandLine(app, argc, argv)) return *ended;
   return platform::finishOutput("kitdemo", platform::runSession(options, run));
 }
