@@ -9,10 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
+#include <thread>
 
 #include "platform/command_line.h"
 #include "platform/cp437.h"
@@ -96,6 +95,12 @@ Result<Shown> runOn(Backend& backend, std::optional<AdapterClass> adapterClass,
   if (scripted) {
     clock = [virtualNow] { return *virtualNow; };
     sleeper = [virtualNow](std::chrono::nanoseconds duration) { *virtualNow += duration; };
+  } else {
+    clock = [] {
+      return std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::chrono::steady_clock::now().time_since_epoch());
+    };
+    sleeper = [](std::chrono::nanoseconds duration) { std::this_thread::sleep_for(duration); };
   }
   Screen screen(backend, clock, sleeper);
   screen.setAdapterOverride(adapterClass);
