@@ -1,18 +1,17 @@
-// What a program reaches outside the process through: printer ports, the batch-file runner, the
-// clock and the file layer. The session builds the host's; tests put in stand-ins and inspect
-// them.
+// What a program reaches outside the process through: the file layer, printer ports, the
+// batch-file runner and the clock. The session builds the host's; tests put in stand-ins and
+// inspect them.
 #pragma once
 
 #include <array>
 #include <memory>
 
+#include "platform/file_layer.h"
 #include "platform/printer_port.h"
 #include "platform/program_runner.h"
 #include "platform/screen.h"
 
 namespace platform {
-
-class FileLayer;  // the file layer, to be filled in by hostFiles() once it exists
 
 struct Services {
   // LPT1..LPT3 at indexes 0..2; printer(n) takes the port number.
@@ -22,7 +21,7 @@ struct Services {
   // clock in a scripted session.
   Screen::Clock clock;
   Screen::Sleeper sleeper;
-  // Not built yet: stays null until the file layer is in the tree.
+  // The host's files (hostFiles()) unless a test puts in its own.
   std::shared_ptr<FileLayer> files;
 
   // Port 1..3; null for any other number.
@@ -31,8 +30,8 @@ struct Services {
   }
 };
 
-// The host's services: ports from the environment, the runner on `terminal` (null when the
-// session has no terminal), the given clock.
+// The host's services: the host's files, ports from the environment, the runner on `terminal` (null
+// when the session has no terminal), the given clock.
 Services hostServices(Backend* terminal, Screen::Clock clock, Screen::Sleeper sleeper);
 
 }  // namespace platform

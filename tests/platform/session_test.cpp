@@ -235,6 +235,7 @@ TEST_F(SessionTest, TheProgramsStatusIsTheSessionsAndItsServicesCanBeReplaced) {
       [](Screen& screen, Services& services) {
         screen.page().fill({'*', 0x07});
         EXPECT_TRUE(services.clock && services.sleeper);
+        EXPECT_EQ(services.files.get(), &hostFiles());
         EXPECT_NE(services.printer(1), nullptr);
         EXPECT_EQ(services.printer(4), nullptr);
         return services.runner->runBatch("SPARE.BAT").value() + 1;
