@@ -1,88 +1,124 @@
 // Both programs' command lines, run as built: output that cannot be written, empty file names
-// and key files that are no scripts are refused with a message and a failure status.
+// and key files that are no scripts are refused with one line and a failure status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "temp_dir.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::builtProgram;
+using test_support::ProgramRun;
+using test_support::RunOptions;
 
 struct Case {
   std::string what;
-  std::string command;  // run in a temporary directory holding the alignment tables
-  std::string error;    // the start of standard error
+  std::string program;
+  std::vector<std::string> arguments;
+  std::string error;  // standard error, whole or (ending in "...") its start
 };
 
-TEST(CommandLine, FaultsAreReportedWithAFailureStatus) {
-  const std::string bin = std::string(ZENTRA_BINARY_DIR) + "/bin/";
-  const std::string zentra = "'" + bin + "zentra'", vantorex = "'" + bin + "vantorex'";
-  const std::string design =
-      vantorex + " design --ways 2 --order 2 --frequency 3000 --impedance 8,8";
-  const Case cases[] = {
-      {"show to a full disk", zentra + " show XFILES/TWOWAY.MOD >/dev/full",
-       "zentra: cannot write standard output"},
-      {"show as file to a full disk", zentra + " show --as-file XFILES/TWOWAY.MOD >/dev/full",
-       "zentra: cannot write standard output"},
-      {"parts list to a full disk", design + " --parts >/dev/full",
-       "vantorex: cannot write standard output"},
-      {"export to a full disk", design + " --export - >/dev/full",
-       "vantorex: cannot write standard output"},
-      {"help to a full disk", zentra + " --help >/dev/full",
-       "zentra: cannot write standard output"},
-      {"empty export name", design + " --export ''",
-       "vantorex: --export: an empty file name names no file\n"},
-      {"empty model name", zentra + " show ''",
-       "zentra: MODEL: an empty file name names no file\n"},
-      {"empty dump", zentra + " --keys E --dump ''",
-       "zentra: --dump: an empty file name names no file\n"},
-      {"empty attribute dump", vantorex + " --keys E --dump-attrs ''",
-       "vantorex: --dump-attrs: an empty file name names no file\n"},
-      {"empty picture dump", zentra + " --keys E --dump-png ''",
-       "zentra: --dump-png: an empty file name names no file\n"},
-      {"empty keys file", vantorex + " --keys-file ''",
-       "vantorex: --keys-file: an empty file name names no file\n"},
-      {"keys file is a folder", zentra + " --keys-file XFILES",
-       "zentra: cannot read keys file XFILES: Is a directory\n"},
-      {"keys file with a NUL", "printf 'ab\\0' >k.txt && " + vantorex + " --keys-file k.txt",
-       "vantorex: k.txt: key script, position 3: a NUL character is not a key\n"},
-      {"keys file not UTF-8", "printf 'E\\377' >k.txt && " + zentra + " --keys-file k.txt",
-       "zentra: k.txt: key script, position 2: the bytes are not UTF-8 text\n"},
-  };
-  TempDir dir;
-  fs::copy(fs::path(ZENTRA_SOURCE_DIR) / "share", dir.path(), fs::copy_options::recursive);
-  for (const Case& c : cases) {
-    const std::string command = "cd '" + dir.path().string() + "' && (" + c.command + ") 2>err.txt";
-    const int raw = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) != 0) << c.what << ": status " << raw;
-    const std::string error = dir.read("err.txt");
-    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.what << ": " << error;
+const std::vector<std::string> kDesign = {"design",      "--ways", "2",           "--order", "2",
+                                          "--frequency", "3000",   "--impedance", "8,8"};
+
+std::vector<std::string> design(std::vector<std::string> more) {
+  std::vector<std::string> arguments = kDesign;
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// The program with its standard output on a full disk: /bin/sh only redirects, then becomes it.
+ProgramRun runToFullDisk(const std::string& program, const std::vector<std::string>& arguments,
+                         const RunOptions& options) {
+  std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" >/dev/full",
+                                    builtProgram(program).string()};
+  shell.insert(shell.end(), arguments.begin(), arguments.end());
+  return test_support::runProgram("/bin/sh", shell, options);
+}
+
+void expectError(const Case& c, const ProgramRun& run) {
+  EXPECT_NE(run.status, 0) << c.what;
+  if (c.error.ends_with("...")) {
+    const std::string start = c.error.substr(0, c.error.size() - 3);
+    EXPECT_EQ(run.err.substr(0, start.size()), start) << c.what << ": " << run.err;
+  } else {
+    EXPECT_EQ(run.err, c.error) << c.what;
   }
 }
 
-TEST(CommandLine, WrittenOutputAndAHeadlessRunSucceed) {
-  const std::string bin = std::string(ZENTRA_BINARY_DIR) + "/bin/";
+class CommandLine : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(fs::path(ZENTRA_SOURCE_DIR) / "share", dir_.path(), fs::copy_options::recursive);
+    options_.directory = dir_.path();
+  }
+  test_support::TempDir dir_;
+  RunOptions options_;
+};
+
+TEST_F(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
   const Case cases[] = {
-      {"show", "'" + bin + "zentra' show XFILES/TWOWAY.MOD >/dev/null", ""},
-      {"design",
-       "'" + bin +
-           "vantorex' design --ways 2 --order 1 --frequency 2000 --impedance 8,8 >/dev/null",
-       ""},
-      {"zentra headless", "'" + bin + "zentra' --keys E --dump page.txt", ""},
-      {"vantorex headless", "'" + bin + "vantorex' --keys x", ""},
+      {"show", "zentra", {"show", "XFILES/TWOWAY.MOD"}, "zentra: cannot write standard output..."},
+      {"show as file",
+       "zentra",
+       {"show", "--as-file", "XFILES/TWOWAY.MOD"},
+       "zentra: cannot write standard output..."},
+      {"help", "zentra", {"--help"}, "zentra: cannot write standard output..."},
+      {"version", "vantorex", {"--version"}, "vantorex: cannot write standard output..."},
+      {"parts list", "vantorex", design({"--parts"}), "vantorex: cannot write standard output..."},
+      {"export", "vantorex", design({"--export", "-"}),
+       "vantorex: cannot write standard output..."},
   };
-  TempDir dir;
-  fs::copy(fs::path(ZENTRA_SOURCE_DIR) / "share", dir.path(), fs::copy_options::recursive);
+  for (const Case& c : cases) expectError(c, runToFullDisk(c.program, c.arguments, options_));
+}
+
+TEST_F(CommandLine, EmptyFileNamesAndKeyFilesThatAreNoScriptsAreRefused) {
+  dir_.write("nul.txt", std::string("ab\0", 3));
+  dir_.write("latin1.txt", "E\xff");
+  const std::string empty = ": an empty file name names no file\n";
+  const Case cases[] = {
+      {"export", "vantorex", design({"--export", ""}), "vantorex: --export" + empty},
+      {"model", "zentra", {"show", ""}, "zentra: MODEL" + empty},
+      {"dump", "zentra", {"--keys", "E", "--dump", ""}, "zentra: --dump" + empty},
+      {"attribute dump",
+       "vantorex",
+       {"--keys", "E", "--dump-attrs", ""},
+       "vantorex: --dump-attrs" + empty},
+      {"picture dump", "zentra", {"--keys", "E", "--dump-png", ""}, "zentra: --dump-png" + empty},
+      {"keys file", "vantorex", {"--keys-file", ""}, "vantorex: --keys-file" + empty},
+      {"keys file is a folder",
+       "zentra",
+       {"--keys-file", "XFILES"},
+       "zentra: cannot read keys file XFILES: Is a directory\n"},
+      {"keys file with a NUL",
+       "vantorex",
+       {"--keys-file", "nul.txt"},
+       "vantorex: nul.txt: key script, position 3: a NUL character is not a key\n"},
+      {"keys file not UTF-8",
+       "zentra",
+       {"--keys-file", "latin1.txt"},
+       "zentra: latin1.txt: key script, position 2: the bytes are not UTF-8 text\n"},
+  };
+  for (const Case& c : cases)
+    expectError(c, test_support::runBuilt(c.program, c.arguments, options_));
+}
+
+TEST_F(CommandLine, WrittenOutputAndHeadlessRunsSucceed) {
+  const Case cases[] = {
+      {"show", "zentra", {"show", "XFILES/TWOWAY.MOD"}, ""},
+      {"design", "vantorex", design({}), ""},
+      {"zentra headless", "zentra", {"--keys", "E", "--dump", "page.txt"}, ""},
+      {"vantorex headless", "vantorex", {"--keys", "x"}, ""},
+  };
   for (const Case& c : cases) {
-    const std::string command = "cd '" + dir.path().string() + "' && (" + c.command + ") 2>err.txt";
-    const int raw = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << c.what << ": status " << raw;
-    EXPECT_EQ(dir.read("err.txt"), "") << c.what;
+    const ProgramRun run = test_support::runBuilt(c.program, c.arguments, options_);
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(run.err, "") << c.what;
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/session.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace designer {
 namespace {
@@ -23,7 +23,7 @@ TEST(Designer, ShowsItsMenuAndEndsOnE) {
     std::string keys;
     std::string screen;
   } cases[] = {{"", menu}, {"x{Esc}{F1}", menu}, {"xe", cleared}, {"E", cleared}};
-  TempDir dir;
+  test_support::TempDir dir;
   for (const auto& c : cases) {
     platform::SessionOptions options;
     options.keys = c.keys;

@@ -1,7 +1,6 @@
 #include "modeler/modeler.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "platform/headless_backend.h"
 #include "platform/session.h"
+#include "tests/support/temp_dir.h"
 
 namespace modeler {
 namespace {
@@ -55,8 +55,8 @@ struct SessionRun {
 
 // A headless modeler session on `keys` with the stand-in runner.
 SessionRun runModelerOn(const std::string& keys, const std::shared_ptr<RecordingRunner>& runner) {
-  const fs::path dump =
-      fs::temp_directory_path() / ("modeler_test_" + std::to_string(::getpid()) + ".txt");
+  test_support::TempDir dir;
+  const fs::path dump = dir.path() / "page.txt";
   platform::SessionOptions options;
   options.keys = keys;
   options.dump = dump.string();
@@ -67,9 +67,7 @@ SessionRun runModelerOn(const std::string& keys, const std::shared_ptr<Recording
         return runModeler(modeler);
       },
       [&](platform::Services& services) { services.runner = runner; });
-  SessionRun run{status, fileText(dump)};
-  fs::remove(dump);
-  return run;
+  return {status, fileText(dump)};
 }
 
 TEST(Modeler, MenuKeysRunTheBatchFilesThroughTheRunner) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "platform/printer_port.h"
 #include "platform/program_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -49,20 +49,12 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Each test runs in a fresh directory of its own.
 class ServicesTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("services_test_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, previous_;
+  test_support::TempDir temp_;
+  const fs::path dir_ = temp_.path();
+  test_support::InDirectory inDirectory_{dir_};
 };
 
 // Where each kind of target sends two jobs, and what the port answers.
