@@ -11,6 +11,7 @@
 
 #include "platform/headless_backend.h"
 #include "platform/session.h"
+#include "tests/support/screen_match.h"
 #include "tests/support/temp_dir.h"
 
 namespace modeler {
@@ -34,32 +35,34 @@ std::string fileText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::string menuScreen(const std::string& messageLine = "") {
-  std::string screen =
-      " ZENTRA                                                           Version " ZENTRA_VERSION
-      " \n";
-  const std::vector<std::string> lines = {"", "  C  Crossover program", "  B  Box program",
-                                          "  F  Free", "  E  Exit"};
-  for (const std::string& line : lines) screen += line + std::string(80 - line.size(), ' ') + "\n";
-  for (int row = 7; row <= 25; ++row) {
-    const std::string line = row == 20 ? messageLine : "";
-    screen += line + std::string(80 - line.size(), ' ') + "\n";
-  }
-  return screen;
-}
+// The menu, the title bar white on red (t), the rest light grey on black.
+const test_support::ScreenGolden kMenu = {.text = R"(
+ ZENTRA                                                           Version )" ZENTRA_VERSION R"(
+
+  C  Crossover program
+  B  Box program
+  F  Free
+  E  Exit
+)",
+                                          .attributes = R"(
+tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
+)",
+                                          .legend = {{' ', 0x07}, {'t', 0x4F}}};
+
+const test_support::ScreenGolden kCleared = {.text = "", .attributes = "", .legend = {{' ', 0x07}}};
 
 struct SessionRun {
   int status;
-  std::string screen;
+  std::string text, attributes;
 };
 
 // A headless modeler session on `keys` with the stand-in runner.
 SessionRun runModelerOn(const std::string& keys, const std::shared_ptr<RecordingRunner>& runner) {
   test_support::TempDir dir;
-  const fs::path dump = dir.path() / "page.txt";
   platform::SessionOptions options;
   options.keys = keys;
-  options.dump = dump.string();
+  options.dump = (dir.path() / "page.txt").string();
+  options.dumpAttrs = (dir.path() / "attrs.txt").string();
   const int status = platform::runSession(
       options,
       [](platform::Screen& screen, platform::Services& services) {
@@ -67,32 +70,29 @@ SessionRun runModelerOn(const std::string& keys, const std::shared_ptr<Recording
         return runModeler(modeler);
       },
       [&](platform::Services& services) { services.runner = runner; });
-  return {status, fileText(dump)};
+  return {status, fileText(dir.path() / "page.txt"), fileText(dir.path() / "attrs.txt")};
 }
 
 TEST(Modeler, MenuKeysRunTheBatchFilesThroughTheRunner) {
   struct Case {
     std::string keys;
     std::vector<std::string> batches;
-    std::string screen;
+    const test_support::ScreenGolden* screen;
   };
-  const std::string blank = std::string(80, ' ') + "\n";
-  std::string cleared;
-  for (int row = 0; row < 25; ++row) cleared += blank;
   const Case cases[] = {
-      {"", {}, menuScreen()},
-      {"xq{F1}{Enter}", {}, menuScreen()},  // keys without a command are ignored
-      {"C", {"PASNET.BAT"}, menuScreen()},
-      {"cBf", {"PASNET.BAT", "CABNET.BAT", "SPARE.BAT"}, menuScreen()},
-      {"CE", {"PASNET.BAT"}, cleared},  // Exit clears the screen
-      {"e", {}, cleared},
+      {"", {}, &kMenu},
+      {"xq{F1}{Enter}", {}, &kMenu},  // keys without a command are ignored
+      {"C", {"PASNET.BAT"}, &kMenu},
+      {"cBf", {"PASNET.BAT", "CABNET.BAT", "SPARE.BAT"}, &kMenu},
+      {"CE", {"PASNET.BAT"}, &kCleared},  // Exit clears the screen
+      {"e", {}, &kCleared},
   };
   for (const Case& c : cases) {
     auto runner = std::make_shared<RecordingRunner>();
     const SessionRun run = runModelerOn(c.keys, runner);
     EXPECT_EQ(run.status, 0) << c.keys;
     EXPECT_EQ(runner->names, c.batches) << c.keys;
-    EXPECT_EQ(run.screen, c.screen) << c.keys;
+    EXPECT_TRUE(test_support::dumpMatches(run.text, run.attributes, *c.screen)) << c.keys;
   }
 }
 
@@ -101,7 +101,52 @@ TEST(Modeler, ABatchFileThatCannotRunIsSaidBelowTheMenu) {
   runner->refuse = true;
   const SessionRun run = runModelerOn("F", runner);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.screen, menuScreen("  cannot run SPARE.BAT: No such file or directory"));
+  EXPECT_TRUE(test_support::dumpMatches(run.text, run.attributes,
+                                        {.text = R"(
+ ZENTRA                                                           Version )" ZENTRA_VERSION R"(
+
+  C  Crossover program
+  B  Box program
+  F  Free
+  E  Exit
+
+
+
+
+
+
+
+
+
+
+
+
+
+  cannot run SPARE.BAT: No such file or directory
+)",
+                                         .attributes = R"(
+tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+  mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm
+)",
+                                         .legend = {{' ', 0x07}, {'t', 0x4F}, {'m', 0x0C}}}));
 }
 
 TEST(Modeler, StartsWithTheDefaultSettingsAndEmptyState) {
