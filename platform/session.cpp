@@ -15,6 +15,7 @@
 
 #include "platform/command_line.h"
 #include "platform/cp437.h"
+#include "platform/file_layer.h"
 #include "platform/headless_backend.h"
 #include "platform/key_script.h"
 #include "platform/services.h"
@@ -32,42 +33,8 @@ constexpr AdapterName kAdapterNames[] = {
     {"hercules", adapter::kHercules}, {"mono", adapter::kMonochrome},
 };
 
-Result<std::string> readFile(const std::string& path) {
-  const std::string prefix = "cannot read keys file " + path + ": ";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failure(prefix + std::strerror(errno));
-  struct stat info {};
-  // A directory opens and then reads as nothing on some systems: it is not a script.
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return failure(prefix + std::strerror(EISDIR));
-  }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      const int error = errno;
-      ::close(fd);
-      return failure(prefix + std::strerror(error));
-    }
-    if (count == 0) break;
-    text.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(fd);
-  return text;
-}
-
-Status writeFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return failure("cannot write " + path + ": " + std::strerror(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int writeErrno = errno;
-  if (std::fclose(file) != 0 || !written)
-    return failure("cannot write " + path + ": " + std::strerror(written ? errno : writeErrno));
-  return success();
-}
+// A key script is typed by hand or written by a test; this bounds what a wrong path can load.
+constexpr std::size_t kMaxKeyScriptBytes = std::size_t(16) << 20;
 
 // What the screen showed when the program stopped, kept after the display is gone, and the
 // program's exit status.
@@ -173,7 +140,7 @@ int runSession(const SessionOptions& options, const SessionProgram& program,
     if (options.keys) {
       script = *options.keys;
     } else {
-      auto text = readFile(options.keysFile);
+      auto text = readFile(options.keysFile, kMaxKeyScriptBytes);
       if (!text) return report(options, text.error());
       script = std::move(text.value());
     }
@@ -198,10 +165,10 @@ int runSession(const SessionOptions& options, const SessionProgram& program,
   const Shown& screen = shown->value();
   int status = screen.status;
   if (!options.dump.empty())
-    if (Status written = writeFile(options.dump, textDump(screen.page)); !written)
+    if (Status written = replaceFile(options.dump, textDump(screen.page)); !written)
       status = report(options, written.error());
   if (!options.dumpAttrs.empty())
-    if (Status written = writeFile(options.dumpAttrs, attributeDump(screen.page)); !written)
+    if (Status written = replaceFile(options.dumpAttrs, attributeDump(screen.page)); !written)
       status = report(options, written.error());
   if (!options.dumpPng.empty()) {
     // Asked for a picture that is not there: the file is not written and the caller is told.

@@ -94,7 +94,7 @@ TEST_F(CommandLine, EmptyFileNamesAndKeyFilesThatAreNoScriptsAreRefused) {
       {"keys file is a folder",
        "zentra",
        {"--keys-file", "XFILES"},
-       "zentra: cannot read keys file XFILES: Is a directory\n"},
+       "zentra: XFILES: cannot read (Is a directory)\n"},
       {"keys file with a NUL",
        "vantorex",
        {"--keys-file", "nul.txt"},

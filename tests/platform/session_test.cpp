@@ -158,11 +158,10 @@ TEST_F(SessionTest, RefusesBadInputWithOneLineAndAFailureStatus) {
        false},
       {"unreadable keys file",
        with([&](SessionOptions& o) { o.keysFile = file("missing.txt").string(); }),
-       "demo: cannot read keys file " + file("missing.txt").string() +
-           ": No such file or directory\n",
+       "demo: " + file("missing.txt").string() + ": cannot open (No such file or directory)\n",
        false},
       {"keys file is a directory", with([&](SessionOptions& o) { o.keysFile = dir_.string(); }),
-       "demo: cannot read keys file " + dir_.string() + ": Is a directory\n", false},
+       "demo: " + dir_.string() + ": cannot read (Is a directory)\n", false},
       {"unknown adapter", with([](SessionOptions& o) {
          o.keys = "a";
          o.adapter = "svga";
@@ -253,7 +252,7 @@ TEST_F(SessionTest, ReportsADumpThatCannotBeWritten) {
   options.dumpAttrs = file("attrs.txt").string();
   CaptureStderr();
   EXPECT_NE(runSession(options, echoProgram()), 0);
-  EXPECT_EQ(GetCapturedStderr(), "cannot write " + options.dump + ": No such file or directory\n");
+  EXPECT_EQ(GetCapturedStderr(), options.dump + ": cannot create (No such file or directory)\n");
   EXPECT_TRUE(fs::exists(file("attrs.txt")));  // the other dumps are still written
 }
 
