@@ -22,8 +22,9 @@ std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     // Help and version go to standard output as CLI11 writes them; a mistake is one line.
     if (error.get_exit_code() == 0) return finishOutput(app.get_name(), app.exit(error));
+    // One status for every mistake on the command line, as shells' own tools do.
     std::cerr << app.get_name() << ": " << error.what() << '\n';
-    return finishOutput(app.get_name(), error.get_exit_code());
+    return finishOutput(app.get_name(), kUsageStatus);
   }
   return std::nullopt;
 }

@@ -15,9 +15,12 @@ namespace platform {
 // A CLI11 check for options that name a file: the empty name is refused.
 CLI::Validator nonEmptyPath();
 
+// The exit status of a command line that cannot be taken.
+constexpr int kUsageStatus = 2;
+
 // Parses the command line. When that ends the program the answer is its exit status: --help
 // and --version print as CLI11 does (the output checked by finishOutput), a mistake is one
-// line on stderr, "PROGRAM: MESSAGE".
+// line on stderr, "PROGRAM: MESSAGE", and status kUsageStatus.
 std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv);
 
 // Flushes and closes standard output (std::cout and stdout). When anything written to it was

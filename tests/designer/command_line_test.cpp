@@ -1,5 +1,7 @@
 // Both programs' command lines, run as built: output that cannot be written, empty file names
 // and key files that are no scripts are refused with one line and a failure status.
+#include "platform/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,8 +106,12 @@ TEST_F(CommandLine, EmptyFileNamesAndKeyFilesThatAreNoScriptsAreRefused) {
        {"--keys-file", "latin1.txt"},
        "zentra: latin1.txt: key script, position 2: the bytes are not UTF-8 text\n"},
   };
-  for (const Case& c : cases)
-    expectError(c, test_support::runBuilt(c.program, c.arguments, options_));
+  for (const Case& c : cases) {
+    const ProgramRun run = test_support::runBuilt(c.program, c.arguments, options_);
+    expectError(c, run);
+    // Refused while the command line is read: the status of every usage mistake.
+    if (c.error.ends_with(empty)) EXPECT_EQ(run.status, platform::kUsageStatus) << c.what;
+  }
 }
 
 TEST_F(CommandLine, WrittenOutputAndHeadlessRunsSucceed) {
