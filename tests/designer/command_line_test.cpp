@@ -110,7 +110,9 @@ TEST_F(CommandLine, EmptyFileNamesAndKeyFilesThatAreNoScriptsAreRefused) {
     const ProgramRun run = test_support::runBuilt(c.program, c.arguments, options_);
     expectError(c, run);
     // Refused while the command line is read: the status of every usage mistake.
-    if (c.error.ends_with(empty)) EXPECT_EQ(run.status, platform::kUsageStatus) << c.what;
+    if (c.error.ends_with(empty)) {
+      EXPECT_EQ(run.status, platform::kUsageStatus) << c.what;
+    }
   }
 }
 
