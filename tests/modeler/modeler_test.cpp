@@ -11,6 +11,7 @@
 
 #include "platform/headless_backend.h"
 #include "platform/session.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/screen_match.h"
 #include "tests/support/temp_dir.h"
 
@@ -162,6 +163,24 @@ TEST(Modeler, StartsWithTheDefaultSettingsAndEmptyState) {
   EXPECT_EQ(modeler.settings.printerPort, 0);
   EXPECT_EQ(modeler.settings.printerKind, " ");
   EXPECT_EQ(modeler.files.count, 0);
+}
+
+// The batch files an installation ships, run for real from a session started in the shell: the
+// children get no terminal, PASNET.BAT finds the designer by name on a PATH without the build
+// folder, and the session goes on to its end after each.
+TEST(Modeler, TheShippedBatchFilesRunFromAHeadlessSession) {
+  test_support::TempDir dir;
+  for (const char* name : {"PASNET.BAT", "CABNET.BAT", "SPARE.BAT"})
+    fs::copy_file(fs::path(ZENTRA_SOURCE_DIR) / "share" / name, dir.path() / name);
+  const test_support::ProgramRun run =
+      test_support::runBuilt("zentra", {"--keys", "CBFE"},
+                             {.directory = dir.path(), .environment = {{"PATH", "/usr/bin:/bin"}}});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "No program is installed for CABNET.BAT.\nPress Enter to return to ZENTRA. "
+            "No program is installed for SPARE.BAT.\nPress Enter to return to ZENTRA. ");
+  // The designer started, and without a terminal refused to run.
+  EXPECT_NE(run.err.find("vantorex: "), std::string::npos) << run.err;
 }
 
 }  // namespace
