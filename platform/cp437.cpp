@@ -80,10 +80,7 @@ uint8_t unicodeToCp437(char32_t codepoint) {
   return cp437CodeOf(codepoint).value_or('?');
 }
 
-namespace {
-
-// The character at `at` and its length in bytes; length 0 when the bytes are not UTF-8.
-std::pair<char32_t, std::size_t> decodeUtf8(std::string_view text, std::size_t at) {
+Utf8Character decodeUtf8(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
   if (lead < 0x80) return {lead, 1};
@@ -113,8 +110,6 @@ std::string codepointName(char32_t codepoint) {
   std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codepoint));
   return text;
 }
-
-}  // namespace
 
 Result<std::string> utf8ToCp437(std::string_view text) {
   std::string out;

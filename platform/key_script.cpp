@@ -77,46 +77,8 @@ std::optional<KeyPress> namedKey(std::string_view name) {
   return std::nullopt;
 }
 
-// One decoded character of the script with the byte range it came from.
-struct Decoded {
-  char32_t codepoint;
-  std::size_t length;  // bytes; 0 when the bytes are not UTF-8
-};
-
-Decoded decodeUtf8(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length;
-  char32_t value;
-  char32_t minimum;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return {0, 0};
-  }
-  if (at + length > text.size()) return {0, 0};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
-    value = (value << 6) | (byte(at + i) & 0x3F);
-  }
-  // Overlong forms, surrogates and values past Unicode are not UTF-8.
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {0, 0};
-  return {value, length};
-}
-
 Error scriptError(std::size_t position, const std::string& what) {
   return failure("key script, position " + std::to_string(position) + ": " + what);
-}
-
-std::string codepointName(char32_t codepoint) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codepoint));
-  return text;
 }
 
 }  // namespace
@@ -126,7 +88,7 @@ Result<std::vector<KeyPress>> parseKeyScript(std::string_view script) {
   std::size_t at = 0;        // byte offset
   std::size_t position = 1;  // character position of `at`, counted from 1
   while (at < script.size()) {
-    const Decoded decoded = decodeUtf8(script, at);
+    const Utf8Character decoded = decodeUtf8(script, at);
     if (decoded.length == 0) return scriptError(position, "the bytes are not UTF-8 text");
     const char32_t c = decoded.codepoint;
     if (c == U'{') {
