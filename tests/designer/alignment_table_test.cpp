@@ -23,6 +23,7 @@ TEST(AlignmentTable, TakesTheFirstRowNotBelowTheRatio) {
     float ratio;
     float rowRatio, a, b, g;
   };
+  // Expected rows read off kOrder3Rows above.
   const Case cases[] = {
       {2.0f, 3, 1.5f, 1.6f, 0.9f},       // below the table: the first row
       {3.0f, 3, 1.5f, 1.6f, 0.9f},       // equal ratio: that row
@@ -31,7 +32,8 @@ TEST(AlignmentTable, TakesTheFirstRowNotBelowTheRatio) {
   };
   for (const Case& c : cases) {
     auto row = lookUpAlignment(AlignmentTable::kTsgpp, c.ratio, dir.path());
-    ASSERT_TRUE(row.ok()) << c.ratio << ": " << row.error();
+    EXPECT_TRUE(row.ok()) << c.ratio << ": " << (row.ok() ? "" : row.error());
+    if (!row.ok()) continue;
     EXPECT_EQ(row.value().ratio, c.rowRatio) << c.ratio;
     EXPECT_EQ(row.value().a, c.a) << c.ratio;
     EXPECT_EQ(row.value().b, c.b) << c.ratio;
@@ -58,6 +60,7 @@ TEST(AlignmentTable, TheFiftyNinthRowStandsAboveTheTable) {
     text += std::to_string(3 + i * 0.5) + " 1 1 " + std::to_string(i + 1) + "\r\n";
   dir.write("TSGPN.DTA", text);
   // Rows 60 and 61 would match 32.5 but only 59 rows are read; nothing after them is touched.
+  // Row 59 has the ratio 3 + 58 x 0.5 = 32 and its row number as g.
   auto row = lookUpAlignment(AlignmentTable::kTsgpn, 32.5f, dir.path());
   ASSERT_TRUE(row.ok()) << row.error();
   EXPECT_EQ(row.value().ratio, 32.0f);
@@ -83,8 +86,10 @@ TEST(AlignmentTable, ReportsFilesThatCannotBeUsed) {
   };
   for (const Case& c : cases) {
     auto row = lookUpAlignment(c.table, c.ratio, dir.path());
-    ASSERT_FALSE(row.ok()) << c.message;
-    EXPECT_EQ(row.error(), c.message);
+    if (row.ok())
+      ADD_FAILURE() << c.message << ": accepted";
+    else
+      EXPECT_EQ(row.error(), c.message);
   }
   // The short files still serve ratios their rows reach.
   EXPECT_TRUE(lookUpAlignment(AlignmentTable::kTsgpp, 3.2f, dir.path()).ok());

@@ -216,6 +216,7 @@ TEST(DesignCommand, EntriesAreRoundedAsTheEntryScreensRoundThem) {
     const char* frequency;
     int16_t expectedOrder, expectedHz;
   };
+  // Rounded half to even, as the entry screens round: 2.5 to 2, 3.5 to 4, 50.5 to 50, 51.5 to 52.
   const Case cases[] = {{"1.4", "50.5", 1, 50},     {"2.5", "51.5", 2, 52},
                         {"3.5", "20000", 4, 20000}, {"+2", "2.5e3", 2, 2500},
                         {"2.", "25E+2", 2, 2500},   {".2e1", "2500.", 2, 2500}};
@@ -243,7 +244,8 @@ TEST(DesignCommand, ThreeWayPartsList) {
   const DesignModel& design = result.value();
   EXPECT_EQ(design.drivers[3].polarity, "Y");
   EXPECT_EQ(design.drivers[2].description, "Tweeter" + std::string(45, ' '));
-  EXPECT_FLOAT_EQ(design.higherFrequencyHz, 3150);  // the row of ratio 10.5
+  // 3060 / 300 = 10.2: the shipped TSGPP.DTA's next row is 10.5, and 300 x 10.5 = 3150.
+  EXPECT_FLOAT_EQ(design.higherFrequencyHz, 3150);
   const std::string parts = partsListText(design, 3060);
   for (const char* text : {"VANTOREX design: 3 ways, order 3, APC\n",
                            "Higher frequency: 3150 Hz (adjusted from 3060 Hz)\n",
@@ -265,7 +267,8 @@ TEST(DesignCommand, ComponentNamesFollowTheSchematics) {
   three.family = "cpc";
   auto threeWay = runDesignRequest(three);
   ASSERT_TRUE(threeWay.ok());
-  // First digit: 1 low-pass, 2 band-pass (slot 3), 3 high-pass (slot 2).
+  // Read off the ladders: L or C as element k is; in three ways a first digit (1 low-pass,
+  // 2 band-pass in slot 3, 3 high-pass in slot 2); then k.
   const std::pair<int, int> at[] = {{1, 1}, {1, 4}, {3, 8}, {3, 5}, {3, 4}, {2, 2}};
   const char* names[] = {"C11", "L14", "C28", "L25", "L24", "C32"};
   for (int i = 0; i < 6; ++i)
@@ -298,6 +301,7 @@ TEST(DesignCommand, TheProgram) {
                 "8,8", "--export", (dir.path() / "OUT.MOD").string(), "--parts"});
   EXPECT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(dir.read("OUT.MOD"), exportText(design.value()));
+  // Worked by hand in 32-bit float: L1 = 8 / (6.28318 x 1000), C1 = 0.1591551 / (1000 x 8).
   EXPECT_NE(toFile.out.find("  L1 = 1.273241 mH\n  Rw = 8 ohms\n"), std::string::npos)
       << toFile.out;
   EXPECT_NE(toFile.out.find("  C1 = 19.89439 µF\n  Rt = 8 ohms\n"), std::string::npos)

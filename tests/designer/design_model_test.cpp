@@ -27,7 +27,7 @@ TEST(DesignModel, NewDesignClearsTheSlotsButKeepsTheEntries) {
   design.drivers[1].polarity = "Y";
   design.drivers[1].sensitivityDb = 90;
   designTwoWay(design);
-  ASSERT_EQ(design.drivers[2].crossoverChoice, 6);
+  ASSERT_EQ(design.drivers[2].crossoverChoice, 6);  // the second-order high-pass
 
   startNewDesign(design);
   EXPECT_EQ(design.modelExists, 1);

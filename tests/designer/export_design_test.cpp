@@ -69,6 +69,8 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST(ExportDesign, TwoWayOrderOneByteForByte) {
+  // Worked by hand in 32-bit float at 7 digits: L = 8 / (6.28318 x 1000), C = 0.1591551 /
+  // (1000 x 8); the lines as the model file's record layout and number text form give them.
   const std::string blanks(52, ' ');
   const std::string driver1 =
       " 0 \r\n 0 \r\nN\r\n 90 \r\n 0             0 \r\n 2 \r\n 8 \r\n"
@@ -100,7 +102,7 @@ TEST(ExportDesign, ThreeWayOrderFourLayout) {
   EXPECT_EQ(file[at + 2], "Mid 4in" + std::string(45, ' '));
   EXPECT_EQ(file[at + 3], "No description");
   EXPECT_EQ(file[at + 4], formatTwoDecimals(design.attenuationResistance));
-  EXPECT_EQ(file[at + 5], " 1.60");  // 1.596 dB
+  EXPECT_EQ(file[at + 5], " 1.60");  // 1.596 dB: order 4 CPC at r = 10, three_way_gains.py
 }
 
 TEST(ExportDesign, TwoDecimalForm) {
@@ -108,6 +110,8 @@ TEST(ExportDesign, TwoDecimalForm) {
     float value;
     const char* text;
   };
+  // Worked by hand: the 32-bit value to two decimals, right-aligned in five characters at least;
+  // a tiny negative is " 0.00", never "-0.00".
   const Case cases[] = {{0, " 0.00"},       {1.778f, " 1.78"},   {1.743f, " 1.74"},
                         {-1.5f, "-1.50"},   {99.994f, "99.99"},  {-9.994f, "-9.99"},
                         {-0.001f, " 0.00"}, {99.996f, "100.00"}, {123.456f, "123.46"},
@@ -261,8 +265,10 @@ TEST(ExportDesign, LoadsIntoTheModeler) {
     model.description = "before";
     auto loaded =
         modeler::loadModelFile(model, (dir.path() / "PASSIVE.TMP").string(), "XFILES\\PASSIVE.TMP");
-    ASSERT_TRUE(loaded.ok()) << loaded.error();
-    ASSERT_EQ(model.driverCount, design.driverCount);
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error());
+    if (!loaded.ok()) continue;
+    EXPECT_EQ(model.driverCount, design.driverCount);
+    if (model.driverCount != design.driverCount) continue;
     EXPECT_EQ(model.description, "No description");
     for (int i = 1; i <= design.driverCount; ++i) {
       const DesignDriver& source = design.drivers[i];

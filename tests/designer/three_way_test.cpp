@@ -92,6 +92,8 @@ TEST(ThreeWay, GainAbsorptionFigures) {
     TopologyFamily family;
     double gainDb, ra, bandpassLoad;
   };
+  // fL 300, fH 3000, RM 8: each figure checked against three_way_gains.py beside this file (the
+  // band-pass formulas worked in double); order 1 APC is G = (r + 1) / (r - 1) = 11/9.
   const Case cases[] = {
       {1, TopologyFamily::kApc, 1.743, 1.778, 9.778},
       {1, TopologyFamily::kCpc, 0.872, 0.844, kUnchecked},
@@ -103,8 +105,10 @@ TEST(ThreeWay, GainAbsorptionFigures) {
     SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::string(familyName(c.family)));
     DesignModel design = threeWay(c.order, c.family, true);
     auto outcome = designThreeWay(design);
-    ASSERT_TRUE(outcome.ok()) << outcome.error();
-    ASSERT_EQ(outcome.value().next, ThreeWayNext::kDesigned);
+    EXPECT_TRUE(outcome.ok()) << (outcome.ok() ? "" : outcome.error());
+    if (!outcome.ok()) continue;
+    EXPECT_EQ(outcome.value().next, ThreeWayNext::kDesigned);
+    if (outcome.value().next != ThreeWayNext::kDesigned) continue;
     if (!std::isnan(c.gainDb)) {
       EXPECT_NEAR(design.bandpassGainDb, c.gainDb, 0.0005);
     }
@@ -132,8 +136,9 @@ TEST(ThreeWay, WithoutAbsorptionTheMidDriverIsTheLoad) {
   for (int order = 1; order <= 4; ++order) {
     DesignModel absorbed = threeWay(order, TopologyFamily::kCpc, true);
     DesignModel plain = threeWay(order, TopologyFamily::kCpc, false);
-    ASSERT_TRUE(designThreeWay(absorbed).ok());
-    ASSERT_TRUE(designThreeWay(plain).ok());
+    const bool designed = designThreeWay(absorbed).ok() && designThreeWay(plain).ok();
+    EXPECT_TRUE(designed) << order;
+    if (!designed) continue;
     EXPECT_EQ(plain.attenuationResistance, 0) << order;
     EXPECT_EQ(plain.drivers[3].components[0], 8) << order;
     EXPECT_EQ(plain.drivers[3].sensitivityDb, 90) << order;
@@ -163,7 +168,9 @@ TEST(ThreeWay, SectionsAddUpToTheirTargets) {
   for (const Case& c : cases) {
     SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::string(familyName(c.family)));
     DesignModel design = threeWay(c.order, c.family, c.absorb);
-    ASSERT_TRUE(designThreeWay(design).ok());
+    const bool designed = designThreeWay(design).ok();
+    EXPECT_TRUE(designed);
+    if (!designed) continue;
     EXPECT_LT(worstDeviationDb(design, c.target, 10, c.highHz), c.toleranceDb);
     EXPECT_LT(denominatorProductSpread(design), c.spread);
     for (int slot = 1; slot <= 3; ++slot)
@@ -173,11 +180,15 @@ TEST(ThreeWay, SectionsAddUpToTheirTargets) {
 }
 
 TEST(ThreeWay, SectionsPerOrder) {
+  // Low-pass, high-pass and band-pass of each order: the ladders' choices and their component
+  // counts with k0 (one more than the order; the band-pass 2n + 1).
   const int choices[5][3] = {{}, {2, 3, 4}, {5, 6, 7}, {8, 9, 10}, {11, 12, 13}};
   const int counts[5][3] = {{}, {2, 2, 3}, {3, 3, 5}, {4, 4, 7}, {5, 5, 9}};
   for (int order = 1; order <= 4; ++order) {
     DesignModel design = threeWay(order, TopologyFamily::kCpc, false);
-    ASSERT_TRUE(designThreeWay(design).ok());
+    const bool designed = designThreeWay(design).ok();
+    EXPECT_TRUE(designed) << order;
+    if (!designed) continue;
     for (int slot = 1; slot <= 3; ++slot) {
       EXPECT_EQ(design.drivers[slot].crossoverChoice, choices[order][slot - 1]) << order;
       EXPECT_EQ(design.drivers[slot].componentCount(), counts[order][slot - 1]) << order;
@@ -230,7 +241,8 @@ TEST(ThreeWay, FrequenciesItCannotTakeAreAskedAgain) {
     ThreeWayOptions options;
     options.ratioReentered = c.ratioReentered;
     auto outcome = designThreeWay(design, options);
-    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_TRUE(outcome.ok()) << (outcome.ok() ? "" : outcome.error());
+    if (!outcome.ok()) continue;
     EXPECT_EQ(outcome.value().next, c.next);
     EXPECT_EQ(outcome.value().message, c.message);
     if (c.next != ThreeWayNext::kDesigned) {
@@ -254,12 +266,14 @@ TEST(ThreeWay, ApcOrdersThreeAndFourTakeTheirTableRow) {
     char midPolarity;
     float higherHz;
   };
+  // 2040 / 200 = 10.2: the row 10.5 (200 x 10.5 = 2100) of TSGPP.DTA and FSGP.DTA, 11 of TSGPN.DTA.
   const Case cases[] = {{3, 'N', 2100}, {3, 'Y', 2200}, {4, 'N', 2100}, {4, 'Y', 2100}};
   for (const Case& c : cases) {
     SCOPED_TRACE("order " + std::to_string(c.order) + " mid " + c.midPolarity);
     DesignModel design = threeWay(c.order, TopologyFamily::kApc, false, 200, 2040, c.midPolarity);
     auto outcome = designThreeWay(design, {false, dir.path()});
-    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_TRUE(outcome.ok()) << (outcome.ok() ? "" : outcome.error());
+    if (!outcome.ok()) continue;
     EXPECT_EQ(outcome.value().next, ThreeWayNext::kDesigned);
     EXPECT_FLOAT_EQ(design.higherFrequencyHz, c.higherHz);
     EXPECT_EQ(design.validForApc, 1);
@@ -279,7 +293,8 @@ TEST(ThreeWay, AnUnreadableTableLeavesTheDesignAsItWas) {
     design.drivers[1].crossoverChoice = 11;
     const std::string before = design.drivers[1].description;
     auto outcome = designThreeWay(design, {false, dir.path()});
-    ASSERT_FALSE(outcome.ok()) << order;
+    EXPECT_FALSE(outcome.ok()) << order;
+    if (outcome.ok()) continue;
     EXPECT_EQ(outcome.error(), order == 3 ? (dir.path() / "TSGPP.DTA").string() +
                                                 ": cannot open (No such file or directory)"
                                           : "FSGP.DTA: the file ends in row 2, before a row with a "
@@ -335,8 +350,10 @@ TEST(ThreeWay, EveryShippedTableRowGivesAFlatSum) {
       DesignModel design =
           threeWay(c.order, TopologyFamily::kApc, true, fL, fL * entered, c.midPolarity);
       auto outcome = designThreeWay(design, {entered < 3 || entered > 31, share});
-      ASSERT_TRUE(outcome.ok()) << outcome.error();
-      ASSERT_EQ(outcome.value().next, ThreeWayNext::kDesigned);
+      EXPECT_TRUE(outcome.ok()) << (outcome.ok() ? "" : outcome.error());
+      if (!outcome.ok()) continue;
+      EXPECT_EQ(outcome.value().next, ThreeWayNext::kDesigned);
+      if (outcome.value().next != ThreeWayNext::kDesigned) continue;
       EXPECT_FLOAT_EQ(design.higherFrequencyHz, fL * static_cast<float>(row[0]));
       EXPECT_LT(worstDeviationDb(design, c.target, 10, 100000), 0.01);
       for (int slot = 1; slot <= 3; ++slot)

@@ -33,6 +33,7 @@ TEST(TwoWay, FirstOrderAtOneKilohertz) {
   const DesignModel design = twoWay(1, TopologyFamily::kApc);
   EXPECT_EQ(design.drivers[1].crossoverChoice, 2);
   EXPECT_EQ(design.drivers[2].crossoverChoice, 3);
+  // L = R / (2 pi f) = 8 / 6283.18 H, C = 1 / (2 pi f R) F, both at -3.01 dB = 20 log10(1/sqrt 2).
   EXPECT_NEAR(design.drivers[1].components[1] * 1000, 1.27324, 0.000005);  // mH
   EXPECT_NEAR(design.drivers[2].components[1] * 1e6, 19.894, 0.0005);      // uF
   EXPECT_EQ(design.drivers[1].components[0], 8);
@@ -58,6 +59,7 @@ struct SumCase {
 constexpr double kUnchecked = std::numeric_limits<double>::quiet_NaN();
 
 TEST(TwoWay, SectionsAddUpToTheirAlignment) {
+  // Levels at the crossover: -3.01 dB = 20 log10(1/sqrt 2), -6.02 dB = 20 log10(1/2).
   const SumCase cases[] = {
       {1, TopologyFamily::kApc, Target::kSum, 1e-5, -3.01, 1, 1},
       {1, TopologyFamily::kCpc, Target::kSum, 1e-5, -3.01, 1, 1},
@@ -100,7 +102,8 @@ TEST(TwoWay, SectionsAddUpToTheirAlignment) {
   }
 }
 
-// 1 / low-pass, normalised with w, is the alignment's polynomial in x = s / w.
+// 1 / low-pass, normalised with w, is the alignment's polynomial in x = s / w: for APC
+// (x^2 + sqrt2 x + 1)^2, for CPC the fourth-order Butterworth polynomial, both at 4 digits.
 TEST(TwoWay, FourthOrderDenominators) {
   struct Case {
     TopologyFamily family;
@@ -133,7 +136,8 @@ TEST(TwoWay, ComponentsScaleWithFrequencyAndImpedance) {
     for (int slot = 1; slot <= 2; ++slot) {
       const DesignDriver& a = base.drivers[slot];
       const DesignDriver& b = scaled.drivers[slot];
-      ASSERT_EQ(a.crossoverChoice, b.crossoverChoice);
+      EXPECT_EQ(a.crossoverChoice, b.crossoverChoice) << "order " << order << " slot " << slot;
+      if (a.crossoverChoice != b.crossoverChoice) continue;
       for (int k = 1; k < a.componentCount(); ++k) {
         const bool inductor = ladder::isInductor(a.crossoverChoice, k);
         EXPECT_NEAR(b.components[k] / a.components[k], inductor ? 0.25 : 1.0, 1e-6)

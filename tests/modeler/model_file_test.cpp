@@ -87,6 +87,8 @@ SpeakerModel twoDriverModel() {
   return model;
 }
 
+// Worked by hand from twoDriverModel(): the number text form (" .5 ", " 5.63E-06 ") and the
+// 14-character print zones of the lines that hold two or three values.
 const char* const kTwoDriverLines[] = {
     " 2 ",
     // driver 1: the five lines of a driver with nothing optional
@@ -351,7 +353,8 @@ TEST(ModelFileRead, Descriptions) {
     model.description = "Shown before";
     model.drivers[2].description = "left from the last model";
     auto status = readModelText(model, crlf(records + c.tail));
-    ASSERT_TRUE(status) << c.name << ": " << status.error();
+    EXPECT_TRUE(status) << c.name << ": " << (status ? "" : status.error());
+    if (!status) continue;
     EXPECT_EQ(model.drivers[1].description, c.driver1) << c.name;
     EXPECT_EQ(model.drivers[2].description, c.driver2) << c.name;
     EXPECT_EQ(model.description, c.model) << c.name;
@@ -379,6 +382,7 @@ TEST(ModelFileRead, BadInputLeavesTheModelUntouched) {
   std::string seventeen = " 1 \n 0 \n 0 \nN\n 90 0 0 \n 2 \n";
   for (int k = 0; k < 17; ++k) seventeen += " 1 \n";
   seventeen += "-1 \n";
+  // Item numbers counted by hand along each text (count, then a driver's items in file order).
   struct Case {
     const char* name;
     std::string text;
@@ -430,7 +434,8 @@ TEST(ModelFileRead, BadInputLeavesTheModelUntouched) {
   for (const auto& c : cases) {
     SpeakerModel model = before;
     auto status = readModelText(model, crlf(c.text));
-    ASSERT_FALSE(status) << c.name;
+    EXPECT_FALSE(status) << c.name;
+    if (status) continue;
     EXPECT_EQ(status.error(), c.error) << c.name;
     EXPECT_EQ(fileText(model), beforeText) << c.name;
     EXPECT_EQ(model.filePath, before.filePath) << c.name;
@@ -624,7 +629,8 @@ TEST(SampleModels, ReadBackIdentically) {
     const fs::path path = fs::path(ZENTRA_SOURCE_DIR) / "share" / "XFILES" / name;
     SpeakerModel model = emptyModel();
     auto status = loadModelFile(model, path.string(), std::string("XFILES\\") + name);
-    ASSERT_TRUE(status) << status.error();
+    EXPECT_TRUE(status) << name << ": " << (status ? "" : status.error());
+    if (!status) continue;
     EXPECT_GE(model.driverCount, 1) << name;
     EXPECT_TRUE(isPlottable(model)) << name;
     EXPECT_FALSE(model.description.empty()) << name;
@@ -661,7 +667,9 @@ TEST(WalkAllChoices, WriteReadWriteIsStable) {
     model.description = "All networks";
     const std::string first = fileText(model);
     SpeakerModel read = emptyModel();
-    ASSERT_TRUE(readModelText(read, first));
+    const auto status = readModelText(read, first);
+    EXPECT_TRUE(status) << "from choice " << firstChoice << ": " << (status ? "" : status.error());
+    if (!status) continue;
     EXPECT_EQ(fileText(read), first);
     for (int slot = 1; slot <= read.driverCount; ++slot) {
       const DriverParams& d = read.drivers[slot];

@@ -36,6 +36,8 @@ TEST(ZentraShow, GoodAndBadFiles) {
   test_support::ProgramRun shown = runZentra(dir, {"show", "XFILES/TWOWAY.MOD"});
   EXPECT_EQ(shown.status, 0);
   EXPECT_EQ(shown.err, "");
+  // Read off share/XFILES/TWOWAY.MOD: Q = 1 / (2 DR) = 1 / 1.24 and 1 / 1.4; the network's
+  // 5.63E-06 F and 7.2E-04 H in uF and mH.
   for (const std::string& part : std::initializer_list<std::string>{
            "File: XFILES/TWOWAY.MOD\n", "Drivers: 2\n",
            "Model: Two-way bookshelf with a 2nd order crossover",

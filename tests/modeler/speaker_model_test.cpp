@@ -80,7 +80,7 @@ TEST(RecomputeReferenceLevel, TakesAllNineSlots) {
     const char* name;
     std::vector<std::pair<int, float>> sensitivities;  // slot, dB; other slots 0
     std::vector<std::pair<int, float>> steps;
-    double level;
+    double level;  // worked by hand: the largest sensitivity plus half the largest step
   } cases[] = {
       {"empty model", {}, {}, 0},
       {"loudest and step in different slots", {{1, 88}, {2, 91}}, {{1, 3}}, 92.5},

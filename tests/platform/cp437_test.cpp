@@ -20,6 +20,8 @@ TEST(Cp437, EveryCodeHasItsOwnGlyph) {
   EXPECT_EQ(unicodeToCp437(U'\u4E2D'), '?');
 }
 
+// 128-255 checked against python3's cp437 codec; the control-range glyphs (1, 24, 27, 127) are
+// the PC's screen glyphs for those codes.
 TEST(Cp437, KnownGlyphsAndUtf8) {
   const std::pair<uint8_t, char32_t> cases[] = {
       {0x01, U'\u263A'}, {0x18, U'\u2191'}, {0x1B, U'\u2190'}, {0x7F, U'\u2302'},
@@ -37,6 +39,7 @@ TEST(Cp437, FromUtf8) {
     std::string cp437;  // empty with an error
     std::string error;
   };
+  // The bytes checked against python3's cp437 codec, but for the glyphs 1 and 127 as above.
   const Case cases[] = {
       {"Plain ASCII ~", "Plain ASCII ~", ""},
       {"\u00C7\u00FC\u2554\u2550\u03A9\u00A0\u2302", "\x80\x81\xC9\xCD\xEA\xFF\x7F", ""},

@@ -87,6 +87,7 @@ TEST_F(DirectorySearchFiles, AttributesAndSelection) {
     for (const auto& e : entries) text += e.name + ":" + std::to_string(e.attributes) + " ";
     return text;
   };
+  // The DOS attribute bits: 1 read-only, 16 directory (LOCKED, not writable, is 17).
   // Files only: directories need their bit; the pipe, the broken link and the long name are
   // never entries.
   EXPECT_EQ(names(findEntries(dos("*.*"), kAttrReadOnly | kAttrHidden | kAttrSystem)),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@ struct ModeCase {
   int width, height, colours, bitDepth;
 };
 
+// The three plot modes of the PC adapters: 640 x 350 x 16, 640 x 200 x 2, 720 x 348 mono.
 TEST(GraphicsScreen, ModesHaveTheirSizesAndStartCleared) {
   const ModeCase cases[] = {
       {GraphicsMode::kEga, 640, 350, 16, 4},
@@ -39,7 +41,9 @@ TEST(GraphicsScreen, ModesHaveTheirSizesAndStartCleared) {
     EXPECT_EQ(screen.height(), c.height) << "mode " << int(c.mode);
     EXPECT_EQ(screen.colours(), c.colours) << "mode " << int(c.mode);
     EXPECT_EQ(screen.pixels().size(), size_t(c.width) * c.height) << "mode " << int(c.mode);
-    for (uint8_t p : screen.pixels()) ASSERT_EQ(p, 0) << "mode " << int(c.mode);
+    const auto lit = std::count_if(screen.pixels().begin(), screen.pixels().end(),
+                                   [](uint8_t p) { return p != 0; });
+    EXPECT_EQ(lit, 0) << "mode " << int(c.mode) << ": pixels not cleared";
   }
 }
 
@@ -62,6 +66,8 @@ TEST(GraphicsScreen, PixelsAreClippedAndKeepOnlyTheModesColours) {
   EXPECT_EQ(screen.pixel(6, 5), 0);
 }
 
+// The PC's 16 colours: 0xAA for each component that is on, 0x55 added for the bright eight, and
+// brown (6) with its green at 0x55.
 TEST(GraphicsScreen, EgaPaletteIsThePcColours) {
   const auto& palette = egaPalette();
   EXPECT_EQ(palette[1], (Rgb{0x00, 0x00, 0xAA}));  // blue, not red
@@ -86,12 +92,15 @@ TEST(GraphicsScreen, WritesAPalettePngThatReadsBackPixelForPixel) {
         if ((x * 7 + y * 3) % 5 == 0) screen.setPixel(x, y, static_cast<uint8_t>(x + y));
     const auto path = scratchPath("mode" + std::to_string(int(c.mode)) + ".png");
     const Status written = screen.writePng(path.string());
-    ASSERT_TRUE(written.ok()) << written.error();
+    EXPECT_TRUE(written.ok()) << "mode " << int(c.mode) << ": "
+                              << (written.ok() ? "" : written.error());
+    if (!written.ok()) continue;
 
     // The header: signature, size, bit depth, palette colour type.
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_GT(bytes.size(), 33u) << "mode " << int(c.mode);
+    if (bytes.size() <= 33u) continue;
     EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
     const auto be32 = [&](size_t at) {
       return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
@@ -104,12 +113,19 @@ TEST(GraphicsScreen, WritesAPalettePngThatReadsBackPixelForPixel) {
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+    const bool begun = png_image_begin_read_from_file(&image, path.c_str());
+    EXPECT_TRUE(begun) << "mode " << int(c.mode) << ": " << image.message;
+    if (!begun) continue;
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+    const bool read = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+    EXPECT_TRUE(read) << "mode " << int(c.mode) << ": " << image.message;
+    if (!read) continue;
+    // A wrong size is reported by the header checks above; the pixels cannot be compared then.
+    if (int(image.width) != c.width || int(image.height) != c.height) continue;
     const std::vector<Rgb> palette = screen.palette();
-    ASSERT_EQ(int(palette.size()), c.colours);
+    EXPECT_EQ(int(palette.size()), c.colours) << "mode " << int(c.mode);
+    if (int(palette.size()) != c.colours) continue;
     int mismatches = 0;
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) {

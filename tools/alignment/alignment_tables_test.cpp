@@ -54,7 +54,8 @@ IntendedSections intendedSections(const TableKind& kind, const AlignmentRow& row
 TEST(AlignmentTables, ShippedFilesAreTheGeneratorsOutput) {
   for (const TableKind& kind : kTableKinds) {
     auto rows = solveTable(kind);
-    ASSERT_TRUE(rows.ok()) << rows.error();
+    EXPECT_TRUE(rows.ok()) << kind.fileName << ": " << (rows.ok() ? "" : rows.error());
+    if (!rows.ok()) continue;
     EXPECT_EQ(tableText(kind, rows.value()), shippedText(kind)) << kind.fileName;
   }
 }
@@ -64,7 +65,9 @@ TEST(AlignmentTables, OneRowALineForEveryRatioOfTheRange) {
     SCOPED_TRACE(kind.fileName);
     const std::string text = shippedText(kind);
     const std::vector<AlignmentRow> rows = shippedRows(kind);
-    ASSERT_EQ(rows.size(), 59u);
+    EXPECT_EQ(rows.size(), 59u);
+    if (rows.size() != 59u) continue;
+    // The ratios 3.0, 3.5, ... 32.0 that the generator writes, one row each.
     for (int i = 0; i < 59; ++i) EXPECT_EQ(rows[i].ratio, 3.0 + 0.5 * i) << "row " << i + 1;
     EXPECT_EQ(rows.back().ratio, 32.0);
 
@@ -73,13 +76,13 @@ TEST(AlignmentTables, OneRowALineForEveryRatioOfTheRange) {
     int count = 0;
     while (std::getline(lines, line)) {
       ++count;
-      ASSERT_FALSE(line.empty());
-      ASSERT_EQ(line.back(), '\r') << "line " << count;
+      EXPECT_TRUE(!line.empty() && line.back() == '\r') << "line " << count << ": no CR LF";
       // Each value starts at a 14-character print zone: a sign or a blank there, a digit or a
       // point after it.
       for (int k = 0; k < kind.order + 1; ++k) {
         const std::size_t at = 14 * k;
-        ASSERT_LT(at + 1, line.size()) << "line " << count;
+        EXPECT_LT(at + 1, line.size()) << "line " << count << " zone " << k;
+        if (at + 1 >= line.size()) break;
         EXPECT_TRUE(line[at] == ' ' || line[at] == '-') << "line " << count << " zone " << k;
         EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(line[at + 1])) || line[at + 1] == '.')
             << "line " << count << " zone " << k;
@@ -120,16 +123,22 @@ TEST(AlignmentTables, ApproachTheTwoWayAlignmentsAsTheRatioGrows) {
     // Far beyond the table the same branch of solutions closes in on the limit.
     AlignmentRow start = last;
     AlignmentRow previous = last;
+    bool solved = true;
     for (double ratio : {320.0, 3200.0, 32000.0}) {
       start.g *= std::pow(ratio / start.ratio, kind.order / 2.0);  // g grows as r^(n/2)
       start.ratio = ratio;
       auto far = solveAlignment(kind, start);
-      ASSERT_TRUE(far.ok()) << far.error();
+      EXPECT_TRUE(far.ok()) << ratio << ": " << (far.ok() ? "" : far.error());
+      if (!far.ok()) {
+        solved = false;  // the next start needs this solution
+        break;
+      }
       const AlignmentRow target = largeRatioLimit(kind, ratio);
       EXPECT_LT(std::fabs(far.value().a - target.a), std::fabs(previous.a - target.a)) << ratio;
       EXPECT_LT(std::fabs(far.value().b - target.b), std::fabs(previous.b - target.b)) << ratio;
       start = previous = far.value();
     }
+    if (!solved) continue;
     EXPECT_NEAR(previous.a, largeRatioLimit(kind, 1).a, 0.01);
     EXPECT_NEAR(previous.b, largeRatioLimit(kind, 1).b, 0.01);
     EXPECT_NEAR(previous.c, largeRatioLimit(kind, 1).c, 0.01);
@@ -186,6 +195,7 @@ TEST(ThreeWaySections, SumCheckCatchesAWrongPolarityOrGain) {
 }
 
 TEST(AllPassResidual, SquaredMagnitudeOfKnownPolynomials) {
+  // Worked by hand: Re^2 + Im^2 of p(jw) multiplied out, as coefficients of w^0, w^2, w^4 ...
   const struct {
     std::vector<double> p, want;
   } cases[] = {
@@ -197,7 +207,8 @@ TEST(AllPassResidual, SquaredMagnitudeOfKnownPolynomials) {
   };
   for (const auto& c : cases) {
     const std::vector<double> got = squaredMagnitudeCoefficients(c.p);
-    ASSERT_EQ(got.size(), c.want.size());
+    EXPECT_EQ(got.size(), c.want.size()) << "p[1] " << c.p[1];
+    if (got.size() != c.want.size()) continue;
     for (std::size_t m = 0; m < got.size(); ++m)
       EXPECT_NEAR(got[m], c.want[m], 1e-12) << "p[1] " << c.p[1] << ", w^" << 2 * m;
   }
