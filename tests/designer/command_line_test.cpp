@@ -86,12 +86,12 @@ TEST_F(CommandLine, EmptyFileNamesAndKeyFilesThatAreNoScriptsAreRefused) {
   const Case cases[] = {
       {"export", "vantorex", design({"--export", ""}), "vantorex: --export" + empty},
       {"model", "zentra", {"show", ""}, "zentra: MODEL" + empty},
-      {"dump", "zentra", {"--keys", "E", "--dump", ""}, "zentra: --dump" + empty},
+      {"dump", "zentra", {"--keys", "e", "--dump", ""}, "zentra: --dump" + empty},
       {"attribute dump",
        "vantorex",
        {"--keys", "E", "--dump-attrs", ""},
        "vantorex: --dump-attrs" + empty},
-      {"picture dump", "zentra", {"--keys", "E", "--dump-png", ""}, "zentra: --dump-png" + empty},
+      {"picture dump", "zentra", {"--keys", "e", "--dump-png", ""}, "zentra: --dump-png" + empty},
       {"keys file", "vantorex", {"--keys-file", ""}, "vantorex: --keys-file" + empty},
       {"keys file is a folder",
        "zentra",
@@ -120,7 +120,7 @@ TEST_F(CommandLine, WrittenOutputAndHeadlessRunsSucceed) {
   const Case cases[] = {
       {"show", "zentra", {"show", "XFILES/TWOWAY.MOD"}, ""},
       {"design", "vantorex", design({}), ""},
-      {"zentra headless", "zentra", {"--keys", "E", "--dump", "page.txt"}, ""},
+      {"zentra headless", "zentra", {"--keys", "e", "--dump", "page.txt"}, ""},
       {"vantorex headless", "vantorex", {"--keys", "x"}, ""},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,272 @@
+#include "modeler/main_menu.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "modeler/printer_settings.h"
+#include "numtext/number_text.h"
+
+namespace modeler {
+namespace {
+
+constexpr int kMenuBackground = 16;  // black on blue
+constexpr int kFrameAttribute = 30;  // yellow on blue
+constexpr int kTitleAttribute = 79;  // white on red
+constexpr int kItemAttribute = 27;   // light cyan on blue
+constexpr int kKeyAttribute = 112;   // black on light grey
+constexpr int kShadowAttribute = 8;  // dark grey on black
+constexpr int kExitAttribute = 7;    // light grey on black
+constexpr std::string_view kFilePattern = "XFILES\\*.*";
+constexpr std::string_view kFolderPrefix = "XFILES\\";
+
+platform::FileLayer& fileLayerOf(Modeler& modeler) {
+  return modeler.services.files ? *modeler.services.files : platform::hostFiles();
+}
+
+struct MenuRow {
+  int row;
+  std::string_view leftText, leftKey, rightText, rightKey;
+};
+constexpr MenuRow kMenuRows[] = {
+    {9, "     Clear everything  ", " ! ", "", ""},
+    {11, "     Load model        ", " L ", "     Crossover program    ", " C "},
+    {13, "     Save model        ", " S ", "     Box program          ", " B "},
+    {15, "     Modify model      ", " M ", "     Free                 ", " F "},
+    {17, "     Exit to system    ", " E ", "     Delete file          ", " * "},
+    {19, "     Printer setup     ", " P ", "     Options              ", " O "},
+    {21, "     Response curve for                                 ", " R ", "", ""},
+};
+constexpr int kResponseRow = 21;
+
+struct BatchCommand {
+  char key;
+  std::string_view file;
+};
+constexpr BatchCommand kBatchCommands[] = {
+    {'C', "PASNET.BAT"},
+    {'B', "CABNET.BAT"},
+    {'F', "SPARE.BAT"},
+};
+
+// 80 characters of `attribute` at the row: `left` from column 2, `right` ending at column 79.
+void writeBar(screenkit::ScreenKit& kit, int row, std::string_view left, std::string_view right,
+              int attribute) {
+  std::string bar(80, ' ');
+  bar.replace(1, left.size(), left);
+  bar.replace(79 - right.size(), right.size(), right);
+  kit.writeText(bar, row, 1, attribute);
+}
+
+void drawStatus(Modeler& modeler) {
+  screenkit::ScreenKit& kit = modeler.kit;
+  const ModelerSettings& settings = modeler.settings;
+  kit.paintRect(9, 44, 9, 69, 17);  // hides whatever status text was there
+  kit.writeText(settings.qMode == 0 ? "DR/" : "Q /", 9, 46, kItemAttribute);
+  kit.writeText(settings.resolution + "/", 9, 50, kFrameAttribute);
+  const std::string range =
+      numtext::screenNumber(static_cast<float>(static_cast<int>(settings.lowLimitHz))) + " -" +
+      numtext::screenNumber(settings.highLimitHz);
+  kit.writeText(range, 9, 55, kItemAttribute);
+}
+
+std::string loadedName(const SpeakerModel& model) {
+  std::string name = model.filePath.starts_with(kFolderPrefix)
+                         ? model.filePath.substr(kFolderPrefix.size())
+                         : model.filePath;
+  name.resize(12, ' ');
+  return name;
+}
+
+// The message of a batch file that could not run, framed like the dialogs, until a key.
+void showBatchFailure(Modeler& modeler, const std::string& message) {
+  screenkit::ScreenKit& kit = modeler.kit;
+  constexpr int kAttribute = 79;  // white on red
+  const std::string text = message.substr(0, 70);
+  const int width = std::max(static_cast<int>(text.size()), 24) + 4;
+  const int left = (80 - width) / 2 + 1;
+  showWindow(kit, 10, left, 14, left + width - 1, kAttribute);
+  kit.writeText(text, 11, left + 2, kAttribute);
+  kit.writeText("Press any key to return.", 13, left + 2, kAttribute);
+  kit.flushKeyboard();
+  kit.screen().readKey();
+}
+
+void runBatchCommand(Modeler& modeler, const BatchCommand& command) {
+  screenkit::ScreenKit& kit = modeler.kit;
+  kit.clearRect(1, 1, 25, 80, 0);
+  kit.screen().present();
+  auto ran = modeler.services.runner
+                 ? modeler.services.runner->runBatch(std::string(command.file))
+                 : platform::Result<int>(platform::failure(
+                       "cannot run " + std::string(command.file) + ": no program runner"));
+  modeler.lastCommand = 0;
+  scanModelFiles(modeler);
+  if (!ran) showBatchFailure(modeler, ran.error());
+  drawMainMenu(modeler);
+}
+
+// Reads keys until Y (true) or N (false).
+bool answeredYes(Modeler& modeler) {
+  modeler.kit.flushKeyboard();
+  for (;;) {
+    const platform::KeyPress key = modeler.kit.screen().readKey();
+    if (key.ascii == 'Y') return true;
+    if (key.ascii == 'N') return false;
+  }
+}
+
+enum class Outcome { kIgnored, kRedrawn, kExit };
+
+// One accepted or ignored menu key. Commands whose screens are still to come take nothing.
+Outcome dispatch(Modeler& modeler, char key) {
+  SpeakerModel& model = modeler.model;
+  switch (key) {
+    case '!':
+      modeler.lastCommand = key;
+      if (model.modified) {
+        confirmUnsavedDialog(modeler);
+        const platform::KeyPress answer = modeler.kit.screen().readKey();
+        if (answer.ascii == 'Y') clearEverything(modeler);
+      } else {
+        clearEverything(modeler);
+      }
+      drawMainMenu(modeler);
+      return Outcome::kRedrawn;
+    case 'E':
+      modeler.lastCommand = key;
+      if (!model.modified) return Outcome::kExit;
+      modeler.kit.writeText(">       EXITING       <", 17, 14, 140);
+      confirmUnsavedDialog(modeler);
+      if (answeredYes(modeler)) return Outcome::kExit;
+      drawMainMenu(modeler);
+      return Outcome::kRedrawn;
+    case 'C':
+    case 'B':
+    case 'F':
+      modeler.lastCommand = key;
+      for (const BatchCommand& command : kBatchCommands)
+        if (command.key == key) runBatchCommand(modeler, command);
+      return Outcome::kRedrawn;
+    case 'O':  // options box
+    case 'P':  // printer setup
+    case 'M':  // parameter editor
+      return Outcome::kIgnored;
+    case 'L':  // file browser
+      return Outcome::kIgnored;
+    case '*':  // delete the loaded file
+      return Outcome::kIgnored;
+    case 'S':  // save
+      return Outcome::kIgnored;
+    case 'R':  // response plot
+      return Outcome::kIgnored;
+    default:
+      return Outcome::kIgnored;
+  }
+}
+
+}  // namespace
+
+void showWindow(screenkit::ScreenKit& kit, int top, int left, int bottom, int right,
+                int attribute) {
+  kit.drawBox(top, left, bottom, right, 2, attribute);
+  kit.clearRect(top + 1, left + 1, bottom - 1, right - 1, attribute);
+  kit.paintRect(bottom + 1, left + 1, bottom + 1, right, kShadowAttribute);
+  kit.paintRect(top + 1, right + 1, bottom + 1, right + 1, kShadowAttribute);
+}
+
+void confirmUnsavedDialog(Modeler& modeler) {
+  screenkit::ScreenKit& kit = modeler.kit;
+  showWindow(kit, 2, 22, 9, 58, 116);
+  kit.writeText("\xB5 Are you sure ? \xC6", 2, 32, 116);
+  kit.writeText("The current file has NOT been", 4, 25, 112);
+  kit.writeText("saved since modified.", 5, 25, 112);
+  const std::string_view question = modeler.lastCommand == 'E'   ? "Exit without saving?  <Y>  <N>"
+                                    : modeler.lastCommand == '!' ? "Clear without saving?  <Y>  <N>"
+                                                                 : "Load without saving?  <Y>  <N>";
+  kit.writeText(question, 7, 25, 113);
+}
+
+void scanModelFiles(Modeler& modeler) {
+  platform::FileLayer& layer = fileLayerOf(modeler);
+  FileList& list = modeler.files;
+  // Beyond kMaxFiles the first ones found are kept.
+  const int count = std::min(screenkit::countFiles(kFilePattern, layer), kMaxFiles);
+  list.entries.fill("");
+  list.entries[0] = std::string(kFilePattern);
+  for (int i = 1; i <= count; ++i) list.entries[i] = std::string(12, ' ');
+  screenkit::listFiles(std::span<std::string>(list.entries.data(), count + 1), layer);
+  screenkit::sortStrings(std::span<std::string>(list.entries.data() + 1, count), count, 0);
+  list.count = count;
+}
+
+void clearEverything(Modeler& modeler) {
+  modeler.files = FileList{};
+  modeler.plotCurve = PlotCurve{};
+  modeler.savedCurve = PlotCurve{};
+  clearModel(modeler.model);
+  SpeakerModel& model = modeler.model;
+  model.driverCount = 0;
+  model.filePath.clear();
+  model.modified = false;
+  modeler.kit.capsLockOn();
+  modeler.adapterClass = modeler.kit.detectDisplay();
+  model.description.clear();
+  modeler.settings.resolution = "LOW ";
+  modeler.settings.lowLimitHz = 11.52001f;
+  modeler.settings.highLimitHz = 40000;
+  model.editedSinceClear = false;
+  model.referenceLevel = 0;
+  scanModelFiles(modeler);
+}
+
+void startModeler(Modeler& modeler) {
+  modeler.settings.qMode = 0;
+  modeler.settings.printerKind = " ";
+  readPrinterSettings(modeler.settings, fileLayerOf(modeler));
+  clearEverything(modeler);
+}
+
+void drawMainMenu(Modeler& modeler) {
+  screenkit::ScreenKit& kit = modeler.kit;
+  const SpeakerModel& model = modeler.model;
+  kit.page().cursorShape = platform::CursorShape{.startLine = 32, .endLine = 0};
+  kit.clearRect(1, 1, 25, 80, kMenuBackground);
+  kit.drawBox(1, 1, 25, 80, 1, kFrameAttribute);
+  writeBar(kit, 1, "ZENTRA", "Version " ZENTRA_VERSION, kTitleAttribute);
+  kit.writeText(" A Loudspeaker Modeling Program ", 4, 25, kFrameAttribute);
+  kit.writeText("Drivers, crossovers and their response", 6, 22, kFrameAttribute);
+  writeBar(kit, 25, "ZENTRA loudspeaker modeler", "Version " ZENTRA_VERSION, kTitleAttribute);
+  kit.drawBox(8, 12, 22, 71, 3, 31);
+  const bool responseRow = !model.filePath.empty() || model.editedSinceClear;
+  for (const MenuRow& item : kMenuRows) {
+    if (item.row == kResponseRow && !responseRow) continue;
+    kit.writeText(item.leftText, item.row, 14, kItemAttribute);
+    kit.writeText(item.leftKey, item.row, 15, kKeyAttribute);
+    if (item.rightText.empty()) continue;
+    kit.writeText(item.rightText, item.row, 44, kItemAttribute);
+    kit.writeText(item.rightKey, item.row, 45, kKeyAttribute);
+  }
+  drawStatus(modeler);
+  if (modeler.settings.printerKind != " ") kit.writeText("Printer is setup", 19, 19, 26);
+  if (!model.filePath.empty())
+    kit.writeText(" Model loaded: " + loadedName(model) + " ", 21, 40, 12);
+  kit.writeText(model.description, 23, 13, kItemAttribute);
+}
+
+int runMainMenu(Modeler& modeler) {
+  screenkit::ScreenKit& kit = modeler.kit;
+  drawMainMenu(modeler);
+  for (;;) {
+    kit.capsLockOn();
+    kit.flushKeyboard();
+    const platform::KeyPress key = kit.screen().readKey();
+    if (key.extended()) continue;
+    if (dispatch(modeler, static_cast<char>(key.ascii)) == Outcome::kExit) break;
+  }
+  kit.clearRect(1, 1, 25, 80, kExitAttribute);
+  return 0;
+}
+
+}  // namespace modeler

@@ -1,0 +1,35 @@
+#include "modeler/printer_settings.h"
+
+#include "modeler/modeler.h"
+#include "numtext/number_text.h"
+#include "screenkit/file_helpers.h"
+
+namespace modeler {
+
+platform::Result<PrinterSettings> parsePrinterSettings(std::string_view text) {
+  numtext::ItemReader reader(text);
+  auto port = reader.readInteger();
+  if (!port) return platform::failure(port.error());
+  if (port.value() < 1 || port.value() > 3)
+    return platform::failure("printer port " + std::to_string(port.value()) + " is not 1, 2 or 3");
+  std::string kind = reader.readString();
+  if (kind == "NULL") {
+    kind.clear();
+  } else if (kind != "150" && kind != "100") {
+    return platform::failure("printer kind " + numtext::quotedItem(kind) +
+                             " is not 150, 100 or NULL");
+  }
+  return PrinterSettings{static_cast<int16_t>(port.value()), kind};
+}
+
+void readPrinterSettings(ModelerSettings& settings, platform::FileLayer& files) {
+  if (screenkit::fileExists(kPrinterSettingsFile, files) == 0) return;
+  auto text = files.readFile(std::string(kPrinterSettingsFile), platform::kMaxTextFileBytes);
+  if (!text) return;
+  auto read = parsePrinterSettings(text.value());
+  if (!read) return;
+  settings.printerPort = read.value().port;
+  settings.printerKind = read.value().kind;
+}
+
+}  // namespace modeler
