@@ -314,6 +314,114 @@ TEST(MainMenu, ClearEverythingKeepsWhatItShould) {
   EXPECT_EQ(session.page().cell(9, 46).character, 'Q');
 }
 
+// Exit with an unsaved model: EXITING over the Exit item (blinking light red, e), the dialog red
+// on light grey (d) with its lines black (k) and blue (b) on light grey, the shadow (s).
+const test_support::ScreenGolden kExitDialog = {.text = R"(
+ ZENTRA                                                           Version )" ZENTRA_VERSION R"(
+│                    ╔═════════╡ Are you sure ? ╞════════╗                     │
+│                    ║                                   ║                     │
+│                    ║  The current file has NOT been    ║                     │
+│                    ║  saved since modified.            ║                     │
+│                    ║                                   ║e                    │
+│                    ║  Exit without saving?  <Y>  <N>   ║                     │
+│          ╒═════════║                                   ║════════════╕        │
+│          │   !  Cle╚═══════════════════════════════════╝- 40000     │        │
+│          │                                                          │        │
+│          │   L  Load model                 C  Crossover program     │        │
+│          │                                                          │        │
+│          │   S  Save model                 B  Box program           │        │
+│          │                                                          │        │
+│          │   M  Modify model               F  Free                  │        │
+│          │                                                          │        │
+│          │ >       EXITING       <         *  Delete file           │        │
+│          │                                                          │        │
+│          │   P  Printer setup              O  Options               │        │
+│          │                                                          │        │
+│          │                                                          │        │
+│          ╘══════════════════════════════════════════════════════════╛        │
+│                                                                              │
+│                                                                              │
+ ZENTRA loudspeaker modeler                                       Version )" ZENTRA_VERSION R"(
+)",
+                                                .attributes = R"(
+tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
+y                    ddddddddddddddddddddddddddddddddddddd                     y
+y                    ddddddddddddddddddddddddddddddddddddds                    y
+y                    dddkkkkkkkkkkkkkkkkkkkkkkkkkkkkkddddds                    y
+y                    dddkkkkkkkkkkkkkkkkkkkkkddddddddddddds                    y
+y                    ddddddddddddddddddddddddddddddddddddds                    y
+y                    dddbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbdddds                    y
+y          wwwwwwwwwwdddddddddddddddddddddddddddddddddddddswwwwwwwwwwww        y
+y          w ckkkccccdddddddddddddddddddddddddddddddddddddscccccchhhh w        y
+y          w          sssssssssssssssssssssssssssssssssssss           w        y
+y          w ckkkccccccccccccccccccc       ckkkcccccccccccccccccccccc w        y
+y          w                                                          w        y
+y          w ckkkccccccccccccccccccc       ckkkcccccccccccccccccccccc w        y
+y          w                                                          w        y
+y          w ckkkccccccccccccccccccc       ckkkcccccccccccccccccccccc w        y
+y          w                                                          w        y
+y          w eeeeeeeeeeeeeeeeeeeeeee       ckkkcccccccccccccccccccccc w        y
+y          w                                                          w        y
+y          w ckkkccccccccccccccccccc       ckkkcccccccccccccccccccccc w        y
+y          w                                                          w        y
+y          w                                                          w        y
+y          wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww        y
+y                                                                              y
+y                                                                              y
+tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
+)",
+                                                .legend = {{' ', 0x10},
+                                                           {'y', 0x1E},
+                                                           {'t', 0x4F},
+                                                           {'w', 0x1F},
+                                                           {'c', 0x1B},
+                                                           {'k', 0x70},
+                                                           {'h', 0x11},
+                                                           {'d', 0x74},
+                                                           {'b', 0x71},
+                                                           {'s', 0x08},
+                                                           {'e', 0x8C}}};
+
+// With an unsaved model, Exit and Clear ask first. Exit takes Y or N and reads any other key
+// again; Clear takes Y, and any other key keeps the model.
+TEST(MainMenu, AnUnsavedModelIsAskedFor) {
+  struct Case {
+    std::string keys;
+    bool exited;
+    bool modelKept;
+    const test_support::ScreenGolden* screen;
+  };
+  const Case cases[] = {
+      {"e", false, true, &kExitDialog},
+      {"exq", false, true, &kExitDialog},  // read again, the dialog stays
+      {"ey", true, true, &kExited},
+      {"exn", false, true, &kMenuWithoutModel},
+      {"!y", false, false, &kMenuWithoutModel},
+      {"!x", false, true, &kMenuWithoutModel},
+  };
+  for (const Case& c : cases) {
+    MenuSession session;
+    EXPECT_EQ(session.run(c.keys,
+                          [](Modeler& modeler) {
+                            modeler.model.driverCount = 1;
+                            modeler.model.modified = true;
+                          }),
+              c.exited)
+        << c.keys;
+    EXPECT_EQ(session.modeler.model.modified, c.modelKept) << c.keys;
+    EXPECT_EQ(session.modeler.model.driverCount, c.modelKept ? 1 : 0) << c.keys;
+    EXPECT_TRUE(test_support::screenMatches(session.page(), *c.screen)) << c.keys;
+  }
+}
+
+TEST(MainMenu, TheClearDialogAsksToClear) {
+  MenuSession session;
+  session.run("!", [](Modeler& modeler) { modeler.model.modified = true; });
+  std::string question(31, ' ');
+  session.modeler.kit.readScreenText(7, 25, question);
+  EXPECT_EQ(question, "Clear without saving?  <Y>  <N>");
+}
+
 void writeModelFiles(const test_support::TempDir& dir, const std::vector<std::string>& names) {
   fs::create_directories(dir.path() / "XFILES");
   for (const std::string& name : names) dir.write("XFILES/" + name, "");
