@@ -188,10 +188,11 @@ void editField(ScreenKit& kit, std::string& text, int& length, int& exitCode, in
   page.cursorShape = field.savedShape;
 }
 
-FieldExit editField(ScreenKit& kit, std::string& text, const FieldSpec& spec, int entryCode) {
+FieldExit editField(ScreenKit& kit, std::string& text, const FieldLayout& layout, int entryCode) {
   FieldExit result{entryCode, static_cast<int>(text.size())};
-  editField(kit, text, result.length, result.code, spec.numericOnly ? 1 : 0, spec.upperCase ? 1 : 0,
-            spec.exitAttribute, spec.editAttribute, spec.row, spec.column);
+  editField(kit, text, result.length, result.code, layout.numericOnly ? 1 : 0,
+            layout.upperCase ? 1 : 0, layout.exitAttribute, layout.editAttribute, layout.row,
+            layout.column);
   return result;
 }
 

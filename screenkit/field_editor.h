@@ -48,7 +48,7 @@ void editField(ScreenKit& kit, std::string& text, int& length, int& exitCode, in
 
 // Where a field sits and how it is edited, by name, so that a call site cannot swap two of the
 // integers of the long form above.
-struct FieldSpec {
+struct FieldLayout {
   int row;
   int column;
   int editAttribute;
@@ -64,9 +64,9 @@ struct FieldExit {
   bool operator==(const FieldExit&) const = default;
 };
 
-// The long form with the values of `spec`; `entryCode` is kEditNew or one of the resumes. An empty
-// text returns at once as {entryCode, 0}.
-FieldExit editField(ScreenKit& kit, std::string& text, const FieldSpec& spec,
+// The long form with the values of `layout`; `entryCode` is kEditNew or one of the resumes. An
+// empty text returns at once as {entryCode, 0}.
+FieldExit editField(ScreenKit& kit, std::string& text, const FieldLayout& layout,
                     int entryCode = kEditNew);
 
 }  // namespace screenkit

@@ -162,19 +162,19 @@ TEST(EditField, HighCharacterOnTheLastPositionEndsWithItsCode) {
   EXPECT_EQ(refused.exitCode, 13);
 }
 
-TEST(EditField, FieldSpecMembersGoWhereTheyBelong) {
+TEST(EditField, FieldLayoutMembersGoWhereTheyBelong) {
   // Every member different, so that any two swapped show.
-  const FieldSpec spec{.row = 3,
-                       .column = 7,
-                       .editAttribute = 0x4E,
-                       .exitAttribute = 0x2F,
-                       .numericOnly = true,
-                       .upperCase = true};
+  const FieldLayout layout{.row = 3,
+                           .column = 7,
+                           .editAttribute = 0x4E,
+                           .exitAttribute = 0x2F,
+                           .numericOnly = true,
+                           .upperCase = true};
   KitRig rig(keys({key('x'), key('5'), key(13)}));
   CellPage& page = rig.kit.page();
   page.cursorShape = {6, 7};
   std::string text = "ab  ";
-  EXPECT_EQ(editField(rig.kit, text, spec), (FieldExit{13, 2}));
+  EXPECT_EQ(editField(rig.kit, text, layout), (FieldExit{13, 2}));
   EXPECT_EQ(text, "5B  ");
   const CellPage& shown = rig.backend.lastPresented();
   EXPECT_EQ(shown.rowText(3).substr(6, 4), "5B  ");
@@ -188,7 +188,7 @@ TEST(EditField, FieldSpecMembersGoWhereTheyBelong) {
   // The switches off, and a resume through the entry code.
   KitRig plain(keys({key('x'), key(27), ext(kF1)}));
   std::string word = "ab";
-  const FieldSpec off{.row = 1, .column = 1, .editAttribute = 0x70, .exitAttribute = 0x07};
+  const FieldLayout off{.row = 1, .column = 1, .editAttribute = 0x70, .exitAttribute = 0x07};
   EXPECT_EQ(editField(plain.kit, word, off), (FieldExit{27, 2}));
   EXPECT_EQ(word, "xb");
   EXPECT_EQ(editField(plain.kit, word, off, kEditResumeCursor), (FieldExit{-59, 2}));
@@ -197,7 +197,8 @@ TEST(EditField, FieldSpecMembersGoWhereTheyBelong) {
   // An empty text comes back at once with the entry code.
   KitRig none;
   std::string empty;
-  EXPECT_EQ(editField(none.kit, empty, spec, kEditResumeColumn), (FieldExit{kEditResumeColumn, 0}));
+  EXPECT_EQ(editField(none.kit, empty, layout, kEditResumeColumn),
+            (FieldExit{kEditResumeColumn, 0}));
 }
 
 static_assert(!std::is_copy_constructible_v<platform::Screen>);
