@@ -5,36 +5,46 @@
 #include <string>
 
 #include "platform/session.h"
+#include "tests/support/screen_match.h"
 #include "tests/support/temp_dir.h"
 
 namespace designer {
 namespace {
 
+// The plain screen until the menu exists: the title bar white on red (t), the rest light grey on
+// black, as drawMenu writes it.
+const test_support::ScreenGolden kMenu = {.text = R"(
+ VANTOREX                                                         Version )" ZENTRA_VERSION R"(
+
+  E  Exit
+)",
+                                          .attributes = R"(
+tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
+)",
+                                          .legend = {{' ', 0x07}, {'t', 0x4F}}};
+
+// Exit leaves the screen cleared to light grey on black.
+const test_support::ScreenGolden kCleared = {.text = "", .attributes = "", .legend = {{' ', 0x07}}};
+
 TEST(Designer, ShowsItsMenuAndEndsOnE) {
-  std::string menu =
-      " VANTOREX                                                         Version " ZENTRA_VERSION
-      " \n";
-  const std::string blank = std::string(80, ' ') + "\n";
-  menu += blank + "  E  Exit" + std::string(71, ' ') + "\n";
-  std::string cleared;
-  for (int row = 4; row <= 25; ++row) menu += blank;
-  for (int row = 1; row <= 25; ++row) cleared += blank;
   const struct {
     std::string keys;
-    std::string screen;
-  } cases[] = {{"", menu}, {"x{Esc}{F1}", menu}, {"xe", cleared}, {"E", cleared}};
+    const test_support::ScreenGolden* screen;
+  } cases[] = {{"", &kMenu}, {"x{Esc}{F1}", &kMenu}, {"xe", &kCleared}, {"E", &kCleared}};
   test_support::TempDir dir;
   for (const auto& c : cases) {
     platform::SessionOptions options;
     options.keys = c.keys;
     options.dump = (dir.path() / "page.txt").string();
+    options.dumpAttrs = (dir.path() / "attrs.txt").string();
     const int status =
         platform::runSession(options, [](platform::Screen& screen, platform::Services& services) {
           Designer designer(screen, services);
           return runDesigner(designer);
         });
     EXPECT_EQ(status, 0) << c.keys;
-    EXPECT_EQ(dir.read("page.txt"), c.screen) << c.keys;
+    EXPECT_TRUE(test_support::dumpMatches(dir.read("page.txt"), dir.read("attrs.txt"), *c.screen))
+        << c.keys;
   }
 }
 
