@@ -20,12 +20,6 @@ std::string_view tableFileName(AlignmentTable table) {
   return "";
 }
 
-namespace {
-
-constexpr const char* kFieldNames[5] = {"the ratio", "a", "b", "c", "g"};
-
-}  // namespace
-
 platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio,
                                                const std::filesystem::path& directory,
                                                platform::FileLayer& files) {
@@ -41,6 +35,7 @@ platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio
   AlignmentRow row;
   for (int rowNumber = 1; rowNumber <= kMaxAlignmentRows; ++rowNumber) {
     float* fields[5] = {&row.ratio, &row.a, &row.b, order4 ? &row.c : &row.g, &row.g};
+    const char* names[5] = {"the ratio", "a", "b", order4 ? "c" : "g", "g"};
     for (int i = 0; i < (order4 ? 5 : 4); ++i) {
       auto value = reader.readNumber();
       if (!value) {
@@ -54,8 +49,8 @@ platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio
       // Every coefficient divides somewhere in the section formulas: a zero, negative or
       // infinite one would give components of no meaning and still an export.
       if (!(value.value() > 0) || !std::isfinite(value.value()))
-        return platform::failure(name + ": row " + std::to_string(rowNumber) + ": " +
-                                 kFieldNames[order4 ? i : (i == 3 ? 4 : i)] + " is " +
+        return platform::failure(name + ": row " + std::to_string(rowNumber) + ": " + names[i] +
+                                 " is " +
                                  numtext::screenNumber(static_cast<float>(value.value()))
                                      .substr(value.value() < 0 ? 0 : 1) +
                                  ", where only a number above zero belongs");
