@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "modeler/printer_settings.h"
 #include "numtext/number_text.h"
@@ -79,20 +80,6 @@ std::string loadedName(const SpeakerModel& model) {
   return name;
 }
 
-// The message of a batch file that could not run, framed like the dialogs, until a key.
-void showBatchFailure(Modeler& modeler, const std::string& message) {
-  screenkit::ScreenKit& kit = modeler.kit;
-  constexpr int kAttribute = 79;  // white on red
-  const std::string text = message.substr(0, 70);
-  const int width = std::max(static_cast<int>(text.size()), 24) + 4;
-  const int left = (80 - width) / 2 + 1;
-  showWindow(kit, 10, left, 14, left + width - 1, kAttribute);
-  kit.writeText(text, 11, left + 2, kAttribute);
-  kit.writeText("Press any key to return.", 13, left + 2, kAttribute);
-  kit.flushKeyboard();
-  kit.screen().readKey();
-}
-
 void runBatchCommand(Modeler& modeler, const BatchCommand& command) {
   screenkit::ScreenKit& kit = modeler.kit;
   kit.clearRect(1, 1, 25, 80, 0);
@@ -103,7 +90,7 @@ void runBatchCommand(Modeler& modeler, const BatchCommand& command) {
                        "cannot run " + std::string(command.file) + ": no program runner"));
   modeler.lastCommand = 0;
   scanModelFiles(modeler);
-  if (!ran) showBatchFailure(modeler, ran.error());
+  if (!ran) showErrorWindow(modeler, ran.error());
   drawMainMenu(modeler);
 }
 
@@ -174,6 +161,41 @@ void showWindow(screenkit::ScreenKit& kit, int top, int left, int bottom, int ri
   kit.clearRect(top + 1, left + 1, bottom - 1, right - 1, attribute);
   kit.paintRect(bottom + 1, left + 1, bottom + 1, right, kShadowAttribute);
   kit.paintRect(top + 1, right + 1, bottom + 1, right + 1, kShadowAttribute);
+}
+
+void showErrorWindow(Modeler& modeler, std::string_view message) {
+  screenkit::ScreenKit& kit = modeler.kit;
+  constexpr int kAttribute = 79;  // white on red
+  constexpr int kTextWidth = 70;
+  constexpr std::string_view kPrompt = "Press any key to return.";
+  // Long messages (a path and a reason) are broken at blanks into at most three lines.
+  std::vector<std::string> lines;
+  std::string_view rest = message;
+  while (!rest.empty() && lines.size() < 3) {
+    std::size_t cut = rest.size();
+    if (cut > kTextWidth) {
+      cut = rest.rfind(' ', kTextWidth);
+      if (cut == std::string_view::npos || cut == 0) cut = kTextWidth;
+    }
+    lines.emplace_back(rest.substr(0, cut));
+    rest = rest.substr(cut);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+  int widest = static_cast<int>(kPrompt.size());
+  for (const std::string& line : lines) widest = std::max(widest, static_cast<int>(line.size()));
+  const int width = widest + 4;
+  const int left = (80 - width) / 2 + 1;
+  const int top = 10;
+  const int bottom = top + static_cast<int>(lines.size()) + 3;
+  const auto saved = kit.page().cells();
+  showWindow(kit, top, left, bottom, left + width - 1, kAttribute);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    kit.writeText(lines[i], top + 1 + static_cast<int>(i), left + 2, kAttribute);
+  kit.writeText(kPrompt, bottom - 1, left + 2, kAttribute);
+  kit.flushKeyboard();
+  kit.screen().readKey();
+  // The user returns to the screen as it was.
+  for (int i = 0; i < platform::CellPage::kCells; ++i) kit.page().setCell(i, saved[i]);
 }
 
 void confirmUnsavedDialog(Modeler& modeler) {
