@@ -32,4 +32,14 @@ void readPrinterSettings(ModelerSettings& settings, platform::FileLayer& files) 
   settings.printerKind = read.value().kind;
 }
 
+std::string printerSettingsLine(const PrinterSettings& printer) {
+  std::string line = numtext::formatInteger(printer.port);
+  numtext::appendZoned(line, printer.kind.empty() ? "NULL" : printer.kind);
+  return line + "\r\n";
+}
+
+platform::Status writePrinterSettings(const PrinterSettings& printer, platform::FileLayer& files) {
+  return files.replaceFile(std::string(kPrinterSettingsFile), printerSettingsLine(printer));
+}
+
 }  // namespace modeler

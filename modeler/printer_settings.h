@@ -28,4 +28,12 @@ platform::Result<PrinterSettings> parsePrinterSettings(std::string_view text);
 // and reads as settings; a missing, unreadable or damaged file leaves `settings` as they are.
 void readPrinterSettings(ModelerSettings& settings, platform::FileLayer& files);
 
+// The file's one line, CR LF ended: the port as an integer item, then the kind ("NULL" for the
+// dot-matrix kind) at the next print zone.
+std::string printerSettingsLine(const PrinterSettings& printer);
+
+// Replaces ZENTRAPR.INI (an existing file of that name in any case) with the settings' line;
+// on failure the file is as it was and the message names it and the reason.
+platform::Status writePrinterSettings(const PrinterSettings& printer, platform::FileLayer& files);
+
 }  // namespace modeler
