@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "modeler/options_box.h"
 #include "modeler/printer_settings.h"
+#include "modeler/printer_setup.h"
 #include "numtext/number_text.h"
 
 namespace modeler {
@@ -136,8 +138,14 @@ Outcome dispatch(Modeler& modeler, char key) {
       for (const BatchCommand& command : kBatchCommands)
         if (command.key == key) runBatchCommand(modeler, command);
       return Outcome::kRedrawn;
-    case 'O':  // options box
-    case 'P':  // printer setup
+    case 'O':
+      modeler.lastCommand = key;
+      runOptionsBox(modeler);
+      return Outcome::kRedrawn;
+    case 'P':
+      modeler.lastCommand = key;
+      runPrinterSetup(modeler);
+      return Outcome::kRedrawn;
     case 'M':  // parameter editor
       return Outcome::kIgnored;
     case 'L':  // file browser
