@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -209,7 +208,7 @@ TEST(OptionsBox, AcceptsAFrequencyRange) {
       {"low kept as shown", "{Enter}{Enter}", 11.00001f, 40000},
       {"high 40001 refused", "{A-c}20{Enter}{A-c}40001{Enter}{A-c}500{Enter}", 20.00001f, 500},
       {"high equal to low refused", "{A-c}20{Enter}{A-c}20{Enter}{A-c}21{Enter}", 20.00001f, 21},
-      {"low 40000 refused after a word", "{A-c}40000{Enter}x{A-c}100{Enter}{A-c}200{Enter}",
+      {"low 40000 refused, then 100", "{A-c}40000{Enter}x{A-c}100{Enter}{A-c}200{Enter}",
        100.00001f, 200},
       {"a typed end restarts", "{A-c}30{Tab}{A-c}40{Enter}{A-c}50{Up}{A-c}60{Enter}", 40.00001f,
        60},
