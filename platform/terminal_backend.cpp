@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/key_decoder.h"
+#include "platform/terminal_graphics.h"
 #include "platform/terminal_output.h"
 
 namespace platform {
@@ -22,6 +23,9 @@ namespace {
 
 // How long an Esc waits for the rest of a key sequence before it counts as the Esc key.
 constexpr int kEscWaitMs = 25;
+// How long a terminal may take to answer the graphics queries; one that keeps silent costs
+// this once, at start.
+constexpr int kAnswerWaitMs = 100;
 
 // What the signal handlers need, prepared beforehand: they may only write and set modes.
 struct RestoreState {
@@ -110,10 +114,58 @@ std::string termName() {
   return term ? term : "";
 }
 
+// Asks the terminal what it can show and reads the answers (up to the device attributes, which
+// come last, or the time-out). Keys typed meanwhile come back in `typed`.
+std::string askTerminal(const std::string& queries, std::string& typed) {
+  std::string received;
+  size_t done = 0;
+  while (done < queries.size()) {
+    const ssize_t count = write(STDOUT_FILENO, queries.data() + done, queries.size() - done);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return received;
+    done += static_cast<size_t>(count);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  for (;;) {
+    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          deadline - std::chrono::steady_clock::now())
+                                          .count());
+    if (left <= 0) break;
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    const int count = poll(&ready, 1, left);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    char buffer[256];
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    received.append(buffer, static_cast<size_t>(got));
+    if (parseTerminalAnswers(received).attributesSeen) break;
+  }
+  typed = parseTerminalAnswers(received).rest;
+  return received;
+}
+
+// The cell size in pixels, where the terminal tells it; a usual size otherwise.
+CellSize cellSize() {
+  winsize size{};
+  CellSize cell;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+      size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row) {
+    cell.width = size.ws_xpixel / size.ws_col;
+    cell.height = size.ws_ypixel / size.ws_row;
+  }
+  return cell;
+}
+
 class TerminalBackend : public Backend {
  public:
-  TerminalBackend(std::unique_ptr<TerminalOutput> output, TermKey* keys)
-      : output_(std::move(output)), keys_(keys), decoder_(termName()) {}
+  TerminalBackend(std::unique_ptr<TerminalOutput> output, TermKey* keys,
+                  GraphicsOutput graphicsOutput)
+      : output_(std::move(output)),
+        keys_(keys),
+        decoder_(termName()),
+        graphicsOutput_(graphicsOutput) {}
   ~TerminalBackend() override {
     termkey_destroy(keys_);  // leaves keypad transmit mode
     output_.reset();         // gives the terminal back
@@ -128,6 +180,31 @@ class TerminalBackend : public Backend {
   void present(const CellPage& page) override {
     handleResize();
     output_->present(page);
+  }
+  void presentGraphics(const GraphicsScreen& graphics) override {
+    handleResize();
+    const CellSize cell = cellSize();
+    // Converting costs tens of milliseconds: only a changed picture is sent again.
+    if (output_->showsImage() && graphics.mode() == shownMode_ &&
+        graphics.pixels() == shownPixels_ && cell.width == shownCell_.width &&
+        cell.height == shownCell_.height)
+      return;
+    auto bytes = renderGraphics(graphics, graphicsOutput_, cell);
+    if (!bytes) return;
+    std::vector<std::string> rows;
+    if (graphicsOutput_ == GraphicsOutput::kSymbols) {
+      std::string_view text = bytes.value();
+      for (size_t end; (end = text.find('\n')) != std::string_view::npos;
+           text.remove_prefix(end + 1))
+        rows.emplace_back(text.substr(0, end));
+      rows.emplace_back(text);
+    } else {
+      rows.push_back(std::move(bytes).value());
+    }
+    output_->presentImage(std::move(rows), graphicsRemoval(graphicsOutput_));
+    shownMode_ = graphics.mode();
+    shownPixels_ = graphics.pixels();
+    shownCell_ = cell;
   }
   KeyPress waitKey() override {
     for (;;)
@@ -212,6 +289,11 @@ class TerminalBackend : public Backend {
   TermKey* keys_;
   KeyDecoder decoder_;
   std::optional<std::chrono::steady_clock::time_point> partialSince_;
+  GraphicsOutput graphicsOutput_;
+  // The picture last sent, while it is shown.
+  GraphicsMode shownMode_ = GraphicsMode::kText;
+  std::vector<uint8_t> shownPixels_;
+  CellSize shownCell_;
 };
 
 }  // namespace
@@ -254,11 +336,25 @@ std::unique_ptr<Backend> openTerminalBackend(std::string& error) {
     return nullptr;
   };
 
+  const GraphicsEnvironment environment = GraphicsEnvironment::fromProcess();
+  auto chosenGraphics = graphicsOverride(environment);
+  if (!chosenGraphics) return fail(chosenGraphics.error());
+
   auto output = TerminalOutput::open(stdout, stdin, nullptr);
   if (!output) return fail(output.error());
   const std::string& sequence = output.value()->restoreSequence();
   gRestore.length = std::min(sequence.size(), sizeof gRestore.sequence);
   std::memcpy(gRestore.sequence, sequence.data(), gRestore.length);
+
+  // Asked now, with the terminal's input unbuffered and before the key reader takes it.
+  GraphicsOutput graphicsOutput = GraphicsOutput::kSymbols;
+  std::string typed;
+  if (chosenGraphics.value()) {
+    graphicsOutput = *chosenGraphics.value();
+  } else {
+    const std::string answers = askTerminal(graphicsQueries(environment), typed);
+    graphicsOutput = chooseGraphicsOutput(environment, answers).value();
+  }
 
   TermKey* keys = termkey_new(STDIN_FILENO, TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_UTF8 |
                                                 TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_EINTR);
@@ -266,7 +362,8 @@ std::unique_ptr<Backend> openTerminalBackend(std::string& error) {
     output.value().reset();
     return fail("cannot read keys from the terminal");
   }
-  return std::make_unique<TerminalBackend>(std::move(output).value(), keys);
+  if (!typed.empty()) termkey_push_bytes(keys, typed.data(), typed.size());
+  return std::make_unique<TerminalBackend>(std::move(output).value(), keys, graphicsOutput);
 }
 
 }  // namespace platform

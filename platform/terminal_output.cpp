@@ -262,6 +262,13 @@ void TerminalOutput::setCursorStyle(const CellPage& page) {
 void TerminalOutput::present(const CellPage& page) {
   set_term(screen_);
   last_ = page;
+  if (image_) {
+    // curses does not know what the picture covered: everything is sent again.
+    writeAll(fd_, image_->removal);
+    image_.reset();
+    clearok(curscr, TRUE);
+    shownValid_ = false;
+  }
   if (!fits_) {
     if (!noticeShown_) showNotice();
     return;
@@ -278,6 +285,38 @@ void TerminalOutput::present(const CellPage& page) {
   setCursorStyle(page);
 }
 
+void TerminalOutput::presentImage(std::vector<std::string> rows, std::string removal) {
+  set_term(screen_);
+  if (image_) writeAll(fd_, image_->removal);
+  image_ = Image{std::move(rows), std::move(removal)};
+  if (!fits_) {
+    if (!noticeShown_) showNotice();
+    return;
+  }
+  // The picture covers the page; clearing the screen first would only flicker.
+  clearok(curscr, FALSE);
+  writeImage();
+}
+
+void TerminalOutput::writeImage() {
+  if (cursorVisibility_ != 0) curs_set(0);
+  cursorVisibility_ = 0;
+  // What curses still holds goes out first; it ends with the attributes reset, as the picture
+  // leaves them.
+  refresh();
+  std::string bytes;
+  const char* address = stringCapability("cup");
+  for (size_t row = 0; row < image_->rows.size() && static_cast<int>(row) < LINES; ++row) {
+    bytes += withoutPadding(tparm(const_cast<char*>(address), static_cast<int>(row), 0));
+    bytes += image_->rows[row];
+  }
+  if (const char* reset = stringCapability("sgr0")) bytes += withoutPadding(reset);
+  writeAll(fd_, bytes);
+  // Whatever curses sends next must not count on the cells it believes are there.
+  clearok(curscr, TRUE);
+  shownValid_ = false;
+}
+
 void TerminalOutput::resize(int height, int width) {
   set_term(screen_);
   resize_term(height, width);
@@ -286,12 +325,15 @@ void TerminalOutput::resize(int height, int width) {
   clearok(curscr, TRUE);
   erase();
   shownValid_ = false;
-  if (!fits_)
+  if (!fits_) {
     showNotice();
-  else if (last_)
+  } else if (image_) {
+    writeImage();  // on a cleared screen
+  } else if (last_) {
     present(*last_);
-  else
+  } else {
     refresh();
+  }
 }
 
 void TerminalOutput::suspend() {

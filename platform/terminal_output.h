@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/cell_page.h"
 #include "platform/result.h"
@@ -27,6 +28,11 @@ class TerminalOutput {
   TerminalOutput& operator=(const TerminalOutput&) = delete;
 
   void present(const CellPage& page);
+  // Shows a picture instead of the page: `rows` are written from the top left, each from the
+  // first column of the next line. It stays (and comes back after a resize) until the next
+  // `present`, which sends `removal` and has the page drawn again whole.
+  void presentImage(std::vector<std::string> rows, std::string removal);
+  bool showsImage() const { return image_.has_value(); }
   // The terminal is now rows x columns: everything is drawn again (or the notice shown).
   void resize(int rows, int columns);
   // True when the page fits; otherwise a short notice stands in for it.
@@ -51,6 +57,7 @@ class TerminalOutput {
   void buildRestoreSequence();
   void drawCell(int index, Cell cell);
   void showNotice();
+  void writeImage();
   void placeCursor(const CellPage& page);
   void setCursorStyle(const CellPage& page);
   static std::string cursorStyleReset();
@@ -72,6 +79,12 @@ class TerminalOutput {
   std::optional<CellPage> last_;  // the last page presented, for redraws
   int cursorVisibility_ = -1;     // as last set; -1 unknown
   int cursorStyle_ = -1;          // DECSCUSR style as last set
+
+  struct Image {
+    std::vector<std::string> rows;
+    std::string removal;
+  };
+  std::optional<Image> image_;  // the picture shown instead of the page
 };
 
 }  // namespace platform
