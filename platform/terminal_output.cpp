@@ -262,12 +262,10 @@ void TerminalOutput::setCursorStyle(const CellPage& page) {
 void TerminalOutput::present(const CellPage& page) {
   set_term(screen_);
   last_ = page;
+  // The page comes back whole: writing the picture left curses told to repaint everything.
   if (image_) {
-    // curses does not know what the picture covered: everything is sent again.
     writeAll(fd_, image_->removal);
     image_.reset();
-    clearok(curscr, TRUE);
-    shownValid_ = false;
   }
   if (!fits_) {
     if (!noticeShown_) showNotice();

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """kitdemo on a real terminal (tmux): the screen as the program's page holds it (every cell's
 character and colours, compared with the same session run headless), a field edited with the
-cursor keys, a lone Esc answered within 50 ms, a resize, and the terminal given back after
-signals."""
+cursor keys, a lone Esc answered within 50 ms, the graphics screen as symbol art and the page
+whole again after it, a resize, and the terminal given back after signals."""
 
 import os
 import re
@@ -45,6 +45,52 @@ def wait_for(predicate, timeout=5.0):
             return lines
         time.sleep(0.002)
     return None
+
+
+def wait_for_colours(predicate, timeout=5.0):
+    """Like wait_for, on the rows with their colour sequences (capture-pane -e)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        rows = tmux("capture-pane", "-p", "-e", "-t", "e2e").split("\n")[:ROWS]
+        if predicate(rows):
+            return rows
+        time.sleep(0.01)
+    return None
+
+
+TRUE_COLOUR = re.compile(r"\x1b\[[0-9;]*[34]8;2;")
+
+
+def graphics_as_symbols(keys, tmp):
+    """kitdemo's test picture (blue left, yellow right, a white diagonal) under tmux, which
+    does not answer for sixel: symbol art in true colour over the whole page; a key gives the
+    page back with nothing of the picture left. Returns the keys sent."""
+    tmux("send-keys", "-t", "e2e", "Enter")
+    wait_for(screen_has("g shows a picture"))
+    tmux("send-keys", "-t", "e2e", "g")
+
+    def both_halves(row):
+        return "2;0;0;170m" in row and "2;255;255;85m" in row
+
+    rows = wait_for_colours(lambda rows: sum(both_halves(r) for r in rows) == ROWS)
+    shown = rows or tmux("capture-pane", "-p", "-e", "-t", "e2e").split("\n")[:ROWS]
+    check(rows is not None,
+          "g: the picture as true-colour symbols, blue and yellow on all %d rows (%d are)" %
+          (ROWS, sum(both_halves(r) for r in shown)))
+    text = capture_text()
+    check(not any("Field:" in line for line in text), "the picture stands in for the page")
+    check(any(ch in "\u2500\u2501\u2574\u2575\u2576\u2577\u2578\u2594\u2581" or
+              "\u2580" <= ch <= "\u259f" for line in text for ch in line),
+          "the diagonal is drawn with block or border symbols")
+
+    tmux("send-keys", "-t", "e2e", "x")
+    keys += "{Enter}gx"
+    wait_for(screen_has("Field:"))
+    rows = wait_for_colours(lambda rows: not any(TRUE_COLOUR.search(r) for r in rows),
+                            timeout=2.0)
+    check(rows is not None, "back in text: no true-colour cell of the picture is left")
+    compare_page(keys, tmp, "back from the picture: the page drawn whole")
+    return keys
 
 
 def screen_has(text):
@@ -276,6 +322,8 @@ def main():
             lines = wait_for(screen_has("Exit code: %d " % code), timeout=2.0)
             check(lines is not None, "%s ends the field with exit code %d" % (tmux_key, code))
             keys += script_key
+
+        keys = graphics_as_symbols(keys, tmp)
 
         tmux("resize-window", "-t", "e2e", "-x", "60", "-y", "20")
         lines = wait_for(screen_has("Please enlarge the terminal"))

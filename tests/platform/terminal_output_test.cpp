@@ -241,6 +241,45 @@ TEST(TerminalOutput, SuspendGivesTheTerminalBackAndResumeRedrawsAll) {
   EXPECT_FALSE(modes.c_lflag & (ICANON | ECHO));
 }
 
+TEST(TerminalOutput, APictureStandsInForThePageUntilThePageIsPresentedAgain) {
+  Terminal t = openTerminal("xterm-256color");
+  ASSERT_TRUE(t.output);
+  CellPage page;
+  page.setCell(CellPage::indexOf(3, 3), {'Q', 0x1F});
+  page.cursorRow = 3;
+  t.output->present(page);
+  t.pty->take();
+
+  t.output->presentImage({"<row one>", "<row two>"}, "<removal>");
+  const std::string picture = t.pty->take();
+  EXPECT_TRUE(t.output->showsImage());
+  EXPECT_NE(picture.find("\x1b[?25l"), std::string::npos) << "no cursor over the picture";
+  EXPECT_NE(picture.find("\x1b[1;1H<row one>\x1b[2;1H<row two>"), std::string::npos)
+      << escaped(picture);
+  EXPECT_EQ(picture.find("<removal>"), std::string::npos) << "nothing to remove yet";
+
+  // A new picture first takes the old one away.
+  t.output->presentImage({"<second>"}, "<removal>");
+  const std::string second = t.pty->take();
+  EXPECT_LT(second.find("<removal>"), second.find("<second>")) << escaped(second);
+
+  // A resize clears the screen and brings the picture back, not the page.
+  t.pty->setSize(30, 100);
+  t.output->resize(30, 100);
+  const std::string resized = t.pty->take();
+  EXPECT_NE(resized.find("\x1b[1;1H<second>"), std::string::npos) << escaped(resized);
+  EXPECT_EQ(resized.find('Q'), std::string::npos) << escaped(resized);
+
+  // The same page as before the picture: all of it is sent again, after the removal.
+  t.output->present(page);
+  const std::string text = t.pty->take();
+  EXPECT_FALSE(t.output->showsImage());
+  EXPECT_EQ(text.find("<removal>"), 0u) << escaped(text);
+  EXPECT_NE(text.find("\x1b[H\x1b[2J"), std::string::npos) << "cleared: " << escaped(text);
+  EXPECT_NE(text.find('Q'), std::string::npos) << escaped(text);
+  EXPECT_NE(text.find("\x1b[?25h"), std::string::npos) << "the cursor is back";
+}
+
 TEST(TerminalOutput, MonochromeTerminalHasNoColours) {
   Terminal mono = openTerminal("vt100");
   ASSERT_TRUE(mono.output);

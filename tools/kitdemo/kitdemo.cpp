@@ -1,6 +1,7 @@
 // Frames in every style and colour, the glyphs of the low codes, blinking text and one text
 // field. After each edit the exit code and the text are shown; Esc writes a numbered marker;
-// after Enter, q quits and any other key edits again.
+// after Enter, q quits, g shows a test picture on the graphics screen until a key is pressed,
+// and any other key edits again.
 #include <CLI/CLI.hpp>
 #include <string>
 
@@ -49,6 +50,19 @@ void drawScreen(screenkit::ScreenKit& kit) {
   kit.writeText("Home End Del Ins and the arrows edit; Enter, then q, quits.", 22, 3, 0x08);
 }
 
+// The EGA screen's left half blue, its right half yellow, a white diagonal across both.
+void showTestPicture(platform::Screen& screen) {
+  screen.setGraphicsMode(platform::GraphicsMode::kEga);
+  platform::GraphicsScreen& graphics = screen.graphics();
+  for (int y = 0; y < graphics.height(); ++y)
+    for (int x = 0; x < graphics.width(); ++x)
+      graphics.setPixel(x, y, x < graphics.width() / 2 ? 1 : 14);
+  for (int x = 0; x < graphics.width(); ++x)
+    graphics.setPixel(x, x * graphics.height() / graphics.width(), 15);
+  screen.readKey();
+  screen.setGraphicsMode(platform::GraphicsMode::kText);
+}
+
 int run(platform::Screen& screen, platform::Services&) {
   screenkit::ScreenKit kit(screen);
   drawScreen(kit);
@@ -68,8 +82,10 @@ int run(platform::Screen& screen, platform::Services&) {
       kit.writeText("Esc answered " + std::to_string(++escapes), 19, 4, 0x4F);
     }
     if (exitCode == 13) {
-      kit.writeText("q quits, any other key edits again", 18, 4, 0x0B);
-      if (screen.readKey() == platform::charKey('q')) return 0;
+      kit.writeText("q quits, g shows a picture, any other key edits again", 18, 4, 0x0B);
+      const platform::KeyPress key = screen.readKey();
+      if (key == platform::charKey('q')) return 0;
+      if (key == platform::charKey('g')) showTestPicture(screen);
     }
   }
 }
