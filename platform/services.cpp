@@ -11,6 +11,7 @@ Services hostServices(Backend* terminal, Screen::Clock clock, Screen::Sleeper sl
   services.runner = std::make_shared<HostProgramRunner>(terminal);
   services.clock = std::move(clock);
   services.sleeper = std::move(sleeper);
+  services.today = hostToday;
   return services;
 }
 

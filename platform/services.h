@@ -1,11 +1,13 @@
 // What a program reaches outside the process through: the file layer, printer ports, the
-// batch-file runner and the clock. The session builds the host's; tests put in stand-ins and
-// inspect them.
+// batch-file runner, the clock and the calendar. The session builds the host's; tests put in
+// stand-ins and inspect them.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
+#include "platform/calendar.h"
 #include "platform/file_layer.h"
 #include "platform/printer_port.h"
 #include "platform/program_runner.h"
@@ -21,6 +23,9 @@ struct Services {
   // clock in a scripted session.
   Screen::Clock clock;
   Screen::Sleeper sleeper;
+  // Today's date: the host's calendar, or in a scripted session a fixed day moved on by the
+  // virtual clock, so that a script's screens come out the same on every run.
+  std::function<CivilDate()> today;
   // The host's files (hostFiles()) unless a test puts in its own.
   std::shared_ptr<FileLayer> files;
 

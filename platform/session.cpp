@@ -72,6 +72,7 @@ Result<Shown> runOn(Backend& backend, std::optional<AdapterClass> adapterClass,
   Screen screen(backend, clock, sleeper);
   screen.setAdapterOverride(adapterClass);
   Services services = hostServices(scripted ? nullptr : &backend, clock, sleeper);
+  if (scripted) services.today = [clock] { return dateAfter(kScriptedStartDate, clock()); };
   if (replaceServices) replaceServices(services);
   int status = 0;
   try {
