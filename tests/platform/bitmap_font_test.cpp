@@ -9,36 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/font_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform {
 namespace {
 
-// The console font file read here on its own: gunzip through zlib's file interface, then the
-// PSF1 header (36 04, mode, bytes per glyph) and 256 glyphs of one byte per row.
-struct FileFont {
-  int height = 0;
-  std::vector<uint8_t> rows;
-  uint8_t row(int code, int y) const { return rows[static_cast<size_t>(code * height + y)]; }
-};
-
-FileFont readFontFile(const std::string& path) {
-  FileFont font;
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (!file) return font;
-  std::string bytes;
-  char chunk[4096];
-  for (int n; (n = gzread(file, chunk, sizeof chunk)) > 0;) bytes.append(chunk, n);
-  gzclose(file);
-  if (bytes.size() < 4 || uint8_t(bytes[0]) != 0x36 || uint8_t(bytes[1]) != 0x04) return font;
-  font.height = uint8_t(bytes[3]);
-  font.rows.assign(bytes.begin() + 4, bytes.begin() + 4 + 256 * font.height);
-  return font;
-}
-
-std::string fontPath(int height) {
-  return std::string(kConsoleFontDir) + "/cp865-8x" + std::to_string(height) + ".psf.gz";
-}
+using test_fonts::FileFont;
+using test_fonts::fontPath;
+using test_fonts::readFontFile;
 
 uint8_t mirrored(uint8_t bits) {
   uint8_t out = 0;
@@ -51,7 +30,7 @@ uint8_t mirrored(uint8_t bits) {
 // Everywhere else the glyphs are the file's.
 TEST(BitmapFont, Cp437FontIsTheFilesWithOurThreeGlyphs) {
   for (int height : {14, 8}) {
-    const FileFont file = readFontFile(fontPath(height));
+    const FileFont file = readFontFile(height);
     ASSERT_EQ(file.height, height) << fontPath(height);
     auto loaded = loadCp437Font(height);
     ASSERT_TRUE(loaded) << loaded.error();
