@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format clang-tidy
-  libncurses-dev libtermkey-dev libchafa-dev libglib2.0-dev libpng-dev libcli11-dev console-data
+  libncurses-dev libtermkey-dev libchafa-dev libglib2.0-dev libpng-dev zlib1g-dev libcli11-dev console-data
   libgtest-dev libgmock-dev libbenchmark-dev
   ngspice tmux python3 python3-numpy python3-scipy
 )
