@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -85,7 +86,11 @@ void Drawing::line(int x0, int y0, int x1, int y1, uint8_t colour, uint16_t styl
     const int64_t along = reversed ? length - i : i;
     if (!(style >> (15 - along % 16) & 1)) continue;
     // Bresenham's minor offset in closed form: i * minorSize / length rounded, halves down.
-    const int64_t offset = length == 0 ? 0 : (2 * i * minorSize + length - 1) / (2 * length);
+    // (128 bits: a line between far-off points still has exact steps on the screen.)
+    const auto offset = length == 0
+                            ? int64_t{0}
+                            : static_cast<int64_t>((__int128{2} * i * minorSize + length - 1) /
+                                                   (__int128{2} * length));
     const int64_t major = major0 + i;
     const int64_t minor = minor0 + minorStep * offset;
     plot(static_cast<int>(xMajor ? major : minor), static_cast<int>(xMajor ? minor : major),
@@ -188,7 +193,12 @@ Status Drawing::turtle(std::string_view moves) {
     }
     if (at == digits) steps = 1;
     const Point from = pen_;
-    line(from.x, from.y, from.x + dx * steps, from.y + dy * steps, foreground_);
+    auto moved = [steps](int at, int direction) {
+      return static_cast<int>(std::clamp<int64_t>(int64_t{at} + int64_t{direction} * steps,
+                                                  std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+    };
+    line(from.x, from.y, moved(from.x, dx), moved(from.y, dy), foreground_);
   }
   return success();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -102,6 +103,21 @@ TEST_F(DrawingTest, EveryLineIsAConnectedPathBetweenItsEnds) {
       EXPECT_TRUE(joined) << what << " pixel " << x << "," << y;
     }
   }
+}
+
+// Ends far off the screen: only the visible steps are walked, and they are exact.
+TEST_F(DrawingTest, LinesBetweenFarOffPointsCrossTheScreenExactly) {
+  draw_.line(-2000000000, -2000000000, 2000000000, 2000000000, 15);
+  Pixels diagonal;
+  for (int k = 0; k < 350; ++k) diagonal.insert({k, k});
+  EXPECT_EQ(lit(screen_), diagonal);
+  draw_.clear();
+  draw_.line(std::numeric_limits<int>::min(), 7, std::numeric_limits<int>::max(), 7, 15);
+  EXPECT_EQ(lit(screen_).size(), 640u);
+  draw_.clear();
+  draw_.setPixel(std::numeric_limits<int>::max() - 1, 5, 15);
+  EXPECT_TRUE(draw_.turtle("R9 L9"));
+  EXPECT_EQ(draw_.pen(), (Point{std::numeric_limits<int>::max() - 9, 5}));
 }
 
 std::string row0(const GraphicsScreen& screen, int width) {
