@@ -56,13 +56,14 @@ class Drawing {
   void line(int x0, int y0, int x1, int y1, uint8_t colour, uint16_t style = kSolid);
   // The outline; each side starts the style afresh.
   void rectangle(int x0, int y0, int x1, int y1, uint8_t colour, uint16_t style = kSolid);
-  // The circle's pixels (radius 0 to 32767) from angle `start` to `end` (radians, counter-clockwise
-  // from the positive x axis with y up the screen; through 0 when end < start), both ends included.
+  // The pixels of a circle of `radius` (0 to 32767; round in pixels) from angle `start` to
+  // `end`: radians counter-clockwise from the positive x axis, y up the screen, through 0 when
+  // end < start; both ends included. The pen goes to the centre.
   void arc(int cx, int cy, int radius, uint8_t colour, float start, float end);
   // Moves from the pen in the current colour: U D L R, E (up right), F (down right),
   // G (down left), H (up left), each with an optional step count (1 without, at most 32767);
-  // blanks and ";"
-  // between moves are skipped. Fails on anything else, after drawing the moves before it.
+  // blanks and ";" between moves are skipped. Fails on anything else, after drawing the moves
+  // before it.
   Status turtle(std::string_view moves);
   Point pen() const { return pen_; }
 
