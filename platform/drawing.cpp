@@ -13,6 +13,12 @@
 
 namespace platform {
 
+GraphicsMode plotMode(AdapterClass adapterClass) {
+  if (adapterClass > adapter::kCga) return GraphicsMode::kEga;
+  if (adapterClass == adapter::kCga) return GraphicsMode::kCga;
+  return GraphicsMode::kHercules;
+}
+
 Drawing::Drawing(GraphicsScreen& screen, std::string fontDir)
     : screen_(screen), fontDir_(std::move(fontDir)) {
   pen_ = {screen_.width() / 2, screen_.height() / 2};

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend.h"
 #include "platform/bitmap_font.h"
 #include "platform/graphics_screen.h"
 #include "platform/result.h"
@@ -14,6 +15,10 @@
 namespace platform {
 
 inline constexpr uint16_t kSolid = 0xFFFF;
+
+// The plots' mode for a display class: above 3 the 16-colour 640 x 350, exactly 3 the
+// two-colour 640 x 200, below 3 the 720 x 348 monochrome, even for a text-only adapter.
+GraphicsMode plotMode(AdapterClass adapterClass);
 
 struct Point {
   int x = 0, y = 0;

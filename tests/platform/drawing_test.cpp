@@ -42,6 +42,19 @@ class DrawingTest : public testing::Test {
   Drawing draw_{screen_};
 };
 
+TEST(PlotMode, FollowsTheDisplayClass) {
+  const std::pair<AdapterClass, GraphicsMode> cases[] = {
+      {adapter::kMonochrome, GraphicsMode::kHercules},
+      {adapter::kHercules, GraphicsMode::kHercules},
+      {adapter::kCga, GraphicsMode::kCga},
+      {adapter::kEgaMono, GraphicsMode::kEga},
+      {adapter::kVgaColour, GraphicsMode::kEga},
+      {adapter::kVgaMonoOnColour, GraphicsMode::kEga},
+  };
+  for (const auto& [adapterClass, mode] : cases)
+    EXPECT_EQ(int(plotMode(adapterClass)), int(mode)) << "class " << adapterClass;
+}
+
 struct LineCase {
   const char* what;
   int x0, y0, x1, y1;
