@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modeler/file_browser.h"
 #include "modeler/options_box.h"
 #include "modeler/printer_settings.h"
 #include "modeler/printer_setup.h"
@@ -148,12 +149,12 @@ Outcome dispatch(Modeler& modeler, char key) {
       return Outcome::kRedrawn;
     case 'M':  // parameter editor
       return Outcome::kIgnored;
-    case 'L':  // file browser
-      return Outcome::kIgnored;
-    case '*':  // delete the loaded file
-      return Outcome::kIgnored;
-    case 'S':  // save
-      return Outcome::kIgnored;
+    case 'L':
+      return runLoadCommand(modeler) ? Outcome::kRedrawn : Outcome::kIgnored;
+    case '*':
+      return runDeleteCommand(modeler) ? Outcome::kRedrawn : Outcome::kIgnored;
+    case 'S':
+      return runSaveCommand(modeler) ? Outcome::kRedrawn : Outcome::kIgnored;
     case 'R':  // response plot
       return Outcome::kIgnored;
     default:
@@ -221,14 +222,19 @@ void confirmUnsavedDialog(Modeler& modeler) {
 void scanModelFiles(Modeler& modeler) {
   platform::FileLayer& layer = fileLayerOf(modeler);
   FileList& list = modeler.files;
-  // Beyond kMaxFiles the first ones found are kept.
-  const int count = std::min(screenkit::countFiles(kFilePattern, layer), kMaxFiles);
+  // All names are sorted first, so that past kMaxFiles the list is still the start of the
+  // alphabet and says how many it left out.
+  const int found = screenkit::countFiles(kFilePattern, layer);
+  std::vector<std::string> names(static_cast<std::size_t>(found) + 1, std::string(12, ' '));
+  names[0] = std::string(kFilePattern);
+  screenkit::listFiles(names, layer);
+  screenkit::sortStrings(std::span<std::string>(names.data() + 1, found), found, 0);
+  const int count = std::min(found, kMaxFiles);
   list.entries.fill("");
   list.entries[0] = std::string(kFilePattern);
-  for (int i = 1; i <= count; ++i) list.entries[i] = std::string(12, ' ');
-  screenkit::listFiles(std::span<std::string>(list.entries.data(), count + 1), layer);
-  screenkit::sortStrings(std::span<std::string>(list.entries.data() + 1, count), count, 0);
+  std::copy_n(names.begin() + 1, count, list.entries.begin() + 1);
   list.count = count;
+  list.omitted = found - count;
 }
 
 void clearEverything(Modeler& modeler) {

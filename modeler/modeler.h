@@ -23,11 +23,12 @@ struct ModelerSettings {
 };
 
 // The model files found in XFILES: entry 0 holds the search pattern, entries 1..count the names
-// padded to 12 characters.
+// padded to 12 characters; past kMaxFiles the first ones in sorted order, `omitted` the rest.
 constexpr int kMaxFiles = 200;
 struct FileList {
   std::array<std::string, kMaxFiles + 1> entries{};
   int count = 0;
+  int omitted = 0;
 };
 
 // A plotted level curve: slot k (1..100; 0 unused) holds grid point k as screen x (scaled and

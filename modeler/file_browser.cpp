@@ -1,0 +1,261 @@
+#include "modeler/file_browser.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "modeler/main_menu.h"
+#include "modeler/model_file.h"
+#include "numtext/number_text.h"
+
+namespace modeler {
+namespace {
+
+constexpr std::string_view kFolderPrefix = "XFILES\\";
+constexpr int kNameWidth = 12;
+constexpr std::string_view kDefaultName = "FILENAME.XXX";
+constexpr std::string_view kDefaultDescription = "File description text (no commas)";
+
+constexpr int kDimmed = 8;          // dark grey on black
+constexpr int kBrowserFrame = 4;    // red on black
+constexpr int kLoadedLine = 3;      // cyan on black
+constexpr int kBrowserInside = 17;  // blue on blue
+constexpr int kShade = 113;         // blue on light grey
+constexpr int kEdgeLabel = 112;     // black on light grey
+constexpr int kSaveBar = 79;        // white on red
+constexpr int kField = 31;          // white on blue
+
+constexpr screenkit::PickLayout kBrowserGrid = {.rows = 9,
+                                                .columns = 5,
+                                                .gap = 2,
+                                                .top = 11,
+                                                .left = 7,
+                                                .normalAttribute = 23,
+                                                .highlightAttribute = 112};
+
+platform::FileLayer& fileLayerOf(Modeler& modeler) {
+  return modeler.services.files ? *modeler.services.files : platform::hostFiles();
+}
+
+std::string padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+std::string trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string withoutTrailingBlanks(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+
+// The name part of filePath, 12 characters.
+std::string loadedName(const SpeakerModel& model) {
+  std::string_view path = model.filePath;
+  if (path.starts_with(kFolderPrefix)) path.remove_prefix(kFolderPrefix.size());
+  return padded(std::string(path), kNameWidth);
+}
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// DOS names do not care about case, and neither does the file layer that writes them: test.mod
+// on disk is the file TEST.MOD would overwrite.
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return upper(x) == upper(y); });
+}
+
+// Reads keys until Y (true) or N (false).
+bool answeredYes(Modeler& modeler) {
+  modeler.kit.flushKeyboard();
+  for (;;) {
+    const platform::KeyPress key = modeler.kit.screen().readKey();
+    if (key.ascii == 'Y') return true;
+    if (key.ascii == 'N') return false;
+  }
+}
+
+// The menu dimmed behind a red frame holding a shaded box for the picker.
+void drawBrowser(Modeler& modeler) {
+  screenkit::ScreenKit& kit = modeler.kit;
+  const FileList& files = modeler.files;
+  kit.paintRect(1, 1, 25, 80, kDimmed);
+  kit.drawBox(8, 4, 22, 77, 1, kBrowserFrame);
+  if (!modeler.model.filePath.empty())
+    kit.writeText("Model currently loaded: " + loadedName(modeler.model) + " ", 23, 5, kLoadedLine);
+  kit.clearRect(9, 5, 21, 76, kBrowserInside);
+  kit.drawBox(9, 5, 21, 76, 0xB1, kShade);
+  kit.writeText("\xDD Highlight the file to be loaded \xDE", 9, 8, kEdgeLabel);
+  kit.writeText("\xDD  " + std::to_string(files.count) + " Models SORTED    \xDE", 9, 50,
+                kEdgeLabel);
+  kit.writeText(
+      "\xDD Keys: \x1B\x18\x19\x1A    <ENTER> to load highlit file    <ESC> to abort \xDE", 21, 8,
+      kEdgeLabel);
+  if (files.omitted > 0)
+    kit.writeText("\xDD " + std::to_string(files.omitted) +
+                      " more files in XFILES, only the first " + std::to_string(kMaxFiles) +
+                      " are listed \xDE",
+                  22, 8, kEdgeLabel);
+}
+
+// Loads the entry into a copy, so that a file that cannot be read leaves the model as it was.
+void loadEntry(Modeler& modeler, const std::string& entry, bool wasModified) {
+  modeler.kit.clearRect(1, 1, 25, 80, 0);
+  const std::string path = std::string(kFolderPrefix) + withoutTrailingBlanks(entry);
+  auto loaded = loadModel(modeler.model, path, fileLayerOf(modeler));
+  if (!loaded) {
+    modeler.model.modified = wasModified;  // still the unsaved model it was
+    showErrorWindow(modeler, "The model was not loaded. " + loaded.error());
+  }
+}
+
+// Whether saving under the 12-character field text would replace a file of XFILES. The list
+// holds the first kMaxFiles names only; past them the folder itself is asked.
+bool isDuplicate(Modeler& modeler, const std::string& field) {
+  const FileList& files = modeler.files;
+  for (int i = 1; i <= files.count; ++i)
+    if (sameName(files.entries[i], field)) return true;
+  if (files.omitted == 0 || field.starts_with(' ')) return false;
+  const std::string name = withoutTrailingBlanks(field);
+  return isSaveableName(name) &&
+         screenkit::fileExists(std::string(kFolderPrefix) + name, fileLayerOf(modeler)) != 0;
+}
+
+// The name field until a name is accepted: Enter, not the default, a "Y" for an existing file,
+// a legal name. The answer is the name without its surrounding blanks.
+std::string editName(Modeler& modeler) {
+  screenkit::ScreenKit& kit = modeler.kit;
+  std::string field =
+      padded(modeler.model.filePath.empty() ? std::string(kDefaultName) : loadedName(modeler.model),
+             kNameWidth);
+  const screenkit::FieldLayout layout = {
+      .row = 21, .column = 2, .editAttribute = kField, .exitAttribute = kField, .upperCase = true};
+  for (;;) {
+    kit.flushKeyboard();
+    if (screenkit::editField(kit, field, layout).code != 13) continue;
+    if (field == kDefaultName) continue;
+    if (isDuplicate(modeler, field)) {
+      kit.writeText("Duplicate file name, OK to continue ?  <Y>  <N>", 21, 16, kSaveBar);
+      kit.capsLockOn();
+      if (!answeredYes(modeler)) {
+        kit.writeText(std::string(50, ' '), 21, 16, kSaveBar);
+        continue;
+      }
+    }
+    const std::string name = trimmed(field);
+    if (isSaveableName(name)) return name;
+    kit.writeText("Illegal name                  ", 21, 16, kSaveBar);
+    field = padded(name, kNameWidth);
+  }
+}
+
+// The description field until Enter on a text the file can hold (no comma, nothing the reader
+// would take for a quote).
+std::string editDescription(Modeler& modeler) {
+  std::string field =
+      modeler.model.description.empty()
+          ? padded(std::string(kDefaultDescription), kModelDescriptionWidth)
+          : padded(modeler.model.description.substr(
+                       0, std::min(modeler.model.description.size(), kModelDescriptionWidth)),
+                   kModelDescriptionWidth);
+  const screenkit::FieldLayout layout = {
+      .row = 21, .column = 15, .editAttribute = kField, .exitAttribute = kField};
+  for (;;) {
+    if (screenkit::editField(modeler.kit, field, layout).code != 13) continue;
+    const std::string text = withoutTrailingBlanks(field);
+    if (text.find(',') != std::string::npos || !numtext::stringItem(text)) continue;
+    return text;
+  }
+}
+
+}  // namespace
+
+bool isSaveableName(std::string_view name) {
+  return screenkit::isLegalPath(name) != 0 && name.find_first_of("\\:") == std::string_view::npos;
+}
+
+bool runLoadCommand(Modeler& modeler) {
+  if (modeler.files.count <= 0) return false;
+  modeler.lastCommand = 'L';
+  SpeakerModel& model = modeler.model;
+  const bool wasModified = model.modified;
+  if (model.modified) {
+    confirmUnsavedDialog(modeler);
+    if (!answeredYes(modeler)) {
+      drawMainMenu(modeler);
+      return true;
+    }
+    model.modified = false;
+  }
+  drawBrowser(modeler);
+  const std::span<const std::string> entries(modeler.files.entries.data() + 1,
+                                             static_cast<std::size_t>(modeler.files.count));
+  for (;;) {
+    const screenkit::PickResult pick =
+        screenkit::pickFromList(modeler.kit, entries, kBrowserGrid, 1);
+    if (pick.key == 27) break;
+    if (pick.key != 13) continue;  // a new pick from the first entry
+    loadEntry(modeler, entries[pick.selected - 1], wasModified);
+    break;
+  }
+  drawMainMenu(modeler);
+  return true;
+}
+
+bool runSaveCommand(Modeler& modeler) {
+  if (!modeler.model.modified) return false;
+  modeler.lastCommand = 'S';
+  screenkit::ScreenKit& kit = modeler.kit;
+  kit.writeText(">       SAVING        <", 13, 14, 10);
+  kit.drawBox(20, 1, 22, 80, 1, kSaveBar);
+  kit.clearRect(21, 2, 21, 79, kSaveBar);
+  kit.writeText("\xB3 < File name must be DOS legal.", 21, 14, kSaveBar);
+
+  const std::string name = editName(modeler);
+  kit.capsLockOff();
+  // The description belongs to the model once entered, even when the file cannot be written:
+  // the next try offers it again.
+  modeler.model.description = editDescription(modeler);
+  kit.capsLockOn();
+
+  auto saved = saveModel(modeler.model, std::string(kFolderPrefix) + name, fileLayerOf(modeler));
+  if (!saved) showErrorWindow(modeler, "The model was not saved. " + saved.error());
+  scanModelFiles(modeler);
+  drawMainMenu(modeler);
+  return true;
+}
+
+void confirmDeleteDialog(Modeler& modeler) {
+  screenkit::ScreenKit& kit = modeler.kit;
+  showWindow(kit, 2, 22, 9, 58, 116);
+  kit.writeText("\xB5 Are you sure ? \xC6", 2, 32, 116);
+  kit.writeText("You are deleting the loaded ", 4, 27, 112);
+  kit.writeText("file from MEMORY and DISC ", 5, 27, 112);
+  kit.writeText("Continue?    <Y>   <N>", 7, 29, 113);
+}
+
+bool runDeleteCommand(Modeler& modeler) {
+  if (modeler.model.driverCount <= 0) return false;
+  modeler.lastCommand = '*';
+  modeler.kit.writeText(">         DELETE         <", 17, 44, 140);
+  confirmDeleteDialog(modeler);
+  if (answeredYes(modeler)) {
+    SpeakerModel& model = modeler.model;
+    model.modified = false;
+    // A model never saved has no file: nothing is deleted, quietly, as for any failed deletion.
+    screenkit::deleteFile(model.filePath, fileLayerOf(modeler));
+    model.filePath.clear();
+    clearEverything(modeler);
+  }
+  drawMainMenu(modeler);
+  return true;
+}
+
+}  // namespace modeler

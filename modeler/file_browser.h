@@ -1,0 +1,33 @@
+// The menu commands that move models between memory and XFILES: "L" loads through the file
+// browser, "S" saves under a name with a description, "*" deletes the loaded file. Each answers
+// false when its condition fails (nothing drawn, the menu goes on waiting) and true when it ran
+// and redrew the menu.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "modeler/modeler.h"
+
+namespace modeler {
+
+// Taken while the file list is not empty. Asks first when the model is unsaved; a file that
+// cannot be read is reported and the model stays as it was.
+bool runLoadCommand(Modeler& modeler);
+
+// Taken while the model is modified. A file that cannot be written is reported; the old file,
+// filePath and modified stay as they were.
+bool runSaveCommand(Modeler& modeler);
+
+// Taken while the model has drivers; clears everything after a "Y".
+bool runDeleteCommand(Modeler& modeler);
+
+// The "Are you sure ?" window before the loaded file is deleted. It only draws.
+void confirmDeleteDialog(Modeler& modeler);
+
+// Whether `name` may be saved into XFILES: a legal path naming a file of XFILES itself (no
+// directory, no drive, since the browser could not list it there). The 8 + 3 lengths of DOS
+// names are not required: the host holds longer elements and the list shows 12 characters.
+bool isSaveableName(std::string_view name);
+
+}  // namespace modeler
