@@ -8,6 +8,7 @@
 #include "modeler/main_menu.h"
 #include "modeler/model_file.h"
 #include "numtext/number_text.h"
+#include "platform/directory_search.h"
 
 namespace modeler {
 namespace {
@@ -100,8 +101,8 @@ void drawBrowser(Modeler& modeler) {
       kEdgeLabel);
   if (files.omitted > 0)
     kit.writeText("\xDD " + std::to_string(files.omitted) +
-                      " more files in XFILES, only the first " + std::to_string(kMaxFiles) +
-                      " are listed \xDE",
+                      " more in XFILES not listed: the list holds " + std::to_string(kMaxFiles) +
+                      " \xDE",
                   22, 8, kEdgeLabel);
 }
 
@@ -112,7 +113,7 @@ void loadEntry(Modeler& modeler, const std::string& entry, bool wasModified) {
   auto loaded = loadModel(modeler.model, path, fileLayerOf(modeler));
   if (!loaded) {
     modeler.model.modified = wasModified;  // still the unsaved model it was
-    showErrorWindow(modeler, "The model was not loaded. " + loaded.error());
+    showErrorWindow(modeler, loaded.error() + ". The model in memory is unchanged.");
   }
 }
 
@@ -159,12 +160,10 @@ std::string editName(Modeler& modeler) {
 // The description field until Enter on a text the file can hold (no comma, nothing the reader
 // would take for a quote).
 std::string editDescription(Modeler& modeler) {
-  std::string field =
-      modeler.model.description.empty()
-          ? padded(std::string(kDefaultDescription), kModelDescriptionWidth)
-          : padded(modeler.model.description.substr(
-                       0, std::min(modeler.model.description.size(), kModelDescriptionWidth)),
-                   kModelDescriptionWidth);
+  // A description read from a file may be longer than the field: the field keeps its start.
+  std::string field = padded(modeler.model.description.empty() ? std::string(kDefaultDescription)
+                                                               : modeler.model.description,
+                             kModelDescriptionWidth);
   const screenkit::FieldLayout layout = {
       .row = 21, .column = 15, .editAttribute = kField, .exitAttribute = kField};
   for (;;) {
@@ -178,7 +177,7 @@ std::string editDescription(Modeler& modeler) {
 }  // namespace
 
 bool isSaveableName(std::string_view name) {
-  return screenkit::isLegalPath(name) != 0 && name.find_first_of("\\:") == std::string_view::npos;
+  return screenkit::isLegalPath(name) != 0 && platform::fitsDosName(name);
 }
 
 bool runLoadCommand(Modeler& modeler) {
@@ -226,7 +225,7 @@ bool runSaveCommand(Modeler& modeler) {
   kit.capsLockOn();
 
   auto saved = saveModel(modeler.model, std::string(kFolderPrefix) + name, fileLayerOf(modeler));
-  if (!saved) showErrorWindow(modeler, "The model was not saved. " + saved.error());
+  if (!saved) showErrorWindow(modeler, saved.error() + ". The model is not saved.");
   scanModelFiles(modeler);
   drawMainMenu(modeler);
   return true;

@@ -25,9 +25,9 @@ bool runDeleteCommand(Modeler& modeler);
 // The "Are you sure ?" window before the loaded file is deleted. It only draws.
 void confirmDeleteDialog(Modeler& modeler);
 
-// Whether `name` may be saved into XFILES: a legal path naming a file of XFILES itself (no
-// directory, no drive, since the browser could not list it there). The 8 + 3 lengths of DOS
-// names are not required: the host holds longer elements and the list shows 12 characters.
+// Whether `name` may be saved into XFILES: a legal path that is also a DOS 8 + 3 file name.
+// The directory search lists nothing else, so a longer name, a folder or a drive would write a
+// file that the browser can never offer for loading.
 bool isSaveableName(std::string_view name);
 
 }  // namespace modeler
