@@ -758,15 +758,17 @@ TEST(FileBrowser, ASaveThatCannotBeWrittenIsReported) {
     bool removeXFiles;
     std::string reason;  // the stand-in's refusal; empty: the real file system's
     std::string message;
+    std::string savedAs;  // by the second try
   };
   const std::string unsaved = ". The model is not saved.";
   const Case cases[] = {
       {"no XFILES", "s{A-C}new.mod{Enter}{Enter}", true, "",
-       "XFILES\\NEW.MOD: cannot create (No such file or directory)" + unsaved},
+       "XFILES\\NEW.MOD: cannot create (No such file or directory)" + unsaved, "NEW.MOD"},
       {"disk full, over the old file", "s{Enter}y{Enter}", false, "No space left on device",
-       "XFILES\\TEST.MOD: cannot write (No space left on device)" + unsaved},
+       "XFILES\\TEST.MOD: cannot write (No space left on device)" + unsaved, "TEST.MOD"},
       {"no permission, under a new name", "s{A-C}other.mod{Enter}{Enter}", false,
-       "Permission denied", "XFILES\\OTHER.MOD: cannot write (Permission denied)" + unsaved},
+       "Permission denied", "XFILES\\OTHER.MOD: cannot write (Permission denied)" + unsaved,
+       "OTHER.MOD"},
   };
   for (const Case& c : cases) {
     BrowserSession session;
@@ -805,10 +807,8 @@ TEST(FileBrowser, ASaveThatCannotBeWrittenIsReported) {
     } catch (const platform::KeysExhausted&) {
     }
     EXPECT_FALSE(again.modeler.model.modified) << c.name;
-    EXPECT_TRUE(again.hasModel(c.keys.find("new") != std::string::npos     ? "NEW.MOD"
-                               : c.keys.find("other") != std::string::npos ? "OTHER.MOD"
-                                                                           : "TEST.MOD"))
-        << c.name;
+    EXPECT_EQ(again.modeler.model.filePath, "XFILES\\" + c.savedAs) << c.name;
+    EXPECT_EQ(again.readModel(c.savedAs).substr(0, 5), " 2 \r\n") << c.name;
   }
 }
 
