@@ -502,7 +502,9 @@ TEST(FileBrowser, TheNameFieldTakesOnlyANewLegalName) {
       EXPECT_EQ(session.readModel("TEST.MOD"), " 0 \r\n") << c.name;
       EXPECT_TRUE(model.modified) << c.name;
       EXPECT_EQ(session.text(21, 16, 30), c.message) << c.name;
-      if (!c.field.empty()) EXPECT_EQ(session.text(21, 2, 12), c.field) << c.name;
+      if (!c.field.empty()) {
+        EXPECT_EQ(session.text(21, 2, 12), c.field) << c.name;
+      }
     } else {
       EXPECT_TRUE(session.hasModel(c.savedAs)) << c.name;
       EXPECT_EQ(session.readModel(c.savedAs).substr(0, 5), " 2 \r\n") << c.name;
@@ -787,7 +789,9 @@ TEST(FileBrowser, ASaveThatCannotBeWrittenIsReported) {
     EXPECT_EQ(model.filePath, "XFILES\\TEST.MOD") << c.name;
     EXPECT_TRUE(model.modified) << c.name;
     EXPECT_EQ(summary(model), summary(before)) << c.name;
-    if (!c.removeXFiles) EXPECT_EQ(session.readModel("TEST.MOD"), old) << c.name;
+    if (!c.removeXFiles) {
+      EXPECT_EQ(session.readModel("TEST.MOD"), old) << c.name;
+    }
 
     // A key back to the menu, and the same save again once the folder takes it.
     BrowserSession again;
