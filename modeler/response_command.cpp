@@ -1,0 +1,146 @@
+#include "modeler/response_command.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "modeler/model_file.h"
+#include "modeler/system_response.h"
+#include "platform/command_line.h"
+
+namespace modeler {
+namespace {
+
+constexpr float kPi = 3.14159f;
+constexpr float kLowestLowLimit = 11;
+constexpr float kHighestHighLimit = 40000;
+
+struct Point {
+  int index;
+  float frequencyHz;
+  float levelDb;
+  float phaseDegrees;
+};
+
+// A fixed-point number with `decimals` places and '.' as the point; a value that rounds to zero
+// has no minus sign.
+std::string fixed(float value, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(value));
+  std::string text = buf;
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string limitText(float hz) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(hz));
+  return buf;
+}
+
+void writeTable(const std::vector<Point>& points, std::ostream& out) {
+  out << "    k  frequency Hz  level dB  phase deg\n";
+  for (const Point& p : points)
+    out << padded(std::to_string(p.index), 5) << padded(fixed(p.frequencyHz, 2), 14)
+        << padded(fixed(p.levelDb, 2), 10) << padded(fixed(p.phaseDegrees, 1), 11) << "\n";
+}
+
+void writeCsv(const std::vector<Point>& points, std::ostream& out) {
+  out << "index,frequency_hz,level_db,phase_deg\n";
+  for (const Point& p : points)
+    out << p.index << "," << fixed(p.frequencyHz, 4) << "," << fixed(p.levelDb, 4) << ","
+        << fixed(p.phaseDegrees, 3) << "\n";
+}
+
+void writeFrd(const std::vector<Point>& points, const ResponseRequest& request,
+              const ModelerSettings& settings, std::string_view date, std::ostream& out) {
+  out << "* zentra " ZENTRA_VERSION " response\n";
+  out << "* model: " << request.modelFile << "\n";
+  out << "* date: " << date << "\n";
+  std::string resolution = settings.resolution;
+  if (resolution.ends_with(' ')) resolution.pop_back();
+  out << "* resolution: " << resolution << ", range " << limitText(settings.lowLimitHz) << " to "
+      << limitText(settings.highLimitHz) << " Hz\n";
+  out << "* columns: frequency (Hz), level (dB), phase (degrees)\n";
+  // Readers of this format want strictly rising frequencies, as printed.
+  double last = -1;
+  for (const Point& p : points) {
+    const std::string f = fixed(p.frequencyHz, 4);
+    const double value = std::strtod(f.c_str(), nullptr);
+    if (value <= last) continue;
+    last = value;
+    out << f << " " << fixed(p.levelDb, 4) << " " << fixed(p.phaseDegrees, 3) << "\n";
+  }
+}
+
+}  // namespace
+
+std::string resolutionText(std::string_view name) {
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "low") return "LOW ";
+  if (lower == "med") return "MED ";
+  if (lower == "high") return "HIGH";
+  return "";
+}
+
+platform::Status applyRange(ModelerSettings& settings, float typedLow, float typedHigh) {
+  const float low = typedLow + 0.00001f;
+  // Written as what is accepted, so that a value that is not a number is refused too.
+  if (!(low >= kLowestLowLimit))
+    return platform::failure("the low limit must be at least 11 Hz, not " + limitText(typedLow));
+  if (!(typedHigh <= kHighestHighLimit))
+    return platform::failure("the high limit must be at most 40000 Hz, not " +
+                             limitText(typedHigh));
+  if (!(typedHigh > low))
+    return platform::failure("the high limit " + limitText(typedHigh) +
+                             " must be above the low limit " + limitText(typedLow));
+  settings.lowLimitHz = low;
+  settings.highLimitHz = typedHigh;
+  return platform::success();
+}
+
+int runResponse(const ResponseRequest& request, std::string_view date, std::ostream& out,
+                std::ostream& err) {
+  ModelerSettings settings;
+  settings.resolution = request.resolution;
+  if (request.hasRange) {
+    auto range = applyRange(settings, request.typedLow, request.typedHigh);
+    if (!range) {
+      err << "zentra: --range: " << range.error() << "\n";
+      return platform::kUsageStatus;
+    }
+  }
+  SpeakerModel model;
+  clearModel(model);
+  auto status = loadModelFile(model, request.modelFile, request.modelFile);
+  if (!status) {
+    err << status.error() << "\n";
+    return 1;
+  }
+
+  std::vector<Point> points;
+  computeResponseCurve(model, settings, [&](int k, float f, float m, float p) {
+    points.push_back({k, f, 20 * std::log10(m), p * 180 / kPi});
+  });
+  switch (request.format) {
+    case ResponseFormat::kTable:
+      writeTable(points, out);
+      break;
+    case ResponseFormat::kCsv:
+      writeCsv(points, out);
+      break;
+    case ResponseFormat::kFrd:
+      writeFrd(points, request, settings, date, out);
+      break;
+  }
+  return 0;
+}
+
+}  // namespace modeler

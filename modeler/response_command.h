@@ -1,0 +1,40 @@
+// `zentra response MODEL`: a model's system response over the frequency grid, as a table to
+// read, as CSV, or as a frequency response data file for other tools.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "modeler/modeler.h"
+#include "platform/result.h"
+
+namespace modeler {
+
+enum class ResponseFormat { kTable, kCsv, kFrd };
+
+struct ResponseRequest {
+  std::string modelFile;            // a path from the shell
+  std::string resolution = "LOW ";  // the settings' text: "LOW ", "MED " or "HIGH"
+  bool hasRange = false;            // else the start-up range, 11.52001 to 40000 Hz
+  float typedLow = 0;               // the range as typed, before the options box's rules
+  float typedHigh = 0;
+  ResponseFormat format = ResponseFormat::kTable;
+};
+
+// The settings' text for "low", "med" or "high" (any case); empty for anything else.
+std::string resolutionText(std::string_view name);
+
+// Sets the frequency range as the options box does: the low limit is the typed value plus
+// 0.00001 and must be at least 11; the high limit must be at most 40000 and above the low one.
+// Nothing changes when either is refused; the message says which and why.
+platform::Status applyRange(ModelerSettings& settings, float typedLow, float typedHigh);
+
+// Loads the model, computes its response and writes it to `out` in the requested format;
+// `date` goes into the FRD comment lines. Returns the exit status: a refused range gives one
+// line on `err` naming --range and kUsageStatus, a model that cannot be read one line naming
+// the file and 1.
+int runResponse(const ResponseRequest& request, std::string_view date, std::ostream& out,
+                std::ostream& err);
+
+}  // namespace modeler
