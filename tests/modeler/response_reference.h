@@ -17,13 +17,15 @@ namespace modeler::testing {
 using Complex = std::complex<double>;
 
 inline Complex referenceDriver(const DriverParams& d, double f) {
-  const double w = 2 * std::numbers::pi * f;
+  // The programs' angular frequency is 6.28318 f by definition; beside a band-pass network's
+  // null the level moves 0.01 dB on the difference to 2 pi f.
+  const double w = 6.28318 * f;
   const Complex s(0, w);
   Complex h = std::pow(10.0, d.sensitivityDb / 20.0);
   if (d.crossoverChoice != 0)
     h *= network::testing::ladderResponse(d.crossoverChoice, d.components, w);
   if (d.lowCornerHz != 0) {
-    const double wc = 2 * std::numbers::pi * d.lowCornerHz;
+    const double wc = 6.28318 * d.lowCornerHz;
     h *= s * s / (s * s + 2.0 * double(d.lowDamping) * wc * s + wc * wc);
   }
   if (d.highCornerHz != 0) {
@@ -48,11 +50,12 @@ inline Complex referenceDriver(const DriverParams& d, double f) {
 inline network::Components randomCrossover(int choice, std::mt19937& rng) {
   for (;;) {
     const network::Components k = network::testing::randomComponents(choice, rng);
-    double peak = 0;
-    for (double f = 10; f < 50000; f *= 1.002)
-      peak = std::max(
-          peak, std::abs(network::testing::ladderResponse(choice, k, 2 * std::numbers::pi * f)));
-    if (peak <= 2) return k;
+    // Steps of 0.4 %: a peak narrower than that would need a Q above 100.
+    double f = 10;
+    while (f < 50000 &&
+           std::abs(network::testing::ladderResponse(choice, k, 2 * std::numbers::pi * f)) <= 2)
+      f *= 1.004;
+    if (f >= 50000) return k;
   }
 }
 

@@ -1,0 +1,212 @@
+#include "modeler/system_response.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "tests/modeler/response_reference.h"
+
+namespace modeler {
+namespace {
+
+constexpr float kPi = 3.14159f;
+
+struct Point {
+  int index;
+  float f, m, p;
+};
+
+std::vector<Point> curveOf(const SpeakerModel& model, const ModelerSettings& settings) {
+  std::vector<Point> points;
+  const int count = computeResponseCurve(model, settings, [&](int k, float f, float m, float p) {
+    points.push_back({k, f, m, p});
+  });
+  EXPECT_EQ(count, static_cast<int>(points.size()));
+  return points;
+}
+
+SystemResponse sumOf(std::initializer_list<DriverResponse> drivers) {
+  SystemResponse s;
+  for (const DriverResponse& d : drivers) accumulateResponse(s, d);
+  return s;
+}
+
+TEST(AccumulateResponse, VectorSums) {
+  const float m = 3;
+  struct Case {
+    const char* name;
+    std::initializer_list<DriverResponse> drivers;
+    float magnitude, phase;
+  } cases[] = {
+      {"one driver keeps its magnitude and phase", {{m, 0.7f}}, m, 0.7f},
+      {"one driver, phase reduced from two turns on", {{m, 0.7f + 4 * kPi}}, m, 0.7f},
+      {"one driver, phase reduced from below", {{m, -2.5f - 2 * kPi}}, m, -2.5f},
+      {"one driver in the second quadrant", {{m, 2.5f}}, m, 2.5f},
+      {"one driver at a half turn", {{m, kPi}}, m, kPi},
+      {"one driver at a quarter turn", {{m, kPi / 2}}, m, kPi / 2},
+      {"two alike add 6.02 dB", {{m, 1.1f}, {m, 1.1f}}, 2 * m, 1.1f},
+      {"a quarter turn apart: SQR(2) and halfway",
+       {{m, 0.2f}, {m, 0.2f + kPi / 2}},
+       m * std::sqrt(2.0f),
+       0.2f + kPi / 4},
+      {"opposite polarity cancels", {{m, 0.4f}, {m, 0.4f + kPi}}, 0, 0},
+      {"nothing at all", {{0, 0}, {0, 0}}, 0, 0},
+      // Far below 1E-10 and still a sum with its own direction.
+      {"tiny vectors", {{1e-15f, 0.3f}, {1e-15f, 0.5f}}, 2e-15f * std::cos(0.1f), 0.4f},
+      {"huge vectors do not overflow", {{1e30f, 0.3f}, {1e30f, 0.3f}}, 2e30f, 0.3f},
+  };
+  for (const Case& c : cases) {
+    const SystemResponse s = sumOf(c.drivers);
+    EXPECT_NEAR(s.magnitude, c.magnitude, 1e-5f * m * c.magnitude + 1e-5f) << c.name;
+    if (c.magnitude != 0) {
+      EXPECT_NEAR(s.phase, c.phase, 1e-4f) << c.name;
+    }
+    EXPECT_TRUE(std::isfinite(s.phase)) << c.name;
+    EXPECT_LE(std::fabs(s.phase), kPi) << c.name;
+  }
+}
+
+TEST(ResolutionStep, RepeatedRootsOfTwo) {
+  EXPECT_FLOAT_EQ(resolutionStep("LOW "), 1.4142135f);
+  EXPECT_FLOAT_EQ(resolutionStep("MED "), 1.1892071f);
+  EXPECT_FLOAT_EQ(resolutionStep("HIGH"), 1.0905077f);
+  EXPECT_EQ(resolutionStep("odd"), resolutionStep("LOW "));
+}
+
+TEST(ComputeResponseCurve, GridPerResolution) {
+  struct Case {
+    const char* resolution;
+    float low, high;
+    int points;
+    float first, last;
+  } cases[] = {
+      {"LOW ", 11.52001f, 40000, 24, 16.29f, 47186},
+      {"MED ", 11.52001f, 40000, 48, 13.70f, 47186},
+      {"HIGH", 11.52001f, 40000, 95, 12.56f, 43270},
+      {"HIGH", 11.00001f, 40000, 95, 12.00f, 41317},  // the widest range the options allow
+      {"LOW ", 1000.00001f, 1000.5f, 1, 1414.21f, 1414.21f},
+      // The rounding carried forward leaves the fourth point at 199.99998, below the limit.
+      {"MED ", 100.00001f, 200, 5, 118.92f, 237.84f},
+  };
+  SpeakerModel model;
+  clearModel(model);
+  for (const Case& c : cases) {
+    ModelerSettings settings;
+    settings.resolution = c.resolution;
+    settings.lowLimitHz = c.low;
+    settings.highLimitHz = c.high;
+    const std::vector<Point> points = curveOf(model, settings);
+    ASSERT_EQ(static_cast<int>(points.size()), c.points) << c.resolution << " " << c.low;
+    EXPECT_NEAR(points.front().f, c.first, 0.005f) << c.resolution << " " << c.low;
+    EXPECT_NEAR(points.back().f, c.last, 0.5f) << c.resolution << " " << c.low;
+    // The grid is built by repeated float multiplication; the last point is the first one at
+    // or above the high limit.
+    float f = c.low;
+    const float r = resolutionStep(c.resolution);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      f = f * r;
+      EXPECT_EQ(points[i].index, static_cast<int>(i) + 1);
+      EXPECT_EQ(points[i].f, f) << c.resolution << " point " << i + 1;
+      EXPECT_EQ(points[i].f < c.high, i + 1 < points.size()) << c.resolution << " point " << i + 1;
+    }
+  }
+}
+
+// Settings the options box never makes still end, within the curve's 100 slots.
+TEST(ComputeResponseCurve, SettingsOutsideTheOptionsStillEnd) {
+  SpeakerModel model;
+  clearModel(model);
+  struct Case {
+    float low, high;
+    int points;
+  } cases[] = {{0, 40000, 0},           {-5, 40000, 0},          {std::nanf(""), 40000, 0},
+               {1, 40000, kCurveSlots}, {100, std::nanf(""), 1}, {100, 50, 1}};
+  for (const Case& c : cases) {
+    ModelerSettings settings;
+    settings.resolution = "HIGH";
+    settings.lowLimitHz = c.low;
+    settings.highLimitHz = c.high;
+    EXPECT_EQ(static_cast<int>(curveOf(model, settings).size()), c.points)
+        << c.low << " " << c.high;
+  }
+}
+
+DriverParams flatDriver(float sensitivityDb, const char* polarity) {
+  DriverParams d;
+  clearDriver(d);
+  d.sensitivityDb = sensitivityDb;
+  d.polarity = polarity;
+  return d;
+}
+
+// No drivers, and drivers that cancel: the consumer gets the silent level, whose logarithm is a
+// number, and a finite phase.
+TEST(ComputeResponseCurve, SilenceIsAFiniteLevel) {
+  SpeakerModel none;
+  clearModel(none);
+  SpeakerModel cancelling;
+  clearModel(cancelling);
+  cancelling.driverCount = 2;
+  cancelling.drivers[1] = flatDriver(90, "N");
+  cancelling.drivers[2] = flatDriver(90, "Y");
+  for (const SpeakerModel* model : {&none, &cancelling}) {
+    for (const Point& p : curveOf(*model, ModelerSettings{})) {
+      EXPECT_GE(p.m, kSilentMagnitude) << model->driverCount << " drivers, f " << p.f;
+      EXPECT_LT(20 * std::log10(p.m), -50) << model->driverCount << " drivers, f " << p.f;
+      EXPECT_TRUE(std::isfinite(std::log10(p.m)));
+      EXPECT_TRUE(std::isfinite(p.p));
+    }
+  }
+  for (const Point& p : curveOf(none, ModelerSettings{})) {
+    EXPECT_EQ(p.m, kSilentMagnitude);
+    EXPECT_EQ(p.p, 0);
+  }
+}
+
+// Only slots 1..driverCount count.
+TEST(ComputeResponseCurve, AddsTheDriversInUse) {
+  SpeakerModel model;
+  clearModel(model);
+  model.drivers[1] = flatDriver(20, "N");
+  model.drivers[2] = flatDriver(20, "N");
+  model.drivers[3] = flatDriver(60, "N");
+  model.driverCount = 2;
+  for (const Point& p : curveOf(model, ModelerSettings{})) EXPECT_FLOAT_EQ(p.m, 20) << p.f;
+}
+
+// Random models of up to nine drivers against the sum of the double reference: 0.01 dB and 0.1
+// degree wherever the level is within 60 dB of the model's reference level.
+TEST(ComputeResponseCurve, MatchesTheDoubleReference) {
+  std::mt19937 rng(2024);
+  const char* resolutions[] = {"LOW ", "MED ", "HIGH"};
+  int compared = 0;
+  int choice = 0;
+  for (int i = 0; i < 300; ++i) {
+    SpeakerModel model;
+    clearModel(model);
+    model.driverCount = static_cast<int16_t>(1 + i % kMaxDrivers);
+    for (int slot = 1; slot <= model.driverCount; ++slot)
+      model.drivers[slot] = testing::randomDriver(choice++ % network::kChoiceCount, rng);
+    recomputeReferenceLevel(model);
+    ModelerSettings settings;
+    settings.resolution = resolutions[i % 3];
+    for (const Point& p : curveOf(model, settings)) {
+      testing::Complex want = 0;
+      for (int slot = 1; slot <= model.driverCount; ++slot)
+        want += testing::referenceDriver(model.drivers[slot], p.f);
+      if (testing::levelDb(want) < model.referenceLevel - 60) continue;
+      ++compared;
+      EXPECT_NEAR(20 * std::log10(double(p.m)), testing::levelDb(want), 0.01)
+          << "model " << i << " point " << p.index << " f " << p.f;
+      EXPECT_NEAR(testing::phaseDifferenceDegrees(p.p, std::arg(want)), 0, 0.1)
+          << "model " << i << " point " << p.index << " f " << p.f;
+    }
+  }
+  EXPECT_GT(compared, 10000);
+}
+
+}  // namespace
+}  // namespace modeler
