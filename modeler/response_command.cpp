@@ -17,13 +17,6 @@ constexpr float kPi = 3.14159f;
 constexpr float kLowestLowLimit = 11;
 constexpr float kHighestHighLimit = 40000;
 
-struct Point {
-  int index;
-  float frequencyHz;
-  float levelDb;
-  float phaseDegrees;
-};
-
 // A fixed-point number with `decimals` places and '.' as the point; a value that rounds to zero
 // has no minus sign.
 std::string fixed(float value, int decimals) {
@@ -44,25 +37,26 @@ std::string limitText(float hz) {
   return buf;
 }
 
-void writeTable(const std::vector<Point>& points, std::ostream& out) {
+void writeTable(const std::vector<ResponsePoint>& points, std::ostream& out) {
   out << "    k  frequency Hz  level dB  phase deg\n";
-  for (const Point& p : points)
+  for (const ResponsePoint& p : points)
     out << padded(std::to_string(p.index), 5) << padded(fixed(p.frequencyHz, 2), 14)
         << padded(fixed(p.levelDb, 2), 10) << padded(fixed(p.phaseDegrees, 1), 11) << "\n";
 }
 
-void writeCsv(const std::vector<Point>& points, std::ostream& out) {
+void writeCsv(const std::vector<ResponsePoint>& points, std::ostream& out) {
   out << "index,frequency_hz,level_db,phase_deg\n";
-  for (const Point& p : points)
+  for (const ResponsePoint& p : points)
     out << p.index << "," << fixed(p.frequencyHz, 4) << "," << fixed(p.levelDb, 4) << ","
         << fixed(p.phaseDegrees, 3) << "\n";
 }
 
-void writeFrd(const std::vector<Point>& points, const ResponseRequest& request,
-              const ModelerSettings& settings, std::string_view date, std::ostream& out) {
+void writeFrd(const std::vector<ResponsePoint>& points, const ResponseHeader& header,
+              std::ostream& out) {
+  const ModelerSettings& settings = header.settings;
   out << "* zentra " ZENTRA_VERSION " response\n";
-  out << "* model: " << request.modelFile << "\n";
-  out << "* date: " << date << "\n";
+  out << "* model: " << header.modelFile << "\n";
+  out << "* date: " << header.date << "\n";
   std::string resolution = settings.resolution;
   if (resolution.ends_with(' ')) resolution.pop_back();
   out << "* resolution: " << resolution << ", range " << limitText(settings.lowLimitHz) << " to "
@@ -70,7 +64,7 @@ void writeFrd(const std::vector<Point>& points, const ResponseRequest& request,
   out << "* columns: frequency (Hz), level (dB), phase (degrees)\n";
   // Readers of this format want strictly rising frequencies, as printed.
   double last = -1;
-  for (const Point& p : points) {
+  for (const ResponsePoint& p : points) {
     const std::string f = fixed(p.frequencyHz, 4);
     const double value = std::strtod(f.c_str(), nullptr);
     if (value <= last) continue;
@@ -106,6 +100,30 @@ platform::Status applyRange(ModelerSettings& settings, float typedLow, float typ
   return platform::success();
 }
 
+std::vector<ResponsePoint> responsePoints(const SpeakerModel& model,
+                                          const ModelerSettings& settings) {
+  std::vector<ResponsePoint> points;
+  computeResponseCurve(model, settings, [&](int k, float f, float m, float p) {
+    points.push_back({k, f, 20 * std::log10(m), p * 180 / kPi});
+  });
+  return points;
+}
+
+void writeResponse(const std::vector<ResponsePoint>& points, ResponseFormat format,
+                   const ResponseHeader& header, std::ostream& out) {
+  switch (format) {
+    case ResponseFormat::kTable:
+      writeTable(points, out);
+      break;
+    case ResponseFormat::kCsv:
+      writeCsv(points, out);
+      break;
+    case ResponseFormat::kFrd:
+      writeFrd(points, header, out);
+      break;
+  }
+}
+
 int runResponse(const ResponseRequest& request, std::string_view date, std::ostream& out,
                 std::ostream& err) {
   ModelerSettings settings;
@@ -125,21 +143,8 @@ int runResponse(const ResponseRequest& request, std::string_view date, std::ostr
     return 1;
   }
 
-  std::vector<Point> points;
-  computeResponseCurve(model, settings, [&](int k, float f, float m, float p) {
-    points.push_back({k, f, 20 * std::log10(m), p * 180 / kPi});
-  });
-  switch (request.format) {
-    case ResponseFormat::kTable:
-      writeTable(points, out);
-      break;
-    case ResponseFormat::kCsv:
-      writeCsv(points, out);
-      break;
-    case ResponseFormat::kFrd:
-      writeFrd(points, request, settings, date, out);
-      break;
-  }
+  writeResponse(responsePoints(model, settings), request.format,
+                {request.modelFile, std::string(date), settings}, out);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "modeler/modeler.h"
 #include "platform/result.h"
@@ -29,6 +30,31 @@ std::string resolutionText(std::string_view name);
 // 0.00001 and must be at least 11; the high limit must be at most 40000 and above the low one.
 // Nothing changes when either is refused; the message says which and why.
 platform::Status applyRange(ModelerSettings& settings, float typedLow, float typedHigh);
+
+// One line of the output: the level in dB (20 log10 M) and the phase in degrees.
+struct ResponsePoint {
+  int index = 0;
+  float frequencyHz = 0;
+  float levelDb = 0;
+  float phaseDegrees = 0;
+};
+
+// What the FRD comment lines name besides the program.
+struct ResponseHeader {
+  std::string modelFile;
+  std::string date;
+  ModelerSettings settings;
+};
+
+// The grid points of `model` under `settings`, as the output lines give them.
+std::vector<ResponsePoint> responsePoints(const SpeakerModel& model,
+                                          const ModelerSettings& settings);
+
+// Writes the points in `format`: a table with a heading line, CSV with a header line, or FRD
+// ('*' comment lines, then "frequency dB phase" with strictly rising frequencies as printed; a
+// point whose printed frequency does not rise is left out).
+void writeResponse(const std::vector<ResponsePoint>& points, ResponseFormat format,
+                   const ResponseHeader& header, std::ostream& out);
 
 // Loads the model, computes its response and writes it to `out` in the requested format;
 // `date` goes into the FRD comment lines. Returns the exit status: a refused range gives one
