@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,17 @@ std::vector<std::string> split(const std::string& line, char separator) {
   std::istringstream in(line);
   while (std::getline(in, field, separator)) fields.push_back(field);
   return fields;
+}
+
+// "-12.3400": an optional minus, digits, '.', exactly `decimals` digits.
+bool isFixed(const std::string& text, std::size_t decimals) {
+  const std::size_t start = text.starts_with('-') ? 1 : 0;
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos || point == start || text.size() - point - 1 != decimals)
+    return false;
+  for (std::size_t i = start; i < text.size(); ++i)
+    if (i != point && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
 }
 
 TEST(ApplyRange, TheOptionsBoxRules) {
@@ -158,11 +170,14 @@ TEST(ResponseCommand, FrdCommentsThenRisingFrequencies) {
   EXPECT_EQ(lines[2], "* date: 2026-01-02");
   EXPECT_EQ(lines[3], "* resolution: HIGH, range 100 to 20000 Hz");
   EXPECT_EQ(lines[4], "* columns: frequency (Hz), level (dB), phase (degrees)");
-  const std::regex data(R"(\d+\.\d{4} -?\d+\.\d{4} -?\d+\.\d{3})");
   double last = 0;
   int count = 0;
   for (std::size_t i = 5; i < lines.size(); ++i) {
-    EXPECT_TRUE(std::regex_match(lines[i], data)) << lines[i];
+    const std::vector<std::string> fields = split(lines[i], ' ');
+    ASSERT_EQ(fields.size(), 3u) << lines[i];
+    EXPECT_TRUE(isFixed(fields[0], 4) && !fields[0].starts_with('-')) << lines[i];
+    EXPECT_TRUE(isFixed(fields[1], 4)) << lines[i];
+    EXPECT_TRUE(isFixed(fields[2], 3)) << lines[i];
     const double f = std::stod(lines[i]);
     EXPECT_GT(f, last) << lines[i];
     last = f;
@@ -248,9 +263,14 @@ TEST(ResponseCommand, RefusalsFromTheProgram) {
   const test_support::ProgramRun good =
       runZentra(temp.path(), {"response", "FLAT.MOD", "--format", "frd", "--resolution", "high"});
   EXPECT_EQ(good.status, 0) << good.err;
-  EXPECT_TRUE(std::regex_search(good.out, std::regex(R"(\n\* date: \d{4}-\d\d-\d\d\n)")))
-      << good.out;
-  EXPECT_EQ(linesOf(good.out).size(), 5u + 95u);
+  const std::vector<std::string> lines = linesOf(good.out);
+  ASSERT_GE(lines.size(), 3u);
+  const std::string date = lines[2].substr(std::min<std::size_t>(lines[2].size(), 8));
+  EXPECT_TRUE(lines[2].starts_with("* date: ") && date.size() == 10 && date[4] == '-' &&
+              date[7] == '-' &&
+              isFixed(date.substr(0, 4) + "." + date.substr(5, 2) + date.substr(8, 2), 4))
+      << lines[2];
+  EXPECT_EQ(lines.size(), 5u + 95u);
 }
 
 }  // namespace
