@@ -8,6 +8,7 @@
 
 #include "modeler/file_browser.h"
 #include "modeler/options_box.h"
+#include "modeler/parameter_editor.h"
 #include "modeler/printer_settings.h"
 #include "modeler/printer_setup.h"
 #include "numtext/number_text.h"
@@ -147,8 +148,10 @@ Outcome dispatch(Modeler& modeler, char key) {
       modeler.lastCommand = key;
       runPrinterSetup(modeler);
       return Outcome::kRedrawn;
-    case 'M':  // parameter editor
-      return Outcome::kIgnored;
+    case 'M':
+      modeler.lastCommand = key;
+      runParameterEditor(modeler);
+      return Outcome::kRedrawn;
     case 'L':
       return runLoadCommand(modeler) ? Outcome::kRedrawn : Outcome::kIgnored;
     case '*':

@@ -223,7 +223,7 @@ TEST(MainMenu, TakesOnlyCapitals) {
   const Case cases[] = {
       {"CBFE!", {}, false},  // all lower case on arrival
       {"xq{F1}{Enter}{Esc}", {}, false},
-      {"lsm*r", {}, false},  // screens still to come, or conditions that fail
+      {"ls*r", {}, false},  // no files, nothing unsaved, no model, nothing to plot
       {"c", {"PASNET.BAT"}, false},
       {"bf", {"CABNET.BAT", "SPARE.BAT"}, false},
       {"!", {}, false},

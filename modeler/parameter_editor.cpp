@@ -1,0 +1,416 @@
+#include "modeler/parameter_editor.h"
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "modeler/component_editor.h"
+#include "modeler/main_menu.h"
+#include "modeler/model_file.h"
+#include "numtext/number_text.h"
+
+namespace modeler {
+namespace {
+
+constexpr int kBackground = 0x33;     // cyan on cyan
+constexpr int kRuleAttribute = 3;     // cyan on black
+constexpr int kLabelAttribute = 71;   // light grey on red
+constexpr int kActiveLabel = 79;      // white on red, the label of the field being edited
+constexpr int kValueAttribute = 79;   // white on red
+constexpr int kModeMark = 78;         // yellow on red
+constexpr int kEditAttribute = 14;    // yellow on black
+constexpr int kFieldAttribute = 78;   // yellow on red, a field once edited
+constexpr int kCountAttribute = 15;   // white on black
+constexpr int kChoiceAttribute = 19;  // cyan on blue
+constexpr int kChoiceLabel = 27;      // light cyan on blue
+constexpr int kChoiceValue = 31;      // white on blue
+constexpr int kChoiceField = 15;      // white on black, the choice once edited
+constexpr int kHintAttribute = 48;    // black on cyan
+constexpr int kMessageWindow = 113;   // blue on light grey
+constexpr int kMessageText = 112;     // black on light grey
+constexpr int kMessageNumber = 116;   // red on light grey
+constexpr int kTab = 9;
+constexpr int kEnter = 13;
+constexpr int kFrequencyLimit = 32000;
+constexpr float kLeastDamping = 0.1f;
+constexpr float kMostDamping = 5;
+constexpr std::string_view kFolderPrefix = "XFILES\\";
+constexpr std::string_view kHint = "You may <TAB> to next driver";
+
+struct Label {
+  int row;
+  int column;
+  int attribute;
+  std::string_view text;
+};
+// "│" is B3 in code page 437.
+constexpr Label kLabels[] = {
+    {2, 45, kRuleAttribute, "\xB3 Number of drivers in model      \xB3"},
+    {2, 2, kRuleAttribute, "\xB3 Driver #      parameter entry       \xB3"},
+    {4, 2, kLabelAttribute,
+     "\xB3 Driver description                                                         \xB3"},
+    {6, 2, kLabelAttribute, "\xB3 Low frequency corner (hz)           \xB3"},
+    {6, 45, kLabelAttribute, "\xB3 Low frequency DR/Q              \xB3"},
+    {8, 2, kLabelAttribute, "\xB3 High frequency corner (hz)          \xB3"},
+    {8, 45, kLabelAttribute, "\xB3 High frequency DR/Q             \xB3"},
+    {10, 2, kLabelAttribute, "\xB3 High freq rolloff order (2 or 4)    \xB3"},
+    {10, 45, kLabelAttribute, "\xB3 Sensitivity (db)                \xB3"},
+    {12, 2, kLabelAttribute, "\xB3 Polarity inversion (Y/N)            \xB3"},
+    {12, 45, kLabelAttribute, "\xB3 Response step freq (hz)         \xB3"},
+    {14, 2, kLabelAttribute, "\xB3 Depth displacement (inches)         \xB3"},
+    {14, 45, kLabelAttribute, "\xB3 Response step height (db)       \xB3"},
+    {18, 2, kChoiceAttribute, "\xB3 Crossover choice (0 to 13)          \xB3"},
+};
+
+constexpr std::string_view kChoiceList[] = {
+    "\xB3 0.  None            7.  2nd  BP \xB3", "\xB3 1.  Notch           8.  3rd  LP \xB3",
+    "\xB3 2.  1st  LP         9.  3rd  HP \xB3", "\xB3 3.  1st  HP        10.  3rd  BP \xB3",
+    "\xB3 4.  1st  BP        11.  4th  LP \xB3", "\xB3 5.  2nd  LP        12.  4th  HP \xB3",
+    "\xB3 6.  2nd  HP        13.  4th  BP \xB3", "\xB3                                 \xB3",
+};
+
+// Where a field of the driver walk is edited and which label cells mark it.
+struct FieldPlace {
+  int labelRow;
+  int labelFirst;
+  int labelLast;
+  int row;
+  int column;
+  int width;
+};
+constexpr FieldPlace kDescriptionPlace{4, 2, 22, 4, 25, 52};
+constexpr FieldPlace kLowCornerPlace{6, 2, 28, 6, 32, 6};
+constexpr FieldPlace kLowDampingPlace{6, 45, 60, 6, 74, 5};
+constexpr FieldPlace kHighCornerPlace{8, 2, 30, 8, 32, 6};
+constexpr FieldPlace kHighDampingPlace{8, 45, 60, 8, 74, 5};
+constexpr FieldPlace kRolloffPlace{10, 2, 36, 10, 38, 2};
+constexpr FieldPlace kPolarityPlace{12, 2, 27, 12, 37, 1};
+constexpr FieldPlace kSensitivityPlace{10, 45, 62, 10, 74, 5};
+constexpr FieldPlace kDepthPlace{14, 2, 31, 14, 34, 5};
+constexpr FieldPlace kStepFrequencyPlace{12, 45, 70, 12, 72, 6};
+constexpr FieldPlace kStepHeightPlace{14, 45, 72, 14, 75, 3};
+
+// The number as fields show it, without the sign blank: "2000", ".7", "-3".
+std::string plainNumber(float value) {
+  std::string text = numtext::screenNumber(value);
+  if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+std::string fitted(std::string text, int width) {
+  text.resize(static_cast<std::size_t>(width), ' ');
+  return text;
+}
+
+// The text read as a 16-bit value, rounded halves to even; nothing when it does not fit.
+std::optional<int16_t> integerValue(const std::string& text) {
+  const int value = numtext::roundHalfEven(numtext::leadingNumber(text));
+  if (value < INT16_MIN || value > INT16_MAX) return std::nullopt;
+  return static_cast<int16_t>(value);
+}
+
+float singleValue(const std::string& text) {
+  return static_cast<float>(numtext::leadingNumber(text));
+}
+
+float qOf(float dampingRatio) {
+  return 1.0f / (2.0f * dampingRatio);
+}
+
+class EditVisitor : public FieldVisitor {
+ public:
+  explicit EditVisitor(Modeler& modeler)
+      : modeler_(modeler), kit_(modeler.kit), model_(modeler.model) {}
+  WalkMode mode() const override { return WalkMode::kEdit; }
+
+  void beginDriver(int slot) override {
+    if (slot > 1) {
+      drawEditorScreen();
+      kit_.writeText(std::to_string(model_.driverCount), 2, 75, kCountAttribute);
+    }
+    model_.editedSinceClear = true;
+    showValues(slot);
+    kit_.writeText(kHint, 5, 4, kHintAttribute);
+  }
+
+  Step integerField(Field field, int slot, int16_t& value) override {
+    switch (field) {
+      case Field::kDriverCount:
+        editDriverCount(value);
+        return Flow::kNext;
+      case Field::kCrossoverChoice:
+        editCrossoverChoice(value);
+        return Flow::kNext;
+      case Field::kLowCornerHz:
+        return frequencyField(kLowCornerPlace, value);
+      case Field::kHighCornerHz:
+        return frequencyField(kHighCornerPlace, value);
+      case Field::kStepFrequencyHz:
+        return frequencyField(kStepFrequencyPlace, value);
+      case Field::kHighRolloffOrder: {
+        const std::string start = value > 0 ? plainNumber(value) : "";
+        return integerEdit(kRolloffPlace, start, value,
+                           [](int16_t order) { return order == 2 || order == 4; });
+      }
+      default:
+        return invalid(slot, "the editor has no integer field of this kind");
+    }
+  }
+
+  Step singleField(Field field, int slot, float& value) override {
+    switch (field) {
+      case Field::kLowDamping:
+        return dampingField(kLowDampingPlace, value);
+      case Field::kHighDamping:
+        return dampingField(kHighDampingPlace, value);
+      case Field::kSensitivityDb:
+        return singleEdit(kSensitivityPlace, value > 0 ? plainNumber(value) : "", value);
+      case Field::kDepthInches:
+        return singleEdit(kDepthPlace, value == 0 ? "0" : plainNumber(value), value);
+      case Field::kStepHeightDb:
+        return singleEdit(kStepHeightPlace, value != 0 ? plainNumber(value) : "", value);
+      default:
+        return invalid(slot, "the editor has no number field of this kind");
+    }
+  }
+
+  Step stringField(Field field, int slot, std::string& value) override {
+    if (field == Field::kDriverDescription) {
+      kit_.capsLockOff();
+      auto text = editWalkField(kDescriptionPlace, value, Filter::kNone, [](const std::string& t) {
+        return t.find(',') == std::string::npos;
+      });
+      kit_.capsLockOn();
+      if (!text) return Flow::kEndDriver;
+      value = *text;
+      kit_.writeText(std::string(kHint.size(), ' '), 5, 4, kHintAttribute);
+      return Flow::kNext;
+    }
+    if (field == Field::kPolarity) {
+      auto text = editWalkField(kPolarityPlace, value == "Y" ? "Y" : "N", Filter::kUpperCase,
+                                [](const std::string& t) { return t == "Y" || t == "N"; });
+      if (!text) return Flow::kEndDriver;
+      value = *text;
+      return Flow::kNext;
+    }
+    return invalid(slot, "the editor has no text field of this kind");
+  }
+
+  // The component editor takes the list over; the walk prepares the network afterwards.
+  Step componentList(int slot, DriverParams&) override {
+    runComponentEditor(modeler_, slot);
+    return Flow::kNext;
+  }
+
+  void drawEditorScreen() {
+    kit_.clearRect(1, 1, 25, 80, kBackground);
+    kit_.writeText(std::string(80, '\xC4'), 16, 1, kRuleAttribute);
+    for (const Label& label : kLabels)
+      kit_.writeText(label.text, label.row, label.column, label.attribute);
+    int row = 17;
+    for (std::string_view line : kChoiceList) kit_.writeText(line, row++, 45, kChoiceAttribute);
+    if (!model_.filePath.empty()) {
+      std::string name = model_.filePath.starts_with(kFolderPrefix)
+                             ? model_.filePath.substr(kFolderPrefix.size())
+                             : model_.filePath;
+      kit_.writeText("\xB4Model loaded " + fitted(name, 12) + "\xC3", 16, 29, kRuleAttribute);
+    }
+    // The part of the damping labels that names how damping is shown and typed.
+    if (modeler_.settings.qMode == 0) {
+      kit_.paintRect(6, 61, 6, 62, kModeMark);
+      kit_.paintRect(8, 62, 8, 63, kModeMark);
+    } else {
+      kit_.paintRect(6, 64, 6, 64, kModeMark);
+      kit_.paintRect(8, 65, 8, 65, kModeMark);
+    }
+  }
+
+ private:
+  using Accept = std::function<bool(const std::string&)>;
+  enum class Filter { kNone, kNumeric, kUpperCase };
+
+  // One field of a driver: Tab ends the driver (nothing, the text dropped), Enter with an
+  // accepted text gives the text, any other key edits again from what the field holds.
+  std::optional<std::string> editWalkField(const FieldPlace& place, const std::string& start,
+                                           Filter filter, const Accept& accept) {
+    const screenkit::FieldLayout layout{.row = place.row,
+                                        .column = place.column,
+                                        .editAttribute = kEditAttribute,
+                                        .exitAttribute = kFieldAttribute,
+                                        .numericOnly = filter == Filter::kNumeric,
+                                        .upperCase = filter == Filter::kUpperCase};
+    const std::string startText = fitted(start, place.width);
+    std::string text = startText;
+    kit_.paintRect(place.labelRow, place.labelFirst, place.labelRow, place.labelLast, kActiveLabel);
+    bool ended = false;
+    for (;;) {
+      kit_.flushKeyboard();
+      const screenkit::FieldExit exit = screenkit::editField(kit_, text, layout);
+      if (exit.code == kTab) {
+        ended = true;
+        break;
+      }
+      if (exit.code == kEnter && accept(text)) break;
+    }
+    kit_.paintRect(place.labelRow, place.labelFirst, place.labelRow, place.labelLast,
+                   kLabelAttribute);
+    if (ended) return std::nullopt;
+    if (text != startText) model_.modified = true;
+    return text;
+  }
+
+  std::optional<std::string> numberField(const FieldPlace& place, const std::string& start,
+                                         const Accept& accept) {
+    return editWalkField(place, start, Filter::kNumeric, accept);
+  }
+
+  // A text accepted as it started leaves the stored value alone, so passing over a field never
+  // changes a value the field cannot show in full.
+  Step integerEdit(const FieldPlace& place, const std::string& start, int16_t& value,
+                   const std::function<bool(int16_t)>& allowed) {
+    auto text = numberField(place, start, [&](const std::string& t) {
+      const auto number = integerValue(t);
+      return number && allowed(*number);
+    });
+    if (!text) return Flow::kEndDriver;
+    if (*text != fitted(start, place.width)) value = *integerValue(*text);
+    return Flow::kNext;
+  }
+
+  Step frequencyField(const FieldPlace& place, int16_t& value) {
+    const std::string start = value > 0 ? plainNumber(value) : "";
+    auto text = numberField(place, start, [&](const std::string& t) {
+      if (numtext::roundHalfEven(numtext::leadingNumber(t)) > kFrequencyLimit) {
+        frequencyLimitMessage(kit_);
+        return false;
+      }
+      return integerValue(t).has_value();
+    });
+    if (!text) return Flow::kEndDriver;
+    if (*text != fitted(start, place.width)) value = *integerValue(*text);
+    return Flow::kNext;
+  }
+
+  Step dampingField(const FieldPlace& place, float& dampingRatio) {
+    const bool q = modeler_.settings.qMode != 0;
+    const std::string start =
+        dampingRatio != 0 ? plainNumber(q ? qOf(dampingRatio) : dampingRatio) : "";
+    auto text = numberField(place, start, [](const std::string& t) {
+      const float value = singleValue(t);
+      return value >= kLeastDamping && value <= kMostDamping;
+    });
+    if (!text) return Flow::kEndDriver;
+    if (*text != fitted(start, place.width)) {
+      const float value = singleValue(*text);
+      dampingRatio = q ? 0.5f / value : value;
+    }
+    return Flow::kNext;
+  }
+
+  Step singleEdit(const FieldPlace& place, const std::string& start, float& value) {
+    auto text = numberField(place, start,
+                            [](const std::string& t) { return std::isfinite(singleValue(t)); });
+    if (!text) return Flow::kEndDriver;
+    if (*text != fitted(start, place.width)) value = singleValue(*text);
+    return Flow::kNext;
+  }
+
+  // 1 or 2 drivers, whatever key ended the edit.
+  void editDriverCount(int16_t& count) {
+    kit_.paintRect(2, 45, 2, 72, kCountAttribute);
+    const std::string start = count == 0 ? " " : fitted(std::to_string(count), 1);
+    std::string text = start;
+    const screenkit::FieldLayout layout{.row = 2,
+                                        .column = 75,
+                                        .editAttribute = kEditAttribute,
+                                        .exitAttribute = kCountAttribute,
+                                        .numericOnly = true};
+    for (;;) {
+      kit_.flushKeyboard();
+      screenkit::editField(kit_, text, layout);
+      const auto value = integerValue(text);
+      if (value && (*value == 1 || *value == 2)) {
+        count = *value;
+        break;
+      }
+    }
+    if (text != start) model_.modified = true;
+  }
+
+  // 0..13; the key that ended the edit is not looked at, Tab included.
+  void editCrossoverChoice(int16_t& choice) {
+    kit_.paintRect(14, 45, 14, 72, kLabelAttribute);
+    kit_.paintRect(18, 2, 18, 29, kChoiceLabel);
+    kit_.paintRect(17, 45, 24, 79, kLabelAttribute);
+    std::string text = std::to_string(choice) + "  ";
+    const screenkit::FieldLayout layout{
+        .row = 18, .column = 33, .editAttribute = kEditAttribute, .exitAttribute = kChoiceField};
+    const int16_t started = choice;
+    for (;;) {
+      kit_.flushKeyboard();
+      screenkit::editField(kit_, text, layout);
+      const auto value = integerValue(text);
+      if (value && *value >= crossover::kNone && *value <= crossover::kLast) {
+        choice = *value;
+        break;
+      }
+    }
+    if (choice != started) model_.modified = true;
+  }
+
+  void showDamping(float dampingRatio, int row) {
+    if (modeler_.settings.qMode == 0) {
+      screenkit::writeNumber(kit_, numtext::screenNumber(dampingRatio), "#.###", kValueAttribute,
+                             kValueAttribute, -1, row, 74);
+    } else if (dampingRatio != 0) {
+      screenkit::writeNumber(kit_, numtext::screenNumber(qOf(dampingRatio)), "#.###",
+                             kValueAttribute, kValueAttribute, -1, row, 74);
+    }
+  }
+
+  void showValues(int slot) {
+    const DriverParams& d = model_.drivers[slot];
+    auto number = [&](float value, int row, int column) {
+      kit_.writeText(numtext::screenNumber(value), row, column, kValueAttribute);
+    };
+    kit_.writeText(d.description, 4, 25, kValueAttribute);
+    number(d.lowCornerHz, 6, 31);
+    showDamping(d.lowDamping, 6);
+    number(d.highCornerHz, 8, 31);
+    showDamping(d.highDamping, 8);
+    kit_.writeText(d.polarity == "Y" ? "Y" : "N", 12, 37, kValueAttribute);
+    number(d.highRolloffOrder, 10, 37);
+    kit_.writeText(d.polarity, 12, 37, kValueAttribute);
+    number(d.sensitivityDb, 10, 73);
+    number(d.depthInches, 14, 34);
+    number(d.stepFrequencyHz, 12, 72);
+    number(d.stepHeightDb, 14, 75);
+    kit_.writeText(numtext::screenNumber(d.crossoverChoice), 18, 32, kChoiceValue);
+    kit_.writeText(numtext::screenNumber(static_cast<float>(slot)), 2, 13, kCountAttribute);
+  }
+
+  Modeler& modeler_;
+  screenkit::ScreenKit& kit_;
+  SpeakerModel& model_;
+};
+
+}  // namespace
+
+void frequencyLimitMessage(screenkit::ScreenKit& kit) {
+  showWindow(kit, 20, 4, 23, 36, kMessageWindow);
+  kit.writeText("Expecting frequency of less", 21, 7, kMessageText);
+  kit.writeText("than  32,000  Hz", 22, 7, kMessageText);
+  kit.paintRect(22, 13, 22, 19, kMessageNumber);
+}
+
+void runParameterEditor(Modeler& modeler) {
+  EditVisitor editor(modeler);
+  editor.drawEditorScreen();
+  const platform::Status walked = walkDrivers(modeler.model, editor);
+  if (!walked) showErrorWindow(modeler, walked.error());
+  drawMainMenu(modeler);
+}
+
+}  // namespace modeler
