@@ -1,6 +1,7 @@
 #include "modeler/parameter_editor.h"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>

@@ -89,10 +89,12 @@ constexpr const char* kWoofer =
 // on red (l), values and the label being edited white on red (v), mode marks and edited fields
 // yellow on red (m), the field being edited yellow on black (e), the count white on black (w),
 // the choice area cyan on blue (b) with its value white on blue (c), the hint black on cyan (h),
-// the frequency window blue on light grey (g) with black (k) and red (n) text, its shadow (s).
-const std::map<char, int> kLegend = {
-    {' ', 0x33}, {'r', 0x03}, {'l', 0x47}, {'v', 0x4F}, {'m', 0x4E}, {'e', 0x0E}, {'w', 0x0F},
-    {'b', 0x13}, {'c', 0x1F}, {'h', 0x30}, {'g', 0x71}, {'k', 0x70}, {'n', 0x74}, {'s', 0x08}};
+// the frequency window blue on light grey (g) with black (k) and red (n) text, its shadow (s),
+// the choice label while the choice is edited light cyan on blue (C).
+const std::map<char, int> kLegend = {{' ', 0x33}, {'r', 0x03}, {'l', 0x47}, {'v', 0x4F},
+                                     {'m', 0x4E}, {'e', 0x0E}, {'w', 0x0F}, {'b', 0x13},
+                                     {'c', 0x1F}, {'h', 0x30}, {'g', 0x71}, {'k', 0x70},
+                                     {'n', 0x74}, {'s', 0x08}, {'C', 0x1B}};
 
 // DR mode, the count accepted, the description being edited: the stored values shown, DR marked
 // in both damping labels, the loaded file on the rule.
@@ -268,6 +270,65 @@ rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr
 )",
                                                     .legend = kLegend};
 
+// Every field of the driver taken as it was, the crossover choice being edited: the fields
+// yellow on red with the texts they were edited with, the choice label light cyan on blue (C)
+// and the list light grey on red.
+const test_support::ScreenGolden kWooferAtTheChoice = {.text = R"(
+
+ │ Driver #  1   parameter entry       │    │ Number of drivers in model  1   │
+
+ │ Driver description   Woofer 8 inch                                         │
+
+ │ Low frequency corner (hz)   40      │    │ Low frequency DR/Q         .5   │
+
+ │ High frequency corner (hz)  2000    │    │ High frequency DR/Q        .7   │
+
+ │ High freq rolloff order (2 or 4)  4 │    │ Sensitivity (db)           89   │
+
+ │ Polarity inversion (Y/N)         N  │    │ Response step freq (hz)  500    │
+
+ │ Depth displacement (inches)   1.5   │    │ Response step height (db)   3   │
+
+────────────────────────────┤Model loaded WOOFER.MOD  ├─────────────────────────
+                                            │ 0.  None            7.  2nd  BP │
+ │ Crossover choice (0 to 13)   0      │    │ 1.  Notch           8.  3rd  LP │
+                                            │ 2.  1st  LP         9.  3rd  HP │
+                                            │ 3.  1st  HP        10.  3rd  BP │
+                                            │ 4.  1st  BP        11.  4th  LP │
+                                            │ 5.  2nd  LP        12.  4th  HP │
+                                            │ 6.  2nd  HP        13.  4th  BP │
+                                            │                                 │
+
+)",
+                                                       .attributes = R"(
+
+ rrrrrrrrrrrwwrrrrrrrrrrrrrrrrrrrrrrrrrr    wwwwwwwwwwwwwwwwwwwwwwwwwwwwrrwrrrr
+
+ lllllllllllllllllllllllmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmlll
+   hhhhhhhhhhhhhhhhhhhhhhhhhhhh
+ lllllllllllllllllllllllllllllvmmmmmmlll    llllllllllllllllmmlllllllllllmmmmml
+
+ lllllllllllllllllllllllllllllvmmmmmmlll    lllllllllllllllllmmllllllllllmmmmml
+
+ lllllllllllllllllllllllllllllllllllvmml    llllllllllllllllllllllllllllvmmmmml
+
+ lllllllllllllllllllllllllllllllllllmlll    lllllllllllllllllllllllllllmmmmmmll
+
+ llllllllllllllllllllllllllllllllmmmmmll    llllllllllllllllllllllllllllllmmmll
+
+rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr
+                                            lllllllllllllllllllllllllllllllllll
+ CCCCCCCCCCCCCCCCCCCCCCCCCCCCbbceeebbbbb    lllllllllllllllllllllllllllllllllll
+                                            lllllllllllllllllllllllllllllllllll
+                                            lllllllllllllllllllllllllllllllllll
+                                            lllllllllllllllllllllllllllllllllll
+                                            lllllllllllllllllllllllllllllllllll
+                                            lllllllllllllllllllllllllllllllllll
+                                            lllllllllllllllllllllllllllllllllll
+
+)",
+                                                       .legend = kLegend};
+
 TEST(ParameterEditor, ShowsADriverInDrMode) {
   EditorSession session;
   session.load("WOOFER.MOD", kWoofer);
@@ -281,6 +342,15 @@ TEST(ParameterEditor, ShowsADriverInQMode) {
   session.modeler.settings.qMode = 1;
   EXPECT_FALSE(session.run("{Enter}{Enter}{Enter}"));
   EXPECT_TRUE(test_support::screenMatches(session.page(), kWooferInQMode));
+}
+
+TEST(ParameterEditor, ShowsTheChoiceOnceEveryFieldIsTaken) {
+  EditorSession session;
+  session.load("WOOFER.MOD", kWoofer);
+  std::string keys;
+  for (int i = 0; i < 12; ++i) keys += "{Enter}";
+  EXPECT_FALSE(session.run(keys));
+  EXPECT_TRUE(test_support::screenMatches(session.page(), kWooferAtTheChoice));
 }
 
 TEST(ParameterEditor, AFrequencyAbove32000ShowsTheLimitWindow) {
@@ -339,6 +409,19 @@ TEST(ParameterEditor, TakesOneOrTwoDrivers) {
       {"a loaded 3 must change", threeDrivers, "{Enter}{Tab}", "count", count(3)},
       {"a loaded 3 changed to 2", threeDrivers, "2", "description", count(2)},
   });
+}
+
+// A second driver dropped by the count stays in its slot and in the reference level.
+TEST(ParameterEditor, ReducingTheCountKeepsTheDroppedSlot) {
+  EditorSession session;
+  session.model().driverCount = 2;
+  session.model().drivers[2].sensitivityDb = 95;
+  session.model().drivers[2].stepFrequencyHz = 1000;
+  session.model().drivers[2].stepHeightDb = 4;
+  EXPECT_TRUE(session.run("1" + kToChoice.substr(1) + "{Enter}"));
+  EXPECT_EQ(session.model().driverCount, 1);
+  EXPECT_EQ(session.model().drivers[2].sensitivityDb, 95);
+  EXPECT_EQ(session.model().referenceLevel, 95 + 2);
 }
 
 TEST(ParameterEditor, DampingLimitsApplyToTheTypedValue) {
