@@ -80,6 +80,12 @@ struct EditorSession {
   Modeler modeler{screen_, services_};
 };
 
+std::string repeated(const std::string& keys, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += keys;
+  return all;
+}
+
 // One driver with every field set: both corners, a step, no network.
 constexpr const char* kWoofer =
     " 1 \r\n 40 \r\n .5 \r\n 2000 \r\n .7            4 \r\n N\r\n"
@@ -347,9 +353,7 @@ TEST(ParameterEditor, ShowsADriverInQMode) {
 TEST(ParameterEditor, ShowsTheChoiceOnceEveryFieldIsTaken) {
   EditorSession session;
   session.load("WOOFER.MOD", kWoofer);
-  std::string keys;
-  for (int i = 0; i < 12; ++i) keys += "{Enter}";
-  EXPECT_FALSE(session.run(keys));
+  EXPECT_FALSE(session.run(repeated("{Enter}", 12)));
   EXPECT_TRUE(test_support::screenMatches(session.page(), kWooferAtTheChoice));
 }
 
@@ -547,9 +551,8 @@ TEST(ParameterEditor, StepFrequency0SetsTheHeightTo0) {
   EditorSession session;
   session.load("WOOFER.MOD", kWoofer);
   ASSERT_EQ(session.model().referenceLevel, 89 + 1.5f);
-  std::string keys;
-  for (int i = 0; i < 10; ++i) keys += "{Enter}";  // the count and the fields up to the step
-  const bool returned = session.run(keys + "{A-c}0{Enter}");
+  // The count and the fields up to the step frequency taken as they are.
+  const bool returned = session.run(repeated("{Enter}", 10) + "{A-c}0{Enter}");
   EXPECT_EQ(session.editedField(returned), "choice");
   EXPECT_EQ(session.model().drivers[1].stepFrequencyHz, 0);
   EXPECT_EQ(session.model().drivers[1].stepHeightDb, 0);
@@ -614,7 +617,8 @@ TEST(ParameterEditor, TheCrossoverChoiceIs0To13) {
   };
   runCases({
       {"0", {}, kToChoice + "{Enter}", "menu", choice(0)},
-      {"13", {}, kToChoice + "{A-c}13{Enter}", "menu", choice(13)},
+      // The component editor then takes the nine values, each kept by Enter.
+      {"13", {}, kToChoice + "{A-c}13{Enter}" + repeated("{Enter}", 9), "menu", choice(13)},
       {"14 refused", {}, kToChoice + "{A-c}14{Enter}", "choice", choice(0)},
       {"-1 refused", {}, kToChoice + "{A-c}-1{Enter}", "choice", choice(0)},
       {"1E9 refused", {}, kToChoice + "{A-c}1E9", "choice", choice(0)},
@@ -627,27 +631,31 @@ TEST(ParameterEditor, TheChoicePreparesTheNetwork) {
   struct Case {
     const char* name;
     CrossoverChoice before;
-    std::string typed;
+    std::string keys;  // the choice, then the component editor's
+    CrossoverChoice after;
   };
   const Case cases[] = {
-      {"a first-order low-pass", crossover::kNone, "2"},
-      {"back to none", crossover::kFirstLowpass, "0"},
+      {"a first-order low-pass, both values kept", crossover::kNone, "2{Enter}{Enter}{Enter}",
+       crossover::kFirstLowpass},
+      {"back to none", crossover::kFirstLowpass, "0{Enter}", crossover::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EditorSession session;
     DriverParams& driver = session.model().drivers[1];
-    driver.components = {8, 0.001f, -1};
+    driver.components = {8, 0.001f, 5};
     driver.crossoverChoice = c.before;
     prepareNetwork(driver);
-    EXPECT_TRUE(session.run(kToChoice + "{A-c}" + c.typed + "{Enter}"));
+    EXPECT_TRUE(session.run(kToChoice + "{A-c}" + c.keys));
+    EXPECT_EQ(driver.crossoverChoice, c.after);
+    // The component editor ended the list after the choice's two values.
+    EXPECT_EQ(driver.components[2], c.after == crossover::kNone ? 5 : -1);
     DriverParams expected = driver;
     prepareNetwork(expected);
-    EXPECT_EQ(driver.crossoverChoice, std::stoi(c.typed));
     EXPECT_EQ(driver.polynomial.gain, expected.polynomial.gain);
     EXPECT_EQ(driver.polynomial.denominatorDegree, expected.polynomial.denominatorDegree);
     EXPECT_EQ(driver.polynomial.denominatorCoeffs, expected.polynomial.denominatorCoeffs);
-    EXPECT_EQ(driver.polynomial.denominatorDegree, c.typed == "0" ? 0 : 1);
+    EXPECT_EQ(driver.polynomial.denominatorDegree, c.after == crossover::kNone ? 0 : 1);
   }
 }
 
@@ -674,8 +682,7 @@ TEST(ParameterEditor, ModifiedOnlyWhenATextChanged) {
   auto modified = [](bool expected) {
     return [expected](EditorSession& s) { EXPECT_EQ(s.model().modified, expected); };
   };
-  std::string allFields;
-  for (int i = 0; i < 13; ++i) allFields += "{Enter}";
+  const std::string allFields = repeated("{Enter}", 13);
   runCases({
       {"all passed over, DR", load(0), allFields, "menu", unchanged},
       {"all passed over, Q", load(1), allFields, "menu", unchanged},
@@ -683,7 +690,7 @@ TEST(ParameterEditor, ModifiedOnlyWhenATextChanged) {
        modified(false)},
       {"another corner", load(0), "{Enter}{Enter}{A-c}41{Enter}", "lowDamping", modified(true)},
       {"another count", load(0), "2", "description", modified(true)},
-      {"the same choice written otherwise", load(0), allFields.substr(0, 12 * 7) + "{A-c}00{Enter}",
+      {"the same choice written otherwise", load(0), repeated("{Enter}", 12) + "{A-c}00{Enter}",
        "menu", modified(false)},
       {"a description dropped by Tab", load(0), "{Enter}changed{Tab}", "menu", modified(false)},
   });
