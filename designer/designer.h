@@ -1,6 +1,9 @@
 // VANTOREX's program root: everything the designer holds for the whole run, and the run itself.
 #pragma once
 
+#include <filesystem>
+#include <string_view>
+
 #include "designer/design_model.h"
 #include "platform/services.h"
 #include "screenkit/screenkit.h"
@@ -12,13 +15,29 @@ class Designer {
   Designer(platform::Screen& screen, platform::Services& services)
       : kit(screen), services(services) {}
 
+  // The file layer every file goes through: the session's, else the host's.
+  platform::FileLayer& files() { return services.files ? *services.files : platform::hostFiles(); }
+
   screenkit::ScreenKit kit;
   DesignModel model;
   platform::AdapterClass adapterClass = 0;
   platform::Services& services;
+  // The higher frequency as typed when the last three-way calculation replaced it by the
+  // table's (0 otherwise), for the parts list.
+  float enteredHigherFrequencyHz = 0;
+  // Where the alignment tables are read from.
+  std::filesystem::path tableDirectory = ".";
 };
 
-// Runs the designer to its end; the answer is the exit status.
+// What happens before the first menu key: no drivers, Caps Lock on, the display detected, no
+// model, family APC, nothing valid.
+void startDesigner(Designer& designer);
+
+// Start-up and the menu loop; the answer is the exit status.
 int runDesigner(Designer& designer);
+
+// A failure the user must see (an export that cannot be written, a table that cannot be read):
+// the message in a framed red window until a key, then the page as it was before.
+void showMessageWindow(Designer& designer, std::string_view message);
 
 }  // namespace designer
