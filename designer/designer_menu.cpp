@@ -50,12 +50,13 @@ void writeKeyCell(screenkit::ScreenKit& kit, int row, char key) {
   kit.writeText(std::string{' ', key, ' '}, row, 15, kBar);
 }
 
-bool curveAllowed(const DesignModel& model) {
-  return (model.validForCpc == 1 && model.family == TopologyFamily::kCpc) ||
-         (model.validForApc == 1 && model.family == TopologyFamily::kApc);
-}
-
 }  // namespace
+
+bool curveAllowed(const DesignModel& model) {
+  return model.modelExists == 1 &&
+         ((model.validForCpc == 1 && model.family == TopologyFamily::kCpc) ||
+          (model.validForApc == 1 && model.family == TopologyFamily::kApc));
+}
 
 void drawFamilyLine(Designer& designer) {
   screenkit::ScreenKit& kit = designer.kit;
@@ -85,8 +86,7 @@ void drawDesignerMenu(Designer& designer) {
 void saveDesignForModeler(Designer& designer) {
   platform::FileLayer& files = designer.files();
   if (screenkit::countDirectories("XFILES", files) == 0) {
-    showMessageWindow(designer,
-                      "There is no directory XFILES here: the design was not saved for ZENTRA.");
+    showMessageWindow(designer, "No directory XFILES here: the design was not saved for ZENTRA.");
     return;
   }
   if (auto written = exportDesign(designer.model, files); !written)
@@ -114,7 +114,7 @@ int runDesignerMenu(Designer& designer) {
     } else if (key == 'V' && exists) {
       showSchematicView(designer);
       drawDesignerMenu(designer);
-    } else if (key == 'R' && exists && curveAllowed(model)) {
+    } else if (key == 'R' && curveAllowed(model)) {
       showDesignResponse(designer);
       drawDesignerMenu(designer);
     } else if (key == 'C' || (key == 'M' && exists)) {

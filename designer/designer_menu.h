@@ -11,6 +11,10 @@ void drawDesignerMenu(Designer& designer);
 // Row 4 alone: the family in force and its key cell.
 void drawFamilyLine(Designer& designer);
 
+// "R" is taken: a design exists and was computed for the family in force (orders 2 and 4 differ
+// between the families; after "T" they need "M" again).
+bool curveAllowed(const DesignModel& model);
+
 // Reads menu keys until "E"; the answer is the exit status.
 int runDesignerMenu(Designer& designer);
 

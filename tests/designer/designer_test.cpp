@@ -5,32 +5,26 @@
 #include <string>
 
 #include "platform/session.h"
+#include "tests/designer/designer_session.h"
 #include "tests/support/screen_match.h"
 #include "tests/support/temp_dir.h"
 
 namespace designer {
 namespace {
 
-// The plain screen until the menu exists: the title bar white on red (t), the rest light grey on
-// black, as drawMenu writes it.
-const test_support::ScreenGolden kMenu = {.text = R"(
- VANTOREX                                                         Version )" ZENTRA_VERSION R"(
-
-  E  Exit
-)",
-                                          .attributes = R"(
-tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
-)",
-                                          .legend = {{' ', 0x07}, {'t', 0x4F}}};
-
 // Exit leaves the screen cleared to light grey on black.
 const test_support::ScreenGolden kCleared = {.text = "", .attributes = "", .legend = {{' ', 0x07}}};
 
-TEST(Designer, ShowsItsMenuAndEndsOnE) {
+// The program as its main runs it: a session with dumps, the status at the end.
+TEST(Designer, RunsItsMenuInASessionAndEndsOnE) {
   const struct {
     std::string keys;
     const test_support::ScreenGolden* screen;
-  } cases[] = {{"", &kMenu}, {"x{Esc}{F1}", &kMenu}, {"xe", &kCleared}, {"E", &kCleared}};
+  } cases[] = {{"", &kStartMenu},
+               {"x{Esc}{F1}", &kStartMenu},
+               {"xe", &kCleared},
+               {"E", &kStartMenu},
+               {"Ee", &kCleared}};
   test_support::TempDir dir;
   for (const auto& c : cases) {
     platform::SessionOptions options;
@@ -46,6 +40,22 @@ TEST(Designer, ShowsItsMenuAndEndsOnE) {
     EXPECT_TRUE(test_support::dumpMatches(dir.read("page.txt"), dir.read("attrs.txt"), *c.screen))
         << c.keys;
   }
+}
+
+TEST(Designer, StartsWithNoDesignInApcAndKeepsTheDisplayClass) {
+  DesignerSession session;
+  session.designer.model.driverCount = 3;
+  session.designer.model.family = TopologyFamily::kCpc;
+  session.designer.model.validForApc = 1;
+  startDesigner(session.designer);
+  const DesignModel& model = session.designer.model;
+  EXPECT_EQ(model.driverCount, 0);
+  EXPECT_EQ(model.modelExists, 0);
+  EXPECT_EQ(model.family, TopologyFamily::kApc);
+  EXPECT_EQ(model.validForApc, 0);
+  EXPECT_EQ(model.validForCpc, 0);
+  EXPECT_EQ(session.designer.adapterClass, platform::adapter::kVgaColour);
+  EXPECT_TRUE(session.screen_.capsLock());
 }
 
 }  // namespace
