@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the programs into build/bin, prepares the workspace folder from share/ when it does not
+# Builds the programs into build/bin (or $ZENTRA_BUILD_DIR/bin), prepares the workspace folder from share/ when it does not
 # exist yet, and starts ZENTRA in it. Arguments are passed on to zentra.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/setup.sh"
-echo "Building ZENTRA and VANTOREX in $root/build (the first build takes a minute or two) ..."
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j "$(nproc)" --target zentra vantorex kitdemo
+build=${ZENTRA_BUILD_DIR:-$root/build}
+echo "Building ZENTRA and VANTOREX in $build (the first build takes a minute or two) ..."
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target zentra vantorex kitdemo
 workspace=${ZENTRA_WORKSPACE:-$root/workspace}
 if [[ ! -d $workspace ]]; then
   mkdir -p "$workspace/XFILES"
@@ -15,5 +16,5 @@ if [[ ! -d $workspace ]]; then
 fi
 cd "$workspace"
 # The batch files start the designer by name.
-export PATH="$root/build/bin:$PATH"
-exec "$root/build/bin/zentra" "$@"
+export PATH="$build/bin:$PATH"
+exec "$build/bin/zentra" "$@"
