@@ -108,6 +108,41 @@ def modes_restored(label, status):
     tmux("kill-session", "-t", "e2e", check_status=False)
 
 
+TMUX_KEYS = {"Enter": "Enter", "Esc": "Escape", "Tab": "Tab", "Del": "DC", "Down": "Down",
+             "Up": "Up"}
+
+
+def send_script(keys):
+    """Sends a key script (the programs' own notation) through tmux, key by key, as a person
+    types: the programs empty the keyboard before some fields, as they always did."""
+    for name, text in re.findall(r"\{(\w+)\}|([^{])", keys):
+        tmux("send-keys", "-t", "e2e", TMUX_KEYS[name] if name else "-l", *([] if name else [text]))
+        time.sleep(0.15)
+
+
+def hand_over(workspace):
+    """"C" runs the shipped PASNET.BAT: VANTOREX designs a two-way crossover, saves it for ZENTRA
+    and ends; ZENTRA's browser then lists the design, which loads."""
+    tmux("send-keys", "-t", "e2e", "c")
+    if not check(wait_for(has("VANTOREX"), timeout=10.0) is not None,
+                 '"C" starts VANTOREX through PASNET.BAT'):
+        return
+    send_script("c2{Enter}{Enter}{Enter}{Enter}2{Enter}3000{Enter}8{Enter}8{Enter}")
+    check(wait_for(has("View crossover schematic")) is not None, "VANTOREX designs a two-way")
+    tmux("send-keys", "-t", "e2e", "s")
+    time.sleep(0.3)
+    tmux("send-keys", "-t", "e2e", "e")
+    check(wait_for(has("A Loudspeaker Modeling Program"), timeout=10.0) is not None,
+          '"E" in VANTOREX returns to ZENTRA\'s menu')
+    check(os.path.isfile(os.path.join(workspace, "XFILES", "PASSIVE.TMP")),
+          "the design is saved as XFILES/PASSIVE.TMP")
+    tmux("send-keys", "-t", "e2e", "l")
+    check(wait_for(has("PASSIVE.TMP")) is not None, "the browser lists PASSIVE.TMP")
+    # FULLRNG.MOD, PASSIVE.TMP, THREEWAY.MOD, TWOWAY.MOD: the design is the second.
+    send_script("{Down}{Enter}")
+    check(wait_for(has("Model loaded: PASSIVE.TMP")) is not None, "PASSIVE.TMP loads")
+
+
 def esc_leaves_options():
     """Milliseconds from Esc in the options box to the menu without the box, best of five."""
     times = []
@@ -168,6 +203,7 @@ def main():
         same_page(fresh, "l{Down}{Enter}o", tmp, "the options box")
         tmux("send-keys", "-t", "e2e", "Escape")
         wait_for(lacks("OPTIONS     <ESC>"))
+        hand_over(workspace)
         tmux("send-keys", "-t", "e2e", "e")
         modes_restored('"E"', 0)
 
