@@ -2,15 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include "platform/dos_path.h"
 
@@ -52,6 +56,38 @@ std::optional<std::string> onlyCaseMatch(const std::string& directory, std::stri
 std::string directoryOf(const std::string& host) {
   const std::size_t slash = host.rfind('/');
   return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+}
+
+// The part after the directory.
+std::string baseOf(const std::string& host) {
+  const std::size_t slash = host.rfind('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+constexpr std::string_view kTemporaryPrefix = ".~", kTemporarySuffix = ".tmp";
+
+// The process that made a replace's temporary file, from its name; none for any other name.
+std::optional<pid_t> temporaryOwner(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return std::nullopt;
+  name.remove_suffix(kTemporarySuffix.size());
+  const std::size_t dash = name.rfind('-');
+  const std::size_t dot = name.rfind('.', dash);
+  if (dash == std::string_view::npos || dot == std::string_view::npos ||
+      dot < kTemporaryPrefix.size() + 1)
+    return std::nullopt;
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.size() <= 9 &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::string_view pid = name.substr(dot + 1, dash - dot - 1);
+  if (!digits(pid) || !digits(name.substr(dash + 1))) return std::nullopt;
+  return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+// Whether the process that made a temporary file is gone, so that nobody will rename it.
+bool ownerGone(pid_t owner) {
+  if (owner == ::getpid()) return true;  // ours never outlive the replace: an earlier namesake
+  return owner <= 0 || (::kill(owner, 0) != 0 && errno == ESRCH);
 }
 
 std::string sizeText(std::size_t bytes) {
@@ -129,9 +165,11 @@ Status replaceRegular(const std::string& name, const Target& target, std::string
   // Until the text is in, only we may read the new file; then it gets the old file's mode.
   const mode_t createMode = target.exists ? 0600 : 0666;
   // A name of our own beside the target: O_EXCL never reuses a file that already stands there.
+  // Its pattern (.~NAME.<pid>-<n>.tmp) lets a later start sweep it up after a kill.
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary =
-        target.path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    temporary = directoryOf(target.path) + std::string(kTemporaryPrefix) + baseOf(target.path) +
+                "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
+                std::string(kTemporarySuffix);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -150,6 +188,8 @@ Status replaceRegular(const std::string& name, const Target& target, std::string
   }
   if (ok && !(writeAll(fd, text) && ::fsync(fd) == 0)) ok = false, error = errno;
   if (::close(fd) != 0 && ok) ok = false, error = errno;
+  // Fault tests stop the process here and kill it: the temporary file is whole, not renamed.
+  if (ok && std::getenv("ZENTRA_STOP_BEFORE_RENAME")) ::raise(SIGSTOP);
   if (ok && std::rename(temporary.c_str(), target.path.c_str()) != 0) ok = false, error = errno;
   if (!ok) {
     ::unlink(temporary.c_str());
@@ -166,8 +206,40 @@ Status replaceRegular(const std::string& name, const Target& target, std::string
   return success();
 }
 
+// Removes the temporary files in `host` (a host directory, "" for the current one) whose
+// process is gone; the answer is how many.
+int sweepHostDirectory(const std::string& host) {
+  DirHandle dir = openDirectory(host);
+  if (!dir) return 0;
+  const std::string prefix = host.empty() || host.ends_with('/') ? host : host + '/';
+  std::vector<std::string> stale;
+  while (const dirent* d = ::readdir(dir.get())) {
+    const std::optional<pid_t> owner = temporaryOwner(d->d_name);
+    if (owner && ownerGone(*owner)) stale.push_back(prefix + d->d_name);
+  }
+  int removed = 0;
+  for (const std::string& path : stale) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+      ++removed;
+  }
+  return removed;
+}
+
 class HostFiles final : public FileLayer {
  public:
+  // Sweeps a directory the first time the layer lists it or replaces a file in it: a program
+  // scans its folders as it starts, so what a killed run left is gone before anyone looks.
+  void sweepOnce(const std::string& host) {
+    char real[PATH_MAX];
+    const std::string key = ::realpath(host.empty() ? "." : host.c_str(), real) ? real : host;
+    {
+      std::lock_guard lock(mutex_);
+      if (!swept_.insert(key).second) return;
+    }
+    sweepHostDirectory(host);
+  }
+
   Result<std::string> readFile(const std::string& name, std::size_t maxBytes) override {
     const std::string host = resolveHostPath(name);
     const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -197,7 +269,10 @@ class HostFiles final : public FileLayer {
     auto target = followLinks(name, resolveHostPath(name));
     if (!target) return failure(target.error());
     const Target& t = target.value();
-    if (!t.exists || S_ISREG(t.status.st_mode)) return replaceRegular(name, t, text);
+    if (!t.exists || S_ISREG(t.status.st_mode)) {
+      sweepOnce(directoryOf(t.path));
+      return replaceRegular(name, t, text);
+    }
     if (S_ISCHR(t.status.st_mode) || S_ISFIFO(t.status.st_mode))
       return writeInPlace(name, t.path, text);
     if (S_ISDIR(t.status.st_mode)) return failed(name, "cannot write", EISDIR);
@@ -211,6 +286,7 @@ class HostFiles final : public FileLayer {
 
   Result<std::vector<HostEntry>> listDirectory(const std::string& name) override {
     std::string host = resolveHostPath(name);
+    sweepOnce(host);
     DirHandle dir = openDirectory(host);
     if (!dir) return failed(name, "cannot open", errno);
     if (!host.empty() && !host.ends_with('/')) host += '/';
@@ -223,7 +299,7 @@ class HostFiles final : public FileLayer {
         break;
       }
       const std::string_view entry = d->d_name;
-      if (entry == "." || entry == "..") continue;
+      if (entry == "." || entry == ".." || temporaryOwner(entry)) continue;
       struct stat st;
       if (::stat((host + d->d_name).c_str(), &st) != 0) continue;
       const EntryKind kind = S_ISREG(st.st_mode)   ? EntryKind::kFile
@@ -234,6 +310,10 @@ class HostFiles final : public FileLayer {
     }
     return entries;
   }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> swept_;
 };
 
 }  // namespace
@@ -263,6 +343,14 @@ std::string resolveHostPath(std::string_view name) {
     start = end + 1;
   }
   return resolved;
+}
+
+int sweepTemporaries(const std::string& directory) {
+  return sweepHostDirectory(resolveHostPath(directory));
+}
+
+bool isReplaceTemporary(std::string_view fileName) {
+  return temporaryOwner(fileName).has_value();
 }
 
 FileLayer& hostFiles() {

@@ -56,18 +56,30 @@ class FileLayer {
   // - a character device (/dev/null, a printer, a terminal) or a FIFO is written in place: it
   //   cannot be replaced by a file, and renaming over it would destroy the device node;
   // - a directory, a block device or a socket is refused.
-  // On failure an earlier file is as it was and no temporary file is left.
+  // On failure an earlier file is as it was and no temporary file is left. The temporary file is
+  // named .~NAME.<pid>-<n>.tmp; one that a killed process left before its rename is swept up
+  // (see sweepTemporaries) the first time the host layer lists or replaces into its directory,
+  // which a program does as it starts. With ZENTRA_STOP_BEFORE_RENAME set in the environment
+  // the process stops itself (SIGSTOP) between the last write and the rename, for fault tests.
   virtual Status replaceFile(const std::string& name, std::string_view text) = 0;
 
   virtual Status removeFile(const std::string& name) = 0;
 
-  // The entries of a directory except "." and "..", in no particular order. Entries that vanish
+  // The entries of a directory except ".", ".." and a replace's temporary files, in no
+  // particular order. Entries that vanish
   // or cannot be looked at while listed (a dangling symbolic link) are left out.
   virtual Result<std::vector<HostEntry>> listDirectory(const std::string& name) = 0;
 };
 
 // The real file system.
 FileLayer& hostFiles();
+
+// Removes from `directory` (a DOS name, "" for the current one) the temporary files of replaces
+// whose process is gone; the answer is how many. A live process's file is left alone.
+int sweepTemporaries(const std::string& directory);
+
+// Whether a file name (without its directory) has the pattern of a replace's temporary file.
+bool isReplaceTemporary(std::string_view fileName);
 
 // The model reader's bound: a model file is a few hundred bytes.
 constexpr std::size_t kMaxTextFileBytes = std::size_t(1) << 20;

@@ -1,0 +1,224 @@
+// Saving the model and keeping the printer settings where the disk refuses, or where the process
+// is killed before its rename: the old file stays whole, the model and the settings stay in
+// memory, the window says why, and the next start sweeps what a kill left.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "modeler/main_menu.h"
+#include "modeler/model_file.h"
+#include "platform/headless_backend.h"
+#include "platform/key_script.h"
+#include "platform/session.h"
+#include "tests/support/faulty_folder.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
+
+namespace modeler {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::FaultyFolder;
+using test_support::FolderFault;
+using test_support::KillOutcome;
+
+struct FaultCase {
+  const char* what;
+  FolderFault fault;
+};
+constexpr FaultCase kFaults[] = {{"read-only", FolderFault::kReadOnly},
+                                 {"full", FolderFault::kFull}};
+
+// The reason the system gives for each fault, by who runs the test.
+bool namesTheFault(const std::string& message, FolderFault fault) {
+  if (fault == FolderFault::kFull) return message.ends_with("(No space left on device)");
+  return message.ends_with("(Permission denied)") || message.ends_with("(Read-only file system)");
+}
+
+std::string sampleModel() {
+  std::ifstream in(fs::path(ZENTRA_SOURCE_DIR) / "share" / "XFILES" / "TWOWAY.MOD",
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A workspace with XFILES\TWOWAY.MOD, and that model loaded and changed in memory.
+struct ChangedModel {
+  ChangedModel() {
+    fs::create_directory(dir.path() / "XFILES");
+    dir.write("XFILES/TWOWAY.MOD", original);
+    test_support::InDirectory in(dir.path());
+    EXPECT_TRUE(loadModel(model, "XFILES\\TWOWAY.MOD"));
+    model.description = "Changed in memory";
+    model.modified = true;
+  }
+  test_support::TempDir dir;
+  const std::string original = sampleModel();
+  SpeakerModel model;
+};
+
+TEST(SaveFaults, AFaultyXfilesKeepsTheOldFileAndTheModel) {
+  for (const FaultCase& c : kFaults) {
+    SCOPED_TRACE(c.what);
+    ChangedModel changed;
+    FaultyFolder folder(changed.dir.path() / "XFILES", c.fault);
+    if (!folder.unavailable().empty()) {
+      std::cout << "skipped (" << c.what << "): " << folder.unavailable() << "\n";
+      continue;
+    }
+    test_support::InDirectory in(changed.dir.path());
+    for (const char* name : {"XFILES\\TWOWAY.MOD", "XFILES\\NEW.MOD"}) {
+      const platform::Status saved = saveModel(changed.model, name);
+      ASSERT_FALSE(saved.ok()) << name;
+      EXPECT_TRUE(saved.error().starts_with(std::string(name) + ": cannot ") &&
+                  namesTheFault(saved.error(), c.fault))
+          << saved.error();
+    }
+    EXPECT_EQ(changed.dir.read("XFILES/TWOWAY.MOD"), changed.original);
+    EXPECT_FALSE(fs::exists(changed.dir.path() / "XFILES" / "NEW.MOD"));
+    EXPECT_EQ(test_support::replaceTemporaries(changed.dir.path() / "XFILES"),
+              std::vector<std::string>{});
+    EXPECT_EQ(changed.model.description, "Changed in memory");
+    EXPECT_EQ(changed.model.filePath, "XFILES\\TWOWAY.MOD");
+    EXPECT_TRUE(changed.model.modified);
+  }
+}
+
+TEST(SaveFaults, ASaveKilledBeforeItsRenameIsSweptWhenZentraStarts) {
+  ChangedModel changed;
+  {
+    test_support::InDirectory in(changed.dir.path());
+    ASSERT_EQ(test_support::killBeforeRename(
+                  [&] { (void)saveModel(changed.model, "XFILES\\TWOWAY.MOD"); }),
+              KillOutcome::kKilledBeforeRename);
+  }
+  EXPECT_EQ(changed.dir.read("XFILES/TWOWAY.MOD"), changed.original);
+  EXPECT_EQ(test_support::replaceTemporaries(changed.dir.path() / "XFILES").size(), 1u);
+
+  const auto next =
+      test_support::runBuilt("zentra", {"--keys", "e"}, {.directory = changed.dir.path()});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(test_support::replaceTemporaries(changed.dir.path() / "XFILES"),
+            std::vector<std::string>{});
+  EXPECT_EQ(changed.dir.read("XFILES/TWOWAY.MOD"), changed.original);
+}
+
+// A modeler started in `dir` on scripted keys, run until it exits or the script is used up.
+struct Session {
+  explicit Session(const fs::path& dir) : in_(dir), screen_(backend_) {
+    services_.files = std::shared_ptr<platform::FileLayer>(std::shared_ptr<platform::FileLayer>(),
+                                                           &platform::hostFiles());
+  }
+  void run(const std::string& keys) {
+    auto parsed = platform::parseKeyScript(keys);
+    EXPECT_TRUE(parsed) << keys;
+    if (parsed) backend_.addKeys(parsed.value());
+    startModeler(modeler);
+    try {
+      runMainMenu(modeler);
+    } catch (const platform::KeysExhausted&) {
+    }
+  }
+  // Rows `first`..`last` of the text page.
+  std::vector<std::string> rows(int first, int last) const {
+    std::istringstream dump(platform::textDump(screen_.page()));
+    std::vector<std::string> all, wanted;
+    for (std::string line; std::getline(dump, line);) all.push_back(line);
+    for (int row = first; row <= last; ++row) wanted.push_back(all.at(row - 1));
+    return wanted;
+  }
+
+  test_support::InDirectory in_;
+  platform::HeadlessBackend backend_;
+  platform::Screen screen_;
+  platform::Services services_;
+  Modeler modeler{screen_, services_};
+};
+
+const std::string kKeptSettings = " 1            100\r\n";
+
+// The workspace itself is the faulty folder: ZENTRAPR.INI lives beside XFILES.
+TEST(PrinterSetupFaults, AFaultyWorkspaceShowsTheWindowAndKeepsTheSettingsForTheRun) {
+  for (const FaultCase& c : kFaults) {
+    SCOPED_TRACE(c.what);
+    test_support::TempDir dir;
+    fs::create_directory(dir.path() / "ws");
+    dir.write("ws/ZENTRAPR.INI", kKeptSettings);
+    FaultyFolder folder(dir.path() / "ws", c.fault);
+    if (!folder.unavailable().empty()) {
+      std::cout << "skipped (" << c.what << "): " << folder.unavailable() << "\n";
+      continue;
+    }
+    const std::string reason = c.fault == FolderFault::kFull ? "write (No space left on device)"
+                               : ::geteuid() == 0            ? "create (Read-only file system)"
+                                                             : "create (Permission denied)";
+    const std::string second = "ZENTRAPR.INI: cannot " + reason;
+    {
+      Session shown(dir.path() / "ws");
+      shown.run("p35");
+      // The framed window over the menu, the menu's own frame at both ends of its rows.
+      auto row = [](const std::string& text) {
+        std::string padded = text;
+        padded.resize(60, ' ');
+        return "\u2502       \u2551 " + padded + " \u2551       \u2502";
+      };
+      std::string top = "\u2502       \u2554", bottom = "\u2502       \u255A";
+      for (int i = 0; i < 62; ++i) top += "\u2550", bottom += "\u2550";
+      top += "\u2557       \u2502";
+      bottom += "\u255D       \u2502";
+      std::vector<std::string> window = shown.rows(10, 15);
+      EXPECT_EQ(window, (std::vector<std::string>{
+                            top,
+                            row("The printer settings are set for this run but were not kept:"),
+                            row(second),
+                            row(""),
+                            row("Press any key to return."),
+                            bottom,
+                        }));
+      EXPECT_EQ(shown.modeler.settings.printerPort, 3);
+      EXPECT_EQ(shown.modeler.settings.printerKind, "150");
+    }
+    {
+      // A key gives the menu back, with the settings of this run.
+      Session after(dir.path() / "ws");
+      after.run("p35x");
+      EXPECT_EQ(after.rows(19, 19)[0].find("Printer is setup"), 22u) << after.rows(19, 19)[0];
+      EXPECT_EQ(after.rows(11, 11)[0].find("were not kept"), std::string::npos);
+    }
+    EXPECT_EQ(dir.read("ws/ZENTRAPR.INI"), kKeptSettings);
+    EXPECT_EQ(test_support::replaceTemporaries(dir.path() / "ws"), std::vector<std::string>{});
+  }
+}
+
+// ZENTRA itself, killed while it keeps the settings: the old file is read at the next start,
+// which also sweeps the killed run's temporary file.
+TEST(PrinterSetupFaults, ZentraKilledBeforeItsRenameKeepsTheOldSettings) {
+  test_support::TempDir dir;
+  dir.write("ZENTRAPR.INI", kKeptSettings);
+  const std::string zentra = test_support::builtProgram("zentra").string();
+  {
+    test_support::InDirectory in(dir.path());
+    ASSERT_EQ(test_support::killBeforeRename(
+                  [&] { ::execl(zentra.c_str(), zentra.c_str(), "--keys", "p35", nullptr); }),
+              KillOutcome::kKilledBeforeRename);
+  }
+  EXPECT_EQ(dir.read("ZENTRAPR.INI"), kKeptSettings);
+  EXPECT_EQ(test_support::replaceTemporaries(dir.path()).size(), 1u);
+
+  const std::string dump = (dir.path() / "page.txt").string();
+  const auto next =
+      test_support::runBuilt("zentra", {"--keys", "", "--dump", dump}, {.directory = dir.path()});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(test_support::replaceTemporaries(dir.path()), std::vector<std::string>{});
+  EXPECT_NE(dir.read("page.txt").find("Printer is setup"), std::string::npos);
+  EXPECT_EQ(dir.read("ZENTRAPR.INI"), kKeptSettings);
+}
+
+}  // namespace
+}  // namespace modeler
