@@ -100,6 +100,14 @@ void removeHandlers() {
   sigaction(SIGWINCH, &gPreviousWinch, nullptr);
 }
 
+// The terminal has gone: end as a hang-up does. Where SIGHUP is ignored (nohup) the program
+// still cannot go on without its terminal, and a read would answer at once for ever: it ends.
+[[noreturn]] void terminalGone() {
+  raise(SIGHUP);
+  restoreTerminal();
+  _exit(128 + SIGHUP);
+}
+
 void restoreAtExit() {
   restoreTerminal();
 }
@@ -240,9 +248,13 @@ class TerminalBackend : public Backend {
     pollfd ready[2] = {{0, POLLIN, 0}, {gRestore.wakePipe[0], POLLIN, 0}};
     const int count = poll(ready, 2, timeoutMs);
     if (count == 0) return false;
-    if (count > 0 && (ready[0].revents & (POLLIN | POLLHUP | POLLERR)))
-      termkey_advisereadable(keys_);
+    if (count > 0 && (ready[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) readInput();
     return true;
+  }
+
+  void readInput() {
+    if (termkey_advisereadable(keys_) == TERMKEY_RES_ERROR && errno != EINTR && errno != EAGAIN)
+      terminalGone();
   }
 
   // The next key; when `block` is false only what has arrived already.
@@ -251,7 +263,7 @@ class TerminalBackend : public Backend {
       handleResize();
       if (!block) {
         pollfd ready{0, POLLIN, 0};
-        if (poll(&ready, 1, 0) > 0) termkey_advisereadable(keys_);
+        if (poll(&ready, 1, 0) > 0) readInput();
       }
       TermKeyKey key;
       TermKeyResult result = termkey_getkey(keys_, &key);
@@ -275,11 +287,10 @@ class TerminalBackend : public Backend {
         continue;
       }
       partialSince_.reset();
-      if (result == TERMKEY_RES_EOF) {
-        // The terminal has gone: end as a hang-up does.
-        raise(SIGHUP);
-        return std::nullopt;
-      }
+      // EOF, or a read that fails (EIO once the terminal is gone).
+      if (result == TERMKEY_RES_EOF ||
+          (result == TERMKEY_RES_ERROR && errno != EINTR && errno != EAGAIN))
+        terminalGone();
       if (!block) return std::nullopt;
       waitForInput(-1);
     }
