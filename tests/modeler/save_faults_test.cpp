@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -115,11 +116,12 @@ struct Session {
     services_.files = std::shared_ptr<platform::FileLayer>(std::shared_ptr<platform::FileLayer>(),
                                                            &platform::hostFiles());
   }
-  void run(const std::string& keys) {
+  void run(const std::string& keys, const std::function<void(Modeler&)>& prepare = {}) {
     auto parsed = platform::parseKeyScript(keys);
     EXPECT_TRUE(parsed) << keys;
     if (parsed) backend_.addKeys(parsed.value());
     startModeler(modeler);
+    if (prepare) prepare(modeler);
     try {
       runMainMenu(modeler);
     } catch (const platform::KeysExhausted&) {
@@ -218,6 +220,80 @@ TEST(PrinterSetupFaults, ZentraKilledBeforeItsRenameKeepsTheOldSettings) {
   EXPECT_EQ(test_support::replaceTemporaries(dir.path()), std::vector<std::string>{});
   EXPECT_NE(dir.read("page.txt").find("Printer is setup"), std::string::npos);
   EXPECT_EQ(dir.read("ZENTRAPR.INI"), kKeptSettings);
+}
+
+// The menu's S on the real disk: the window says why, a key gives the menu back, and the model
+// stays in memory as it was, still to be saved.
+void loadChanged(Modeler& modeler) {
+  EXPECT_TRUE(loadModel(modeler.model, "XFILES\\TWOWAY.MOD"));
+  modeler.model.description = "Changed in memory";
+  modeler.model.modified = true;
+  scanModelFiles(modeler);
+}
+
+TEST(SaveFaults, TheMenusSaveOnAFaultyXfilesShowsWhyAndKeepsTheModel) {
+  for (const FaultCase& c : kFaults) {
+    SCOPED_TRACE(c.what);
+    ChangedModel changed;
+    FaultyFolder folder(changed.dir.path() / "XFILES", c.fault);
+    if (!folder.unavailable().empty()) {
+      std::cout << "skipped (" << c.what << "): " << folder.unavailable() << "\n";
+      continue;
+    }
+    const std::string reason = c.fault == FolderFault::kFull ? "write (No space left on device)"
+                               : ::geteuid() == 0            ? "create (Read-only file system)"
+                                                             : "create (Permission denied)";
+    {
+      Session shown(changed.dir.path());
+      shown.run("s{Enter}y{Enter}", loadChanged);
+      // The window's lines, read inside its frame and joined again.
+      std::string message;
+      for (const std::string& row : shown.rows(11, 12)) {
+        const std::string bar = "\u2551";
+        const std::size_t from = row.find(bar), to = row.rfind(bar);
+        ASSERT_TRUE(from != std::string::npos && to > from) << row;
+        std::string line = row.substr(from + bar.size(), to - from - bar.size());
+        line.erase(0, line.find_first_not_of(' '));
+        line.erase(line.find_last_not_of(' ') + 1);
+        message += (message.empty() ? "" : " ") + line;
+      }
+      EXPECT_EQ(message, "XFILES\\TWOWAY.MOD: cannot " + reason + ". The model is not saved.");
+    }
+    Session after(changed.dir.path());
+    after.run("s{Enter}y{Enter}x", loadChanged);
+    EXPECT_NE(after.rows(13, 13)[0].find("Save model"), std::string::npos) << "the menu again";
+    EXPECT_EQ(after.rows(11, 11)[0].find("cannot"), std::string::npos);
+    EXPECT_EQ(after.modeler.model.description, "Changed in memory");
+    EXPECT_EQ(after.modeler.model.filePath, "XFILES\\TWOWAY.MOD");
+    EXPECT_TRUE(after.modeler.model.modified);
+    EXPECT_EQ(changed.dir.read("XFILES/TWOWAY.MOD"), changed.original);
+    EXPECT_EQ(test_support::replaceTemporaries(changed.dir.path() / "XFILES"),
+              std::vector<std::string>{});
+  }
+}
+
+TEST(SaveFaults, TheMenusSaveKilledBeforeItsRenameLeavesTheOldFile) {
+  ChangedModel changed;
+  ASSERT_EQ(test_support::killBeforeRename([&] {
+              Session session(changed.dir.path());
+              session.run("s{Enter}y{Enter}", loadChanged);
+            }),
+            KillOutcome::kKilledBeforeRename);
+  EXPECT_EQ(changed.dir.read("XFILES/TWOWAY.MOD"), changed.original);
+  const auto left = test_support::replaceTemporaries(changed.dir.path() / "XFILES");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(changed.dir.read("XFILES/" + left[0]).find("Changed in memory\r\n"), std::string::npos)
+      << "the new text, whole";
+
+  // The next start's file list holds the model and nothing else; the temporary file is gone.
+  const std::string dump = (changed.dir.path() / "page.txt").string();
+  const auto next = test_support::runBuilt("zentra", {"--keys", "l", "--dump", dump},
+                                           {.directory = changed.dir.path()});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(test_support::replaceTemporaries(changed.dir.path() / "XFILES"),
+            std::vector<std::string>{});
+  EXPECT_NE(changed.dir.read("page.txt").find("TWOWAY.MOD"), std::string::npos);
+  EXPECT_EQ(changed.dir.read("page.txt").find(".tmp"), std::string::npos);
 }
 
 }  // namespace
