@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "designer/export_design.h"
 #include "designer/two_way.h"
+#include "platform/session.h"
+#include "tests/designer/designer_session.h"
 #include "tests/support/faulty_folder.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -102,6 +105,45 @@ TEST(ExportFaults, AnExportKilledBeforeItsRenameIsSweptAtTheNextStart) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(test_support::replaceTemporaries(dir.path() / "XFILES"), std::vector<std::string>{});
   EXPECT_NE(dir.read("XFILES/PASSIVE.TMP"), kEarlier);
+}
+
+// The menu's S on the real disk: the window says why, and the design is kept.
+TEST(ExportFaults, TheMenusSaveOnAFaultyXfilesSaysWhyAndKeepsTheDesign) {
+  for (FolderFault fault : {FolderFault::kReadOnly, FolderFault::kFull}) {
+    const char* what = fault == FolderFault::kFull ? "full" : "read-only";
+    SCOPED_TRACE(what);
+    DesignerSession session;
+    fs::create_directory(session.dir().path() / "XFILES");
+    session.dir().write("XFILES/PASSIVE.TMP", kEarlier);
+    FaultyFolder folder(session.dir().path() / "XFILES", fault);
+    if (!folder.unavailable().empty()) {
+      std::cout << "skipped (" << what << "): " << folder.unavailable() << "\n";
+      continue;
+    }
+    EXPECT_FALSE(session.run("c2" + keepDrivers(2) + "3{Enter}3000{Enter}8{Enter}8{Enter}s"));
+    // The window's two lines, read inside its frame and joined again.
+    std::istringstream dump(platform::textDump(session.page()));
+    std::string message;
+    bool inWindow = false;
+    for (std::string row; std::getline(dump, row) && message.find(')') == std::string::npos;) {
+      inWindow = inWindow || row.find("The design was not saved") != std::string::npos;
+      const std::size_t from = row.find("\u2502"), to = row.rfind("\u2502");
+      if (!inWindow || from == std::string::npos || to <= from) continue;
+      std::string line = row.substr(from + 3, to - from - 3);
+      line.erase(0, line.find_first_not_of(' '));
+      line.erase(line.find_last_not_of(' ') + 1);
+      message += (message.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(message, std::string("The design was not saved: XFILES\\PASSIVE.TMP: cannot ") +
+                           (fault == FolderFault::kFull ? "write (No space left on device)"
+                            : ::geteuid() == 0          ? "create (Read-only file system)"
+                                                        : "create (Permission denied)"));
+    EXPECT_EQ(session.designer.model.modelExists, 1);
+    EXPECT_EQ(session.designer.model.crossoverFrequencyHz, 3000);
+    EXPECT_EQ(session.dir().read("XFILES/PASSIVE.TMP"), kEarlier);
+    EXPECT_EQ(test_support::replaceTemporaries(session.dir().path() / "XFILES"),
+              std::vector<std::string>{});
+  }
 }
 
 }  // namespace
