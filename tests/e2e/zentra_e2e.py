@@ -117,7 +117,7 @@ def send_script(keys):
     types: the programs empty the keyboard before some fields, as they always did."""
     for name, text in re.findall(r"\{(\w+)\}|([^{])", keys):
         tmux("send-keys", "-t", "e2e", TMUX_KEYS[name] if name else "-l", *([] if name else [text]))
-        time.sleep(0.15)
+        time.sleep(0.3)
 
 
 def hand_over(workspace):
