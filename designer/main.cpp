@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "designer/design_command.h"
+#include "designer/design_response.h"
 #include "designer/designer.h"
 #include "designer/export_design.h"
 #include "designer/parts_list.h"
@@ -11,8 +12,25 @@
 
 namespace {
 
+// Where --plot writes the response curve, and for which display.
+struct PlotRequest {
+  std::string target;
+  std::string adapter;
+};
+
 // The design command; the answer is its exit status.
-int runDesign(const designer::DesignRequest& request, const std::string& exportTarget, bool parts) {
+int runDesign(const designer::DesignRequest& request, const std::string& exportTarget, bool parts,
+              const PlotRequest& plot) {
+  platform::AdapterClass adapterClass = platform::adapter::kVgaColour;
+  if (!plot.adapter.empty()) {
+    auto named = platform::parseAdapterName(plot.adapter);
+    if (plot.target.empty() || !named) {
+      std::cerr << "vantorex design: --adapter: " << (named ? "only with --plot" : named.error())
+                << "\n";
+      return 1;
+    }
+    adapterClass = named.value();
+  }
   auto result = designer::runDesignRequest(request);
   if (!result) {
     std::cerr << "vantorex design: " << result.error() << "\n";
@@ -28,7 +46,14 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
       return 1;
     }
   }
-  if (parts || exportTarget.empty()) {
+  if (!plot.target.empty()) {
+    if (auto written = designer::writeDesignResponsePng(model, adapterClass, plot.target);
+        !written) {
+      std::cerr << "vantorex design: --plot: " << written.error() << "\n";
+      return 1;
+    }
+  }
+  if (parts || (exportTarget.empty() && plot.target.empty())) {
     const float typed = request.higher ? std::strtof(request.higher->c_str(), nullptr) : 0.0f;
     std::cout << designer::partsListText(model, typed);
   }
@@ -44,6 +69,7 @@ int main(int argc, char** argv) {
   designer::DesignRequest request;
   std::string exportTarget;
   bool parts = false;
+  PlotRequest plot;
   CLI::App* design = app.add_subcommand(
       "design", "Compute a crossover and print its parts list or write it for ZENTRA");
   design->add_option("--ways", request.ways, "Number of ways: 2 or 3")->required();
@@ -68,7 +94,15 @@ int main(int argc, char** argv) {
       ->add_option("--export", exportTarget,
                    "Write the design as a ZENTRA model file to FILE, or - for standard output")
       ->check(platform::nonEmptyPath());
-  design->add_flag("--parts", parts, "Print the parts list (the default without --export)");
+  design->add_flag("--parts", parts,
+                   "Print the parts list (the default without --export and --plot)");
+  design
+      ->add_option("--plot", plot.target,
+                   "Draw the response curve screen of the design as a PNG to FILE")
+      ->check(platform::nonEmptyPath());
+  design->add_option("--adapter", plot.adapter,
+                     "With --plot: the display whose plot mode is drawn, vga (default), ega, "
+                     "cga or hercules");
   design->add_option("--tables", request.tableDirectory,
                      "Directory of the alignment tables (default: the current directory)");
 
@@ -78,7 +112,7 @@ int main(int argc, char** argv) {
   if (auto ended = platform::parseCommandLine(app, argc, argv)) return *ended;
   int status = 0;
   if (*design) {
-    status = runDesign(request, exportTarget, parts);
+    status = runDesign(request, exportTarget, parts, plot);
   } else {
     status =
         platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {
