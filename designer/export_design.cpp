@@ -34,7 +34,11 @@ std::string exportText(const DesignModel& design) {
     line(numtext::formatInteger(0));
     line(numtext::formatInteger(0));
     line(driver.polarity);
-    line(numtext::formatInteger(static_cast<int>(kFixedSensitivityDb)));
+    // The band-pass k0 holds R' = RM + Ra, so the section's own gain is already in the file;
+    // only the lowered sensitivity takes the absorbed 1 / G off the mid driver.
+    const bool absorbedMid = count == 3 && i == 3 && design.attenuationResistance != 0;
+    line(absorbedMid ? numtext::formatNumber(driver.sensitivityDb)
+                     : numtext::formatInteger(static_cast<int>(kFixedSensitivityDb)));
     std::string zeros = numtext::formatInteger(0);
     numtext::appendZoned(zeros, numtext::formatInteger(0));
     line(zeros);

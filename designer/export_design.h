@@ -11,7 +11,8 @@
 namespace designer {
 
 // The file text, CR LF line ends: each slot as a driver without corners or steps, sensitivity 90
-// on a line of its own, the networks with their -1 terminators, the 52-character descriptions,
+// on a line of its own (the mid of an absorbed three-way design: its lowered sensitivity, in the
+// number text form), the networks with their -1 terminators, the 52-character descriptions,
 // "No description", then Ra and the band-pass gain in the form "##.##".
 std::string exportText(const DesignModel& design);
 

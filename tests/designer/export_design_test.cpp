@@ -8,6 +8,7 @@
 #include "designer/three_way.h"
 #include "designer/two_way.h"
 #include "modeler/model_file.h"
+#include "numtext/number_text.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -90,7 +91,13 @@ TEST(ExportDesign, ThreeWayOrderFourLayout) {
   EXPECT_EQ(file[0], " 3 ");
   std::size_t at = 1;
   for (int slot = 1; slot <= 3; ++slot) {
-    EXPECT_EQ(file[at + 3], " 90 ") << "sensitivity stays 90, even for the lowered mid";
+    // The absorbed mid carries its lowered sensitivity; 90 - 1.596 dB (three_way_gains.py).
+    if (slot == 3) {
+      EXPECT_EQ(file[at + 3], numtext::formatNumber(design.drivers[3].sensitivityDb));
+      EXPECT_NEAR(numtext::leadingNumber(file[at + 3]), 90 - 1.596, 0.001);
+    } else {
+      EXPECT_EQ(file[at + 3], " 90 ") << slot;
+    }
     EXPECT_EQ(file[at + 4].size(), 17u);
     EXPECT_EQ(file[at + 5], slot == 3 ? " 13 " : slot == 1 ? " 11 " : " 12 ");
     const int values = slot == 3 ? 9 : 5;
@@ -103,6 +110,40 @@ TEST(ExportDesign, ThreeWayOrderFourLayout) {
   EXPECT_EQ(file[at + 3], "No description");
   EXPECT_EQ(file[at + 4], formatTwoDecimals(design.attenuationResistance));
   EXPECT_EQ(file[at + 5], " 1.60");  // 1.596 dB: order 4 CPC at r = 10, three_way_gains.py
+}
+
+// The band-pass k0 is RM + Ra already: the mid is lowered by the gain it absorbs, and stays 90
+// when nothing is absorbed. Order 1 APC at 300/3000 Hz on 8 ohms: G = 11/9, 1.743 dB.
+TEST(ExportDesign, AbsorbedMidExportsItsLoweredSensitivity) {
+  struct Case {
+    int order;
+    TopologyFamily family;
+    bool absorb;
+  };
+  const Case cases[] = {{1, TopologyFamily::kApc, true},  {1, TopologyFamily::kApc, false},
+                        {2, TopologyFamily::kCpc, true},  {3, TopologyFamily::kCpc, true},
+                        {3, TopologyFamily::kCpc, false}, {4, TopologyFamily::kApc, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::string(familyName(c.family)) +
+                 (c.absorb ? " absorbed" : " not absorbed"));
+    const DesignModel design = threeWay(c.order, c.family, c.absorb);
+    const auto file = lines(exportText(design));
+    // The mid record follows the count and the two five-value records of orders 1..4.
+    const std::size_t records = 1 + 2 * (6 + static_cast<std::size_t>(c.order) + 1 + 1);
+    ASSERT_GT(file.size(), records + 3);
+    const std::string& line = file[records + 3];
+    if (!c.absorb) {
+      EXPECT_EQ(line, " 90 ");
+      continue;
+    }
+    EXPECT_NEAR(numtext::leadingNumber(line), 90 - design.bandpassGainDb, 1e-4) << line;
+    EXPECT_LT(numtext::leadingNumber(line), 90) << line;
+    EXPECT_EQ(line.front(), ' ');
+    EXPECT_EQ(line.back(), ' ');
+  }
+  // The worked case, its number on the line as the number text form writes it.
+  const auto file = lines(exportText(threeWay(1, TopologyFamily::kApc, true)));
+  EXPECT_NEAR(numtext::leadingNumber(file[1 + 2 * 9 + 3]), 90 - 1.743, 0.001);
 }
 
 TEST(ExportDesign, TwoDecimalForm) {
@@ -277,7 +318,8 @@ TEST(ExportDesign, LoadsIntoTheModeler) {
       EXPECT_EQ(driver.highCornerHz, 0);
       EXPECT_EQ(driver.stepFrequencyHz, 0);
       EXPECT_EQ(driver.depthInches, 0);
-      EXPECT_EQ(driver.sensitivityDb, 90);
+      const bool absorbedMid = i == 3 && design.attenuationResistance != 0;
+      EXPECT_NEAR(driver.sensitivityDb, absorbedMid ? source.sensitivityDb : 90, 1e-4);
       EXPECT_EQ(driver.polarity, source.polarity);
       EXPECT_EQ(driver.crossoverChoice, source.crossoverChoice);
       const auto trimmed =
