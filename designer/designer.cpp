@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "designer/designer_menu.h"
+#include "designer/schematic_figures.h"
 
 namespace designer {
 
 void startDesigner(Designer& designer) {
+  designer.schematicFigures = readSchematicFigures();
   DesignModel& model = designer.model;
   model.driverCount = 0;
   designer.kit.capsLockOn();

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "designer/design_model.h"
 #include "platform/services.h"
@@ -21,6 +23,8 @@ class Designer {
   screenkit::ScreenKit kit;
   DesignModel model;
   platform::AdapterClass adapterClass = 0;
+  // The drawings of the schematic view, 115 lines of 55 characters; filled at start-up.
+  std::vector<std::string> schematicFigures;
   platform::Services& services;
   // The higher frequency as typed when the last three-way calculation replaced it by the
   // table's (0 otherwise), for the parts list.
@@ -29,8 +33,8 @@ class Designer {
   std::filesystem::path tableDirectory = ".";
 };
 
-// What happens before the first menu key: no drivers, Caps Lock on, the display detected, no
-// model, family APC, nothing valid.
+// What happens before the first menu key: the schematic drawings read, no drivers, Caps Lock on,
+// the display detected, no model, family APC, nothing valid.
 void startDesigner(Designer& designer);
 
 // Start-up and the menu loop; the answer is the exit status.

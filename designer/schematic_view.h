@@ -1,12 +1,27 @@
 // The schematic and parts-list view of the computed design, and its printout.
 #pragma once
 
+#include <string>
+
 namespace designer {
 
 class Designer;
 
-// Shows the schematic of the current design until the user leaves it; the menu redraws itself
-// afterwards. Not built yet: it returns at once.
+// Shows the schematic of the current design with its parts values until "M"; "T" toggles the
+// alternative band-pass circuit of three-way order 2, "P" prints the screen. The design is only
+// read. The menu redraws itself afterwards.
 void showSchematicView(Designer& designer);
+
+// The screen as the printer gets it: 25 rows of 80 characters in plain ASCII, each ended by
+// CR LF.
+std::string printableScreenText(Designer& designer);
+
+// Sends the screen to LPT1. A port that is missing or not ready shows a message window; the
+// screen is the same afterwards.
+void printViewScreen(Designer& designer);
+
+// Shown under an APC three-way order-4 design whose mid is inverted: that sum is not flat.
+inline constexpr const char* kOrder4PolarityNote =
+    "Note: order 4 sums flat with the mid in normal polarity.";
 
 }  // namespace designer
