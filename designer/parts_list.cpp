@@ -1,5 +1,10 @@
 #include "designer/parts_list.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -14,9 +19,10 @@ std::string number(float value) {
 }
 
 std::string valueText(char kind, float value) {
-  if (kind == 'L') return number(value * 1000) + " mH";
-  if (kind == 'C') return number(static_cast<float>(static_cast<double>(value) * 1000000)) + " µF";
-  return number(value) + " ohms";
+  if (kind == 'L') return builderNumber(value * 1000) + " mH";
+  if (kind == 'C')
+    return builderNumber(static_cast<float>(static_cast<double>(value) * 1000000)) + " µF";
+  return builderNumber(value) + " ohm";
 }
 
 std::string trimmed(const std::string& text) {
@@ -25,6 +31,26 @@ std::string trimmed(const std::string& text) {
 }
 
 }  // namespace
+
+std::string builderNumber(float value) {
+  if (!std::isfinite(value)) return number(value);
+  char buf[64];
+  // Below 1 four significant digits (0.4268), from 1 on two decimals (66.02, 1.78); the exponent
+  // of the value rounded to four digits decides, so 0.99996 is 1.00.
+  std::snprintf(buf, sizeof buf, "%.3e", static_cast<double>(value));
+  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  const int decimals = value != 0 && exponent < 0 ? std::min(12, 3 - exponent) : 2;
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(value));
+  std::string text = buf;
+  if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-')
+    text.erase(0, 1);  // a tiny negative is 0.00, not -0.00
+  return text;
+}
+
+bool order4PolarityNoteApplies(const DesignModel& design) {
+  return design.driverCount == 3 && design.order == 4 && design.family == TopologyFamily::kApc &&
+         design.drivers[3].polarity == "Y";
+}
 
 char componentKind(int crossoverChoice, int k) {
   // The notch's parallel group is no section of a design.
@@ -82,7 +108,8 @@ std::string partsListText(const DesignModel& design, float enteredHigherFrequenc
           "  " + std::string(section.load) + " = " + valueText('R', driver.components[0]) + "\n";
     }
   }
-  if (three) text += "\nBand-pass gain: " + number(design.bandpassGainDb) + " dB\n";
+  if (three) text += "\nBand-pass gain: " + builderNumber(design.bandpassGainDb) + " dB\n";
+  if (order4PolarityNoteApplies(design)) text += std::string(kOrder4PolarityNote) + "\n";
   return text;
 }
 

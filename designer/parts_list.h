@@ -1,5 +1,5 @@
 // The design's parts as text: every component by its schematic name with its value in mH, µF
-// or ohms, the crossover frequencies, Ra and the band-pass gain.
+// or ohm, the crossover frequencies, Ra and the band-pass gain.
 #pragma once
 
 #include <string>
@@ -7,6 +7,16 @@
 #include "designer/design_model.h"
 
 namespace designer {
+
+// A value as a builder reads it: four significant digits below 1 ("0.4268"), two decimals from 1
+// on ("66.02", "1.78"). The view keeps its own pictures.
+std::string builderNumber(float value);
+
+// An APC three-way order-4 design with its mid inverted: the calculation keeps the polarity the
+// user gave, but that sum is not flat, so the view and the parts list say so.
+bool order4PolarityNoteApplies(const DesignModel& design);
+inline constexpr const char* kOrder4PolarityNote =
+    "Note: order 4 sums flat with the mid in normal polarity.";
 
 // 'L' or 'C' for component k (1..) of a ladder choice 2..13, 0 for anything else.
 char componentKind(int crossoverChoice, int k);

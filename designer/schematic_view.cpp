@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "designer/designer.h"
+#include "designer/parts_list.h"
 #include "designer/schematic_figures.h"
 #include "numtext/number_text.h"
 #include "screenkit/number_output.h"
@@ -246,9 +247,7 @@ void drawThreeWay(Designer& designer) {
   writeValue(kit, layout.frequencyPicture, model.higherFrequencyHz, kLabel, kValue, 15,
              layout.frequencyColumn);
   drawParts(designer, layout.parts);
-  // The calculation keeps the user's polarity; an inverted mid spoils this order's sum.
-  if (model.order == 4 && model.family == TopologyFamily::kApc && model.drivers[3].polarity == "Y")
-    kit.writeText(kOrder4PolarityNote, 24, 3, kPage);
+  if (order4PolarityNoteApplies(model)) kit.writeText(kOrder4PolarityNote, 24, 3, kPage);
 }
 
 void drawView(Designer& designer) {

@@ -20,8 +20,4 @@ std::string printableScreenText(Designer& designer);
 // screen is the same afterwards.
 void printViewScreen(Designer& designer);
 
-// Shown under an APC three-way order-4 design whose mid is inverted: that sum is not flat.
-inline constexpr const char* kOrder4PolarityNote =
-    "Note: order 4 sums flat with the mid in normal polarity.";
-
 }  // namespace designer

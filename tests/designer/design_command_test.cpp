@@ -250,9 +250,69 @@ TEST(DesignCommand, ThreeWayPartsList) {
   for (const char* text : {"VANTOREX design: 3 ways, order 3, APC\n",
                            "Higher frequency: 3150 Hz (adjusted from 3060 Hz)\n",
                            "Band-pass, driver 3 (polarity Y): 3rd Order BANDPASS\n  Mid\n  L26 = ",
-                           "  C21 = ", "  L11 = ", "  C33 = ", "  Rw = 8 ohms\n", "  Rm = 8 ohms\n",
-                           "  Ra = ", "\nBand-pass gain: "})
+                           "  C21 = ", "  L11 = ", "  C33 = ", "  Rw = 8.00 ohm\n",
+                           "  Rm = 8.00 ohm\n", "  Ra = ", "\nBand-pass gain: "})
     EXPECT_NE(parts.find(text), std::string::npos) << text << "\n" << parts;
+}
+
+// The parts list's numbers as a builder reads them off: four significant digits below 1, two
+// decimals from 1 on.
+TEST(DesignCommand, PartsValuesInBuilderForm) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {{0.4267697f, "0.4268"},
+                        {66.02499f, "66.02"},
+                        {1.778f, "1.78"},
+                        {8, "8.00"},
+                        {1000, "1000.00"},
+                        {0.0123456f, "0.01235"},
+                        {0.99996f, "1.00"},
+                        {0.0001f, "0.0001000"},
+                        {0, "0.00"},
+                        {-2.5f, "-2.50"},
+                        {-0.001f, "-0.001000"},
+                        {-0.0001f, "-0.0001000"},
+                        {-0.004f, "-0.004000"}};
+  for (const Case& c : cases) EXPECT_EQ(builderNumber(c.value), c.text) << c.value;
+}
+
+// The whole design in the parts list: the values with their units, the gain, the note where
+// order 4 is inverted. Worked by hand from the sections' formulas in float.
+TEST(DesignCommand, PartsListLines) {
+  struct Case {
+    const char* name;
+    DesignRequest request;
+    std::vector<std::string> lines;
+  };
+  DesignRequest apc4 = threeWayRequest("4", "300", "3000");
+  apc4.polarity = "NNY";
+  DesignRequest apc4Normal = threeWayRequest("4", "300", "3000");
+  DesignRequest absorbed = threeWayRequest("1", "300", "3000");
+  absorbed.absorb = true;
+  const Case cases[] = {
+      // L1 = 8 / 6283.18 H, C1 = 1 / (8 x 6283.18) F.
+      {"two ways order 1",
+       twoWayRequest(),
+       {"  L1 = 1.27 mH", "  Rw = 8.00 ohm", "  C1 = 19.89 µF", "  Rt = 8.00 ohm"}},
+      // G = 11/9: Ra = 2/9 x 8 = 1.778 ohm, 1.743 dB.
+      {"three ways order 1 absorbed",
+       absorbed,
+       {"  Ra = 1.78 ohm", "  Rm = 8.00 ohm", "Band-pass gain: 1.74 dB"}},
+      {"APC order 4, mid inverted", apc4, {kOrder4PolarityNote}},
+  };
+  for (const Case& c : cases) {
+    auto design = runDesignRequest(c.request);
+    ASSERT_TRUE(design.ok()) << c.name << ": " << design.error();
+    const std::string parts = partsListText(design.value());
+    for (const std::string& line : c.lines)
+      EXPECT_NE(parts.find(line + "\n"), std::string::npos) << c.name << ": " << line << "\n"
+                                                            << parts;
+  }
+  auto normal = runDesignRequest(apc4Normal);
+  ASSERT_TRUE(normal.ok());
+  EXPECT_EQ(partsListText(normal.value()).find("Note:"), std::string::npos);
 }
 
 TEST(DesignCommand, ComponentNamesFollowTheSchematics) {
@@ -302,10 +362,8 @@ TEST(DesignCommand, TheProgram) {
   EXPECT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(dir.read("OUT.MOD"), exportText(design.value()));
   // Worked by hand in 32-bit float: L1 = 8 / (6.28318 x 1000), C1 = 0.1591551 / (1000 x 8).
-  EXPECT_NE(toFile.out.find("  L1 = 1.273241 mH\n  Rw = 8 ohms\n"), std::string::npos)
-      << toFile.out;
-  EXPECT_NE(toFile.out.find("  C1 = 19.89439 µF\n  Rt = 8 ohms\n"), std::string::npos)
-      << toFile.out;
+  EXPECT_NE(toFile.out.find("  L1 = 1.27 mH\n  Rw = 8.00 ohm\n"), std::string::npos) << toFile.out;
+  EXPECT_NE(toFile.out.find("  C1 = 19.89 µF\n  Rt = 8.00 ohm\n"), std::string::npos) << toFile.out;
 
   const ProgramRun refused = vantorex(
       {"design", "--ways", "2", "--order", "1", "--frequency", "19", "--impedance", "8,8"});

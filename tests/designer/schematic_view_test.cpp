@@ -11,6 +11,7 @@
 
 #include "designer/design_model.h"
 #include "designer/export_design.h"
+#include "designer/parts_list.h"
 #include "designer/schematic_figures.h"
 #include "platform/cp437.h"
 #include "platform/printer_port.h"
