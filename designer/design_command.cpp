@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "designer/alignment_table.h"
 #include "designer/three_way.h"
 #include "designer/two_way.h"
 #include "numtext/number_text.h"
 #include "platform/cp437.h"
+#include "platform/file_layer.h"
 
 namespace designer {
 namespace {
@@ -63,6 +65,27 @@ std::vector<std::string> split(const std::string& text, char separator) {
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> defaultTableDirectories(
+    const std::filesystem::path& executable) {
+  std::vector<std::filesystem::path> directories = {"."};
+  if (executable.empty()) return directories;
+  const std::filesystem::path bin = executable.parent_path();
+  const std::filesystem::path prefix = bin.parent_path();
+  directories.push_back(prefix / "share" / "zentra");
+  directories.push_back(prefix / "share");
+  // A program run from the build tree has no installation: the source tree supplies it.
+  std::error_code error;
+  if (std::filesystem::equivalent(bin, ZENTRA_BUILD_BIN_DIR, error))
+    directories.push_back(ZENTRA_SOURCE_SHARE_DIR);
+  return directories;
+}
+
+std::filesystem::path runningExecutable() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : path;
+}
 
 platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
   auto ways = entry("--ways", request.ways, kDriverCountRange);
@@ -161,7 +184,19 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
   design.highImpedance = values[2];
   design.absorbGain = request.absorb ? 1 : 0;
 
-  auto outcome = designThreeWay(design, ThreeWayOptions{false, request.tableDirectory});
+  std::filesystem::path tables =
+      request.tableDirectories.empty() ? "." : request.tableDirectories.front();
+  if (const auto table = alignmentTableFor(design)) {
+    for (const std::filesystem::path& directory : request.tableDirectories) {
+      std::error_code error;
+      const std::string name = (directory / std::string(tableFileName(*table))).string();
+      if (std::filesystem::is_regular_file(platform::resolveHostPath(name), error)) {
+        tables = directory;
+        break;
+      }
+    }
+  }
+  auto outcome = designThreeWay(design, ThreeWayOptions{false, tables});
   if (!outcome) return platform::failure(outcome.error());
   if (outcome.value().next != ThreeWayNext::kDesigned)
     return platform::failure("--lower, --higher: " + outcome.value().message);

@@ -103,8 +103,10 @@ int main(int argc, char** argv) {
   design->add_option("--adapter", plot.adapter,
                      "With --plot: the display whose plot mode is drawn, vga (default), ega, "
                      "cga or hercules");
-  design->add_option("--tables", request.tableDirectory,
-                     "Directory of the alignment tables (default: the current directory)");
+  std::string tables;
+  design->add_option("--tables", tables,
+                     "Directory of the alignment tables (default: the current directory, then "
+                     "the installation's share folder)");
 
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
@@ -112,6 +114,9 @@ int main(int argc, char** argv) {
   if (auto ended = platform::parseCommandLine(app, argc, argv)) return *ended;
   int status = 0;
   if (*design) {
+    request.tableDirectories =
+        tables.empty() ? designer::defaultTableDirectories(designer::runningExecutable())
+                       : std::vector<std::filesystem::path>{tables};
     status = runDesign(request, exportTarget, parts, plot);
   } else {
     status =

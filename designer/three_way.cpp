@@ -114,6 +114,14 @@ void designOrder4(DesignModel& d, const Band& x, float a, float b, float c, floa
 
 }  // namespace
 
+std::optional<AlignmentTable> alignmentTableFor(const DesignModel& design) {
+  if (design.family != TopologyFamily::kApc) return std::nullopt;
+  if (design.order == 4) return AlignmentTable::kFsgp;
+  if (design.order == 3)
+    return design.drivers[3].polarity == "Y" ? AlignmentTable::kTsgpn : AlignmentTable::kTsgpp;
+  return std::nullopt;
+}
+
 platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design,
                                                  const ThreeWayOptions& options) {
   // Worked on a copy: a refusal or an unreadable table leaves the design untouched.
@@ -139,10 +147,7 @@ platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design,
         return askAgain(ThreeWayNext::kEnterFrequenciesOnce, kOrder34RatioMessage);
       AlignmentRow row;
       if (apc) {
-        const AlignmentTable table = d.order == 4                   ? AlignmentTable::kFsgp
-                                     : d.drivers[3].polarity == "Y" ? AlignmentTable::kTsgpn
-                                                                    : AlignmentTable::kTsgpp;
-        auto found = lookUpAlignment(table, r, options.tableDirectory);
+        auto found = lookUpAlignment(*alignmentTableFor(d), r, options.tableDirectory);
         if (!found) return platform::failure(found.error());
         row = found.value();
         r = row.ratio;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "designer/alignment_table.h"
 #include "designer/design_model.h"
 #include "platform/result.h"
 
@@ -29,6 +31,9 @@ struct ThreeWayOptions {
   bool ratioReentered = false;
   std::filesystem::path tableDirectory = ".";
 };
+
+// The alignment table the design reads: APC orders 3 and 4 only.
+std::optional<AlignmentTable> alignmentTableFor(const DesignModel& design);
 
 inline constexpr const char* kOrder2RatioMessage =
     "Higher frequency must be greater than 2 times Lower frequency.";

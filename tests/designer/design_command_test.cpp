@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,7 @@ DesignRequest threeWayRequest(const std::string& order, const std::string& lower
   request.lower = lower;
   request.higher = higher;
   request.impedances = "8,8,8";
-  request.tableDirectory = kShare;
+  request.tableDirectories = {kShare};
   return request;
 }
 
@@ -125,7 +127,8 @@ TEST(DesignCommand, RefusedEntriesNameTheFieldAndItsRange) {
        "--lower, --higher: Higher frequency must be greater than 2 times Lower frequency."},
       {"order 4 ratio", three("4", "300", "9400", same),
        "--lower, --higher: Higher frequency must be 3 to 31 times Lower frequency."},
-      {"no tables", three("3", "300", "3000", [&](auto& r) { r.tableDirectory = noTables.path(); }),
+      {"no tables",
+       three("3", "300", "3000", [&](auto& r) { r.tableDirectories = {noTables.path()}; }),
        (noTables.path() / "TSGPP.DTA").string() + ": cannot open (No such file or directory)"},
   };
   for (const Case& c : cases) {
@@ -313,6 +316,65 @@ TEST(DesignCommand, PartsListLines) {
   auto normal = runDesignRequest(apc4Normal);
   ASSERT_TRUE(normal.ok());
   EXPECT_EQ(partsListText(normal.value()).find("Note:"), std::string::npos);
+}
+
+TEST(DesignCommand, DefaultTableDirectories) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    fs::path executable;
+    std::vector<fs::path> directories;
+  };
+  const fs::path built = fs::path(ZENTRA_BINARY_DIR) / "bin" / "vantorex";
+  const Case cases[] = {
+      {"installed", "/opt/zx/bin/vantorex", {".", "/opt/zx/share/zentra", "/opt/zx/share"}},
+      {"build tree",
+       built,
+       {".", fs::path(ZENTRA_BINARY_DIR) / "share" / "zentra",
+        fs::path(ZENTRA_BINARY_DIR) / "share", kShare}},
+      {"unknown", "", {"."}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<fs::path> found = defaultTableDirectories(c.executable);
+    ASSERT_EQ(found.size(), c.directories.size()) << c.name;
+    for (std::size_t i = 0; i < found.size(); ++i)
+      EXPECT_EQ(fs::weakly_canonical(found[i]).lexically_normal(),
+                fs::weakly_canonical(c.directories[i]).lexically_normal())
+          << c.name << " " << i;
+  }
+}
+
+// The built program finds the tables from any directory: the current one first, then the
+// installation's (here the source tree's, as it runs from the build tree).
+TEST(DesignCommand, FindsTheTablesFromAnotherDirectory) {
+  const std::vector<std::string> order3 = {"design", "--ways",      "3",     "--order",
+                                           "3",      "--lower",     "300",   "--higher",
+                                           "3060",   "--impedance", "8,8,8", "--parts"};
+  TempDir elsewhere;
+  const ProgramRun shipped =
+      test_support::runBuilt("vantorex", order3, {.directory = elsewhere.path()});
+  EXPECT_EQ(shipped.status, 0) << shipped.err;
+  EXPECT_NE(shipped.out.find("Higher frequency: 3150 Hz (adjusted from 3060 Hz)"),
+            std::string::npos)
+      << shipped.out;
+
+  // A table in the current directory stands before the installation's: its first row is 15.
+  std::ifstream rows(kShare / "TSGPP.DTA");
+  std::string own, row;
+  while (std::getline(rows, row))
+    if (std::strtod(row.c_str(), nullptr) >= 15) own += row + "\n";
+  elsewhere.write("TSGPP.DTA", own);
+  const ProgramRun local =
+      test_support::runBuilt("vantorex", order3, {.directory = elsewhere.path()});
+  EXPECT_EQ(local.status, 0) << local.err;
+  EXPECT_NE(local.out.find("Higher frequency: 4500 Hz (adjusted from 3060 Hz)"), std::string::npos)
+      << local.out;
+
+  // --tables names the one directory.
+  std::vector<std::string> named = order3;
+  named.insert(named.end(), {"--tables", elsewhere.path().string()});
+  const ProgramRun explicitOnly = test_support::runBuilt("vantorex", named, {.directory = kShare});
+  EXPECT_NE(explicitOnly.out.find("4500 Hz"), std::string::npos) << explicitOnly.out;
 }
 
 TEST(DesignCommand, ComponentNamesFollowTheSchematics) {
