@@ -311,6 +311,7 @@ TEST(SchematicView, LinesOfTheOtherCases) {
     int column;
     std::string text;
     std::string attributes;  // c 75, g 74, w 79, y 78, one a cell
+    const char* keys = "";   // typed in the view first
   };
   DesignModel twoWay1 = designed(2, 1, TopologyFamily::kApc);
   twoWay1.crossoverFrequencyHz = 3000;
@@ -342,6 +343,14 @@ TEST(SchematicView, LinesOfTheOtherCases) {
        "wwwwwwwwwwwwwwwwwwwww"},
       {"three ways order 2 absorbed: Ra", absorbed2, 20, 60, "Ra  =   0.88  ohms",
        "ccccccwwwwwwcccccc"},
+      // Translated with absorption: Rat = (2 / 1 - 1) x 8, Rtot 16, C21 = 1 / (2 x 16 x 1000) F;
+      // no Gain line.
+      {"translation absorbed: Ra", absorbed2, 20, 60, "Ra  =   8.00  ohms", "wwwwwwccccccwwwwww",
+       "t"},
+      {"translation absorbed: C21", absorbed2, 16, 60, "C21 =  31.25  mfd", "wwwwwwccccccwwwww",
+       "t"},
+      {"translation absorbed: no Gain line", absorbed2, 22, 58, "                  ",
+       "wwwwwwwwwwwwwwwwwwwww", "t"},
       {"three ways order 3: frequency", threeWay3, 9, 3, "  301 Hz", "gggggccc"},
       {"three ways order 3: Gain", threeWay3, 23, 38, "Gain  =  -1.01  db", "ccccccccwwwwwwcccc"},
       {"three ways order 4: Gain", threeWay4, 22, 13, "Gain  =   1.60  db", "ccccccccwwwwwwcccc"},
@@ -352,7 +361,7 @@ TEST(SchematicView, LinesOfTheOtherCases) {
   const std::map<char, int> legend = {{'c', 75}, {'g', 74}, {'w', 79}, {'y', 78}, {'m', 77}};
   for (const Case& c : cases) {
     ViewSession session;
-    session.view(c.design, "");
+    session.view(c.design, c.keys);
     const std::string shown =
         platform::cp437ToUtf8(session.textAt(c.row, c.column, static_cast<int>(c.text.size())));
     EXPECT_EQ(shown, c.text) << c.name;
