@@ -186,18 +186,29 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
 
   std::filesystem::path tables =
       request.tableDirectories.empty() ? "." : request.tableDirectories.front();
+  bool tableFound = false;
   if (const auto table = alignmentTableFor(design)) {
     for (const std::filesystem::path& directory : request.tableDirectories) {
       std::error_code error;
       const std::string name = (directory / std::string(tableFileName(*table))).string();
       if (std::filesystem::is_regular_file(platform::resolveHostPath(name), error)) {
         tables = directory;
+        tableFound = true;
         break;
       }
     }
   }
   auto outcome = designThreeWay(design, ThreeWayOptions{false, tables});
-  if (!outcome) return platform::failure(outcome.error());
+  if (!outcome) {
+    // Missing everywhere: say where it was looked for, not only where it was opened.
+    std::string message = outcome.error();
+    if (!tableFound && request.tableDirectories.size() > 1) {
+      message += "; looked in ";
+      for (std::size_t i = 0; i < request.tableDirectories.size(); ++i)
+        message += (i == 0 ? "" : ", ") + request.tableDirectories[i].string();
+    }
+    return platform::failure(message);
+  }
   if (outcome.value().next != ThreeWayNext::kDesigned)
     return platform::failure("--lower, --higher: " + outcome.value().message);
   return design;

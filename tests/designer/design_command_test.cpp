@@ -370,6 +370,16 @@ TEST(DesignCommand, FindsTheTablesFromAnotherDirectory) {
   EXPECT_NE(local.out.find("Higher frequency: 4500 Hz (adjusted from 3060 Hz)"), std::string::npos)
       << local.out;
 
+  // Missing everywhere: the message names where it was looked for.
+  TempDir empty;
+  DesignRequest request = threeWayRequest("4", "300", "3000");
+  request.tableDirectories = {empty.path(), empty.path() / "share"};
+  auto missing = runDesignRequest(request);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), (empty.path() / "FSGP.DTA").string() +
+                                 ": cannot open (No such file or directory); looked in " +
+                                 empty.path().string() + ", " + (empty.path() / "share").string());
+
   // --tables names the one directory.
   std::vector<std::string> named = order3;
   named.insert(named.end(), {"--tables", elsewhere.path().string()});
