@@ -176,6 +176,31 @@ std::optional<KeyPress> KeyDecoder::translate(TermKey* termKey, const TermKeyKey
   }
 }
 
+void CsiGuard::defuse(char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    switch (state_) {
+      case State::kText:
+        if (c == 0x1B) state_ = State::kEscape;
+        break;
+      case State::kEscape:
+        state_ = c == '[' ? State::kBody : c == 0x1B ? State::kEscape : State::kText;
+        break;
+      case State::kBody:
+      case State::kBadBody:
+        // Like libtermkey, everything up to a byte of 40-7F hex belongs to the sequence.
+        if (c >= 0x40 && c < 0x80) {
+          if (state_ == State::kBadBody) bytes[i] = 'z';
+          state_ = State::kText;
+        } else if (!((c >= '0' && c <= '9') || c == ';' || c == ':')) {
+          bytes[i] = ';';
+          state_ = State::kBadBody;
+        }
+        break;
+    }
+  }
+}
+
 std::vector<KeyPress> decodeKeyBursts(const std::string& term,
                                       const std::vector<std::string>& bursts) {
   std::unique_ptr<TermKey, void (*)(TermKey*)> termKey(
@@ -184,7 +209,9 @@ std::vector<KeyPress> decodeKeyBursts(const std::string& term,
   std::vector<KeyPress> keys;
   if (!termKey) return keys;
   KeyDecoder decoder(term);
-  for (const std::string& burst : bursts) {
+  CsiGuard guard;
+  for (std::string burst : bursts) {
+    guard.defuse(burst.data(), burst.size());
     std::string_view rest = burst;
     bool more = true;
     while (more) {
@@ -197,6 +224,7 @@ std::vector<KeyPress> decodeKeyBursts(const std::string& term,
       more = !rest.empty() && termkey_get_buffer_remaining(termKey.get()) > 0;
       // The pause after the burst: what is still waiting is taken as it stands.
       if (!more && result == TERMKEY_RES_AGAIN) {
+        guard.reset();
         while (termkey_getkey_force(termKey.get(), &key) == TERMKEY_RES_KEY) {
           if (auto pc = decoder.translate(termKey.get(), key)) keys.push_back(*pc);
         }

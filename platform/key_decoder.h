@@ -3,6 +3,7 @@
 
 #include <termkey.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,22 @@ class KeyDecoder {
   // followed by the letter.
   bool linuxFunctionPrefix_ = false;
   Listing listing_ = Listing::kXterm;
+};
+
+// libtermkey 0.22 looks up the handler of a CSI sequence that holds a private marker (< = > ?)
+// or an intermediate byte outside its table, reads past it and may call what it finds there.
+// No key arrives that way, so such a sequence is defused before libtermkey sees it: each byte
+// of its body that is not a digit, ";" or ":" becomes ";", and its final byte "z", which no
+// handler takes. The bytes keep their number and place, so the guard works in place.
+class CsiGuard {
+ public:
+  void defuse(char* bytes, std::size_t count);
+  // After a pause, when libtermkey has taken a sequence as far as it came as it stands.
+  void reset() { state_ = State::kText; }
+
+ private:
+  enum class State { kText, kEscape, kBody, kBadBody };
+  State state_ = State::kText;
 };
 
 // Every key in `bursts` as a terminal of type `term` sends them, each burst arriving at once and

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -252,9 +253,17 @@ class TerminalBackend : public Backend {
     return true;
   }
 
+  // What the terminal sent, through the guard into libtermkey (never more than it has room for).
   void readInput() {
-    if (termkey_advisereadable(keys_) == TERMKEY_RES_ERROR && errno != EINTR && errno != EAGAIN)
-      terminalGone();
+    char bytes[256];
+    const std::size_t room = std::min(sizeof bytes, termkey_get_buffer_remaining(keys_));
+    if (room == 0) return;
+    const ssize_t count = read(STDIN_FILENO, bytes, room);
+    // EOF, or a read that fails (EIO once the terminal is gone).
+    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) inputEnded_ = true;
+    if (count <= 0) return;
+    guard_.defuse(bytes, static_cast<std::size_t>(count));
+    termkey_push_bytes(keys_, bytes, static_cast<std::size_t>(count));
   }
 
   // The next key; when `block` is false only what has arrived already.
@@ -277,6 +286,7 @@ class TerminalBackend : public Backend {
           if (!block) return std::nullopt;
           if (waitForInput(kEscWaitMs - waited)) continue;
         }
+        guard_.reset();
         result = termkey_getkey_force(keys_, &key);
       }
       if (result == TERMKEY_RES_KEY) {
@@ -287,10 +297,7 @@ class TerminalBackend : public Backend {
         continue;
       }
       partialSince_.reset();
-      // EOF, or a read that fails (EIO once the terminal is gone).
-      if (result == TERMKEY_RES_EOF ||
-          (result == TERMKEY_RES_ERROR && errno != EINTR && errno != EAGAIN))
-        terminalGone();
+      if (result == TERMKEY_RES_EOF || (result == TERMKEY_RES_NONE && inputEnded_)) terminalGone();
       if (!block) return std::nullopt;
       waitForInput(-1);
     }
@@ -299,6 +306,8 @@ class TerminalBackend : public Backend {
   std::unique_ptr<TerminalOutput> output_;
   TermKey* keys_;
   KeyDecoder decoder_;
+  CsiGuard guard_;
+  bool inputEnded_ = false;
   std::optional<std::chrono::steady_clock::time_point> partialSince_;
   GraphicsOutput graphicsOutput_;
   // The picture last sent, while it is shown.

@@ -151,5 +151,29 @@ TEST(KeyDecoder, UnknownTerminalTypeStillDecodesCommonForms) {
             show({kUp, kHome, kEnd, kEsc}));
 }
 
+// Sequences with a private marker or an intermediate byte made libtermkey call a handler from
+// outside its table (a crash for "\e[1+;5C"). They are no keys; the keys after them still are.
+TEST(KeyDecoder, MarkedAndIntermediateCsiSequencesAreDropped) {
+  const Case kMarked[] = {
+      {"xterm", {"\x1b[1+;5Cx\x1b[A"}, {charKey('x'), kUp}},
+      {"xterm", {"\x1b[ Cx\x1b[A"}, {charKey('x'), kUp}},
+      {"xterm", {"\x1b[1;5+Cx\x1b[A"}, {charKey('x'), kUp}},
+      {"xterm", {"\x1b[1$Cx\x1b[A"}, {charKey('x'), kUp}},
+      {"xterm", {"\x1b[?Ax\x1b[A"}, {charKey('x'), kUp}},
+      {"xterm", {"\x1b[>1;2cx\x1b[A"}, {charKey('x'), kUp}},
+      {"xterm", {"\x1b[?1;2$yx\x1b[A"}, {charKey('x'), kUp}},
+      // a pause ends the sequence: what follows it is typed text
+      {"xterm",
+       {"\x1b[1;5", "+Cx"},
+       {charKey('1'), charKey(';'), charKey('5'), charKey('+'), charKey('C'), charKey('x')}},
+      {"rxvt-unicode", {"\x1b[23$\x1b[A"}, {charKey('A')}},
+      {"linux", {"\x1b[[Ax"}, {f(1), charKey('x')}},
+  };
+  for (const Case& c : kMarked) {
+    const auto keys = decodeKeyBursts(c.term, c.bursts);
+    EXPECT_EQ(show(keys), show(c.expected)) << c.term << ": " << escaped(c.bursts);
+  }
+}
+
 }  // namespace
 }  // namespace platform
