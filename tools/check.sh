@@ -21,3 +21,7 @@ if [[ ${ZENTRA_SKIP_SANITIZE:-0} != 1 ]]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite build-sanitize -DZENTRA_SANITIZE=ON -DZENTRA_BUILD_BENCH=OFF
 fi
+# Every fuzz target for a bounded time on its corpus (ZENTRA_FUZZ_SECONDS each, 0 to skip).
+if [[ ${ZENTRA_FUZZ_SECONDS:-45} != 0 ]]; then
+  bash tools/fuzz.sh
+fi
