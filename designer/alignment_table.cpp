@@ -47,14 +47,14 @@ platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio
                                  value.error());
       }
       // Every coefficient divides somewhere in the section formulas: a zero, negative or
-      // infinite one would give components of no meaning and still an export.
-      if (!(value.value() > 0) || !std::isfinite(value.value()))
+      // infinite one would give components of no meaning and still an export. Judged as the
+      // single it becomes, so that 1E-50 (0 as a single) is refused too.
+      const float single = static_cast<float>(value.value());
+      if (!(single > 0) || !std::isfinite(single))
         return platform::failure(name + ": row " + std::to_string(rowNumber) + ": " + names[i] +
-                                 " is " +
-                                 numtext::screenNumber(static_cast<float>(value.value()))
-                                     .substr(value.value() < 0 ? 0 : 1) +
+                                 " is " + numtext::screenNumber(single).substr(single < 0 ? 0 : 1) +
                                  ", where only a number above zero belongs");
-      *fields[i] = static_cast<float>(value.value());
+      *fields[i] = single;
     }
     if (!(row.ratio < ratio)) break;
   }

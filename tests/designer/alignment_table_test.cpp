@@ -127,6 +127,11 @@ TEST(AlignmentTable, RowsWithValuesThatAreNotAboveZeroAreRefused) {
        "FSGP.DTA: row 2: c is 0, where only a number above zero belongs"},
       {AlignmentTable::kFsgp, " 3 1 2 3 4\r\n 4 1 2 3 -1E-30\r\n",
        "FSGP.DTA: row 2: g is -1E-30, where only a number above zero belongs"},
+      // above zero as written, but 0 once held as a single
+      {AlignmentTable::kTsgpp, " 3 1E-50 2 3\r\n",
+       "TSGPP.DTA: row 1: a is 0, where only a number above zero belongs"},
+      {AlignmentTable::kFsgp, " 3 1 2 -1D-60 4\r\n",
+       "FSGP.DTA: row 1: c is 0, where only a number above zero belongs"},
   };
   for (const Case& c : cases) {
     TempDir dir;
