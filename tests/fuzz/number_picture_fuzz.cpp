@@ -36,8 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                   "the field lies inside the picture", picture);
     text = numtext::numberFieldText(value, field);
     fuzz::require(static_cast<int>(text.size()) >= field.fieldWidth, "the field is filled");
-    fuzz::require(text.size() <= static_cast<std::size_t>(field.fieldWidth) + 1100,
-                  "the text stays near its field", value);
+    // At most the value's digits and the zeros of a three-digit exponent, a separator for each
+    // three, the sign, "$", the point and the decimals; or the field's own width.
+    const std::size_t digits = value.size() + 1000;
+    const std::size_t longest =
+        std::max<std::size_t>(field.fieldWidth, 3 + digits * 4 / 3 + field.decimals);
+    fuzz::require(text.size() <= longest, "the text stays near its field", value);
     fuzz::require(text.find_first_not_of("0123456789.,$+-* ") == std::string::npos,
                   "the field shows a number", value + " -> " + text);
   }
