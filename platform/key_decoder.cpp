@@ -181,10 +181,23 @@ void CsiGuard::defuse(char* bytes, std::size_t count) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     switch (state_) {
       case State::kText:
-        if (c == 0x1B) state_ = State::kEscape;
-        break;
       case State::kEscape:
-        state_ = c == '[' ? State::kBody : c == 0x1B ? State::kEscape : State::kText;
+        if (c == 0x1B) {
+          state_ = State::kEscape;
+          utf8Pending_ = 0;
+        } else if ((c == '[' && state_ == State::kEscape) || (c == 0x9B && utf8Pending_ == 0)) {
+          // The 8-bit CSI too, unless it continues a UTF-8 character.
+          state_ = State::kBody;
+        } else {
+          state_ = State::kText;
+          if (c >= 0x80 && c < 0xC0)
+            utf8Pending_ = utf8Pending_ > 0 ? utf8Pending_ - 1 : 0;
+          else
+            utf8Pending_ = c >= 0xF0 && c < 0xF8   ? 3
+                           : c >= 0xE0 && c < 0xF0 ? 2
+                           : c >= 0xC0             ? 1
+                                                   : 0;
+        }
         break;
       case State::kBody:
       case State::kBadBody:
@@ -192,6 +205,7 @@ void CsiGuard::defuse(char* bytes, std::size_t count) {
         if (c >= 0x40 && c < 0x80) {
           if (state_ == State::kBadBody) bytes[i] = 'z';
           state_ = State::kText;
+          utf8Pending_ = 0;
         } else if (!((c >= '0' && c <= '9') || c == ';' || c == ':')) {
           bytes[i] = ';';
           state_ = State::kBadBody;

@@ -31,20 +31,24 @@ class KeyDecoder {
   Listing listing_ = Listing::kXterm;
 };
 
-// libtermkey 0.22 looks up the handler of a CSI sequence that holds a private marker (< = > ?)
-// or an intermediate byte outside its table, reads past it and may call what it finds there.
-// No key arrives that way, so such a sequence is defused before libtermkey sees it: each byte
-// of its body that is not a digit, ";" or ":" becomes ";", and its final byte "z", which no
-// handler takes. The bytes keep their number and place, so the guard works in place.
+// libtermkey 0.22 looks up the handler of a CSI sequence (ESC [ or the 8-bit 9B) that holds a
+// private marker (< = > ?) or an intermediate byte outside its table, reads past it and may call
+// what it finds there. No key arrives that way, so such a sequence is defused before libtermkey
+// sees it: each byte of its body that is not a digit, ";" or ":" becomes ";", and its final byte
+// "z", which no handler takes. The bytes keep their number and place, so the guard works in place.
 class CsiGuard {
  public:
   void defuse(char* bytes, std::size_t count);
   // After a pause, when libtermkey has taken a sequence as far as it came as it stands.
-  void reset() { state_ = State::kText; }
+  void reset() {
+    state_ = State::kText;
+    utf8Pending_ = 0;
+  }
 
  private:
   enum class State { kText, kEscape, kBody, kBadBody };
   State state_ = State::kText;
+  int utf8Pending_ = 0;  // continuation bytes still due to the current UTF-8 character
 };
 
 // Every key in `bursts` as a terminal of type `term` sends them, each burst arriving at once and

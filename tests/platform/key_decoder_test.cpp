@@ -167,6 +167,9 @@ TEST(KeyDecoder, MarkedAndIntermediateCsiSequencesAreDropped) {
        {"\x1b[1;5", "+Cx"},
        {charKey('1'), charKey(';'), charKey('5'), charKey('+'), charKey('C'), charKey('x')}},
       {"rxvt-unicode", {"\x1b[23$\x1b[A"}, {charKey('A')}},
+      // the 8-bit CSI; but 9B inside a UTF-8 character (U+011B, not in the code page) is none
+      {"xterm", {"\x9b?Ax\x1b\x9b=1B"}, {charKey('x')}},
+      {"xterm", {"\xc4\x9b?A"}, {charKey('?'), charKey('?'), charKey('A')}},
       {"linux", {"\x1b[[Ax"}, {f(1), charKey('x')}},
   };
   for (const Case& c : kMarked) {
