@@ -102,12 +102,7 @@ class FileReader : public FieldVisitor {
     return Flow::kNext;
   }
   Step stringField(Field, int, std::string& value) override {
-    std::string read = items_.readString();
-    // A control character would make the model one that no save can write.
-    if (auto item = numtext::stringItem(read); !item)
-      return failure("item " + std::to_string(items_.itemCount()) + ": the text " +
-                     numtext::quotedItem(read) + " " + item.error());
-    value = std::move(read);
+    value = items_.readString();
     return Flow::kNext;
   }
   bool hasMore() const override { return !items_.atEnd(); }

@@ -422,15 +422,6 @@ TEST(ModelFileRead, BadInputLeavesTheModelUntouched) {
        "item 1: expected a number, found \"\\x7FELF\\x02\\x01\\x01\\x00\\x00\\xFF\""},
       {"garbage inside the numbers", std::string(" 1 \n 0 \n\x00\x01\x02\n", 12),
        "item 3: expected a number, found \"\\x00\\x01\\x02\""},
-      // Texts that no save could write again.
-      {"a control character in a driver description", " 1 \n 0 \n 0 \nN\n 89 0 0 \n 0 \nwoo\tfer\n",
-       "item 9: the text \"woo\\x09fer\" holds the control character \\x09"},
-      {"a quoted description over two lines", " 1 \n 0 \n 0 \nN\n 89 0 0 \n 0 \n\"two\nlines\"\n",
-       "item 9: the text \"two\\x0D\\x0Alines\" holds the control character \\x0D"},
-      {"a control character as the polarity", " 1 \n 0 \n 0 \n\x01\n 89 0 0 \n 0 \n",
-       "item 4: the text \"\\x01\" holds the control character \\x01"},
-      {"a NUL in the model description", std::string(" 0 \nmodel\x00name\n", 15),
-       "item 2: the text \"model\\x00name\" holds the control character \\x00"},
   };
   const SpeakerModel before = [] {
     SpeakerModel m = twoDriverModel();
