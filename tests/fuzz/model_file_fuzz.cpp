@@ -1,5 +1,6 @@
-// The model file reader: what loads stays inside the model's limits, can be saved, and loads back
-// from the saved text to the same values (numbers compared in their seven-digit file form).
+// The model file reader: what loads stays inside the model's limits, can be saved (unless a text
+// holds a control character, which the writer names), and loads back from the saved text to the
+// same values (numbers compared in their seven-digit file form, texts without trailing blanks).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,19 @@ std::string linesTrimmed(const std::string& text) {
 void requireSameNumber(float a, float b, std::string_view what) {
   fuzz::require(numtext::formatNumber(a) == numtext::formatNumber(b), what,
                 numtext::formatNumber(a) + "vs" + numtext::formatNumber(b));
+}
+
+bool holdsControlCharacter(const SpeakerModel& model) {
+  auto control = [](const std::string& text) {
+    for (unsigned char c : text)
+      if (c < 32) return true;
+    return false;
+  };
+  if (control(model.description)) return true;
+  for (int slot = 1; slot <= model.driverCount; ++slot)
+    if (control(model.drivers[slot].description) || control(model.drivers[slot].polarity))
+      return true;
+  return false;
 }
 
 void requireLimits(const SpeakerModel& model) {
@@ -94,8 +108,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   (void)modeler::describeModel(model);
 
   auto saved = modeler::modelFileText(model);
-  fuzz::require(saved.ok(), "a model that loads can be saved",
-                saved ? std::string() : saved.error());
+  if (!saved) {
+    // A text with a control character loads (zentra show makes it visible) but cannot be
+    // written; the writer says so, and nothing else may stop it.
+    fuzz::require(holdsControlCharacter(model) &&
+                      saved.error().find("holds the control character") != std::string::npos,
+                  "a model that loads can be saved", saved.error());
+    return 0;
+  }
   SpeakerModel again;
   auto reloaded = readModelText(again, saved.value());
   fuzz::require(reloaded.ok(), "the saved text loads", saved.value());
