@@ -1,6 +1,8 @@
 #include "platform/key_decoder.h"
 
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "platform/cp437.h"
 
@@ -120,6 +122,14 @@ std::optional<KeyPress> characterKey(long codepoint, int modifiers) {
   return charKey(unicodeToCp437(static_cast<char32_t>(codepoint)));
 }
 
+// The bits of an enumeration field as an integer, whatever they hold.
+template <class Enum>
+int enumValue(const Enum& field) {
+  std::underlying_type_t<Enum> bits;
+  std::memcpy(&bits, &field, sizeof bits);
+  return static_cast<int>(bits);
+}
+
 // rxvt sends Shift with the arrows as CSI a, b, c, d.
 std::optional<KeyPress> unknownCsiKey(unsigned long command) {
   switch (command) {
@@ -146,14 +156,20 @@ KeyDecoder::KeyDecoder(std::string_view term) {
 std::optional<KeyPress> KeyDecoder::translate(TermKey* termKey, const TermKeyKey& key) {
   const bool linuxPrefix = linuxFunctionPrefix_;
   linuxFunctionPrefix_ = false;
-  switch (key.type) {
+  // libtermkey 0.22 leaves fields unset for some malformed sequences (CSI ; 5 u): the type and
+  // the symbol are taken as plain integers, and a value outside its enumeration is no key.
+  const int type = enumValue(key.type);
+  switch (type) {
     case TERMKEY_TYPE_UNICODE:
       if (linuxPrefix && key.modifiers == 0 && key.code.codepoint >= 'A' &&
           key.code.codepoint <= 'E')
         return functionKey(static_cast<int>(key.code.codepoint - 'A' + 1), kPlain);
       return characterKey(key.code.codepoint, key.modifiers);
-    case TERMKEY_TYPE_KEYSYM:
-      return symbolKey(key.code.sym, key.modifiers);
+    case TERMKEY_TYPE_KEYSYM: {
+      const int sym = enumValue(key.code.sym);
+      if (sym < 0 || sym >= TERMKEY_N_SYMS) return std::nullopt;
+      return symbolKey(static_cast<TermKeySym>(sym), key.modifiers);
+    }
     case TERMKEY_TYPE_FUNCTION:
       // A modifier that came with the sequence itself (CSI 15;5~) is decoded already.
       if (key.modifiers != 0 || key.code.number <= 12)

@@ -48,9 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   auto design = designer::runDesignRequest(request);
   if (!design) {
-    fuzz::require(design.error().starts_with("--") ||
-                      design.error().find(".DTA") != std::string::npos || !design.error().empty(),
-                  "a refusal says why", design.error());
+    fuzz::require(!design.error().empty(), "a refusal says why");
     return 0;
   }
   const std::string exported = designer::exportText(design.value());

@@ -178,5 +178,20 @@ TEST(KeyDecoder, MarkedAndIntermediateCsiSequencesAreDropped) {
   }
 }
 
+// For some malformed sequences libtermkey leaves the key's symbol unset (its heap's leftovers,
+// caught by the sanitizers as an enumeration of no meaning); whatever it holds, the keys after
+// it still arrive.
+TEST(KeyDecoder, KeysWithFieldsLeftUnsetAreNoUndefinedBehaviour) {
+  for (const char* sequence : {"\x1b[;5u", "\x1b[;;u", "\x1b[2;0;4~"}) {
+    const auto keys = decodeKeyBursts("xterm", {std::string(sequence) + "x"});
+    if (keys.empty()) {
+      ADD_FAILURE() << "no keys: " << escaped({sequence});
+      continue;
+    }
+    EXPECT_EQ(show({keys.back()}), show({charKey('x')})) << escaped({sequence});
+    EXPECT_LE(keys.size(), 2u) << escaped({sequence});
+  }
+}
+
 }  // namespace
 }  // namespace platform
