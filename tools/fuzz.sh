@@ -16,6 +16,7 @@ build=${ZENTRA_FUZZ_BUILD:-build-fuzz}
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DZENTRA_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
+bash tools/naming_check.sh "$build" tests/fuzz
 [[ $seconds == 0 ]] && exit 0
 
 targets=${ZENTRA_FUZZ_TARGETS:-$(cd "$build/fuzz" && ls)}
