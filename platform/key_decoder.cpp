@@ -197,24 +197,31 @@ void CsiGuard::defuse(char* bytes, std::size_t count) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     switch (state_) {
       case State::kText:
-      case State::kEscape:
+      case State::kEscape: {
+        const bool escaped = state_ == State::kEscape;
+        state_ = State::kText;
         if (c == 0x1B) {
           state_ = State::kEscape;
           utf8Pending_ = 0;
-        } else if ((c == '[' && state_ == State::kEscape) || (c == 0x9B && utf8Pending_ == 0)) {
-          // The 8-bit CSI too, unless it continues a UTF-8 character.
+        } else if (escaped && c == '[') {
           state_ = State::kBody;
+        } else if (c >= 0x80 && c < 0xC0 && utf8Pending_ > 0) {
+          --utf8Pending_;
+        } else if (c == 0x9B) {
+          // The 8-bit CSI: a byte of 80-9F that continues no UTF-8 character is a C1 control.
+          state_ = State::kBody;
+          utf8Pending_ = 0;
         } else {
-          state_ = State::kText;
-          if (c >= 0x80 && c < 0xC0)
-            utf8Pending_ = utf8Pending_ > 0 ? utf8Pending_ - 1 : 0;
-          else
-            utf8Pending_ = c >= 0xF0 && c < 0xF8   ? 3
-                           : c >= 0xE0 && c < 0xF0 ? 2
-                           : c >= 0xC0             ? 1
-                                                   : 0;
+          // As libtermkey counts them: a lead byte up to FD announces its continuation bytes.
+          utf8Pending_ = c >= 0xFC && c < 0xFE   ? 5
+                         : c >= 0xF8 && c < 0xFC ? 4
+                         : c >= 0xF0 && c < 0xF8 ? 3
+                         : c >= 0xE0 && c < 0xF0 ? 2
+                         : c >= 0xC0 && c < 0xE0 ? 1
+                                                 : 0;
         }
         break;
+      }
       case State::kBody:
       case State::kBadBody:
         // Like libtermkey, everything up to a byte of 40-7F hex belongs to the sequence.

@@ -170,6 +170,12 @@ TEST(KeyDecoder, MarkedAndIntermediateCsiSequencesAreDropped) {
       // the 8-bit CSI; but 9B inside a UTF-8 character (U+011B, not in the code page) is none
       {"xterm", {"\x9b?Ax\x1b\x9b=1B"}, {charKey('x')}},
       {"xterm", {"\xc4\x9b?A"}, {charKey('?'), charKey('?'), charKey('A')}},
+      // FF starts no UTF-8 character and C4 A ends one early: the 9B after them is a CSI
+      {"xterm", {"\xff\x9b?Ax"}, {charKey('?'), charKey('x')}},
+      {"xterm",
+       {"\xc4"
+        "A\x9b?Ax"},
+       {charKey('?'), charKey('A'), charKey('x')}},
       {"linux", {"\x1b[[Ax"}, {f(1), charKey('x')}},
   };
   for (const Case& c : kMarked) {
