@@ -30,6 +30,7 @@ def c_strings(path):
 
 models = [p.read_bytes() for p in sorted((root / "share" / "XFILES").glob("*.MOD"))]
 seeds("model_file_fuzz", models)
+seeds("response_command_fuzz", models)
 seeds("design_command_fuzz", [b"", b"\x01" * 40, b"\x00\x01" * 30])
 tables = [p.read_bytes() for p in sorted((root / "share").glob("*.DTA"))]
 # The lookup's table and ratio come from the input's last bytes.
