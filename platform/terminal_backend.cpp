@@ -259,9 +259,9 @@ class TerminalBackend : public Backend {
     const std::size_t room = std::min(sizeof bytes, termkey_get_buffer_remaining(keys_));
     if (room == 0) return;
     const ssize_t count = read(STDIN_FILENO, bytes, room);
-    // EOF, or a read that fails (EIO once the terminal is gone).
-    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) inputEnded_ = true;
-    if (count <= 0) return;
+    // EOF, or a read that fails (EIO once the terminal is gone): nothing more will come.
+    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) terminalGone();
+    if (count < 0) return;
     guard_.defuse(bytes, static_cast<std::size_t>(count));
     termkey_push_bytes(keys_, bytes, static_cast<std::size_t>(count));
   }
@@ -297,7 +297,7 @@ class TerminalBackend : public Backend {
         continue;
       }
       partialSince_.reset();
-      if (result == TERMKEY_RES_EOF || (result == TERMKEY_RES_NONE && inputEnded_)) terminalGone();
+      if (result == TERMKEY_RES_EOF) terminalGone();
       if (!block) return std::nullopt;
       waitForInput(-1);
     }
@@ -307,7 +307,6 @@ class TerminalBackend : public Backend {
   TermKey* keys_;
   KeyDecoder decoder_;
   CsiGuard guard_;
-  bool inputEnded_ = false;
   std::optional<std::chrono::steady_clock::time_point> partialSince_;
   GraphicsOutput graphicsOutput_;
   // The picture last sent, while it is shown.
