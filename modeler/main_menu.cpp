@@ -11,6 +11,7 @@
 #include "modeler/parameter_editor.h"
 #include "modeler/printer_settings.h"
 #include "modeler/printer_setup.h"
+#include "modeler/response_plot.h"
 #include "numtext/number_text.h"
 
 namespace modeler {
@@ -158,8 +159,8 @@ Outcome dispatch(Modeler& modeler, char key) {
       return runDeleteCommand(modeler) ? Outcome::kRedrawn : Outcome::kIgnored;
     case 'S':
       return runSaveCommand(modeler) ? Outcome::kRedrawn : Outcome::kIgnored;
-    case 'R':  // response plot
-      return Outcome::kIgnored;
+    case 'R':
+      return runResponsePlotCommand(modeler) ? Outcome::kRedrawn : Outcome::kIgnored;
     default:
       return Outcome::kIgnored;
   }
