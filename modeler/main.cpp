@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "modeler/modeler.h"
+#include "modeler/plot_command.h"
 #include "modeler/response_command.h"
 #include "modeler/show_command.h"
 #include "platform/command_line.h"
@@ -42,6 +43,44 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"table", "csv", "frd"}))
       ->default_str("table");
 
+  modeler::PlotRequest plot;
+  std::string plotAdapter = "vga";
+  std::string plotResolution = "low";
+  std::vector<float> plotRange;
+  std::string plotDate;
+  CLI::App* plotCommand =
+      app.add_subcommand("plot", "Write the response plot that the menu's R draws as a PNG");
+  plotCommand->add_option("MODEL", plot.modelFile, "Path of the model file")
+      ->required()
+      ->check(platform::nonEmptyPath());
+  plotCommand->add_option("-o,--output", plot.outputFile, "The PNG file to write")
+      ->required()
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  plotCommand->add_option("--adapter", plotAdapter, "Display class: vga, ega, cga or hercules")
+      ->check(CLI::IsMember({"vga", "ega", "cga", "hercules"}, CLI::ignore_case))
+      ->default_str("vga");
+  plotCommand->add_option("--resolution", plotResolution, "Grid step: 2, 4 or 8 points per octave")
+      ->check(CLI::IsMember({"low", "med", "high"}))
+      ->default_str("low");
+  plotCommand
+      ->add_option("--range", plotRange,
+                   "Low and high limit in Hz, as the options box takes them (11..40000)")
+      ->expected(2)
+      ->type_name("LOW HIGH");
+  plotCommand->add_flag("--interp", plot.interpolate, "Join the level points by dots");
+  plotCommand
+      ->add_option("--overlay", plot.overlayFile,
+                   "A model whose curve is drawn as the kept curve's crosses")
+      ->type_name("OTHER_MODEL")
+      ->check(platform::nonEmptyPath());
+  plotCommand->add_option("--date", plotDate, "The date in the heading (default today)")
+      ->type_name("MM-DD-YYYY")
+      ->check([](const std::string& text) {
+        auto parsed = modeler::parsePlotDate(text);
+        return parsed ? std::string() : parsed.error();
+      });
+
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
@@ -63,6 +102,16 @@ int main(int argc, char** argv) {
     const std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
     status = modeler::runResponse(response, date, std::cout, std::cerr);
+  } else if (*plotCommand) {
+    plot.adapterClass = platform::parseAdapterName(plotAdapter).value();
+    plot.resolution = modeler::resolutionText(plotResolution);
+    if (plotRange.size() == 2) {
+      plot.hasRange = true;
+      plot.typedLow = plotRange[0];
+      plot.typedHigh = plotRange[1];
+    }
+    plot.date = plotDate.empty() ? platform::hostToday() : modeler::parsePlotDate(plotDate).value();
+    status = modeler::runPlot(plot, std::cerr);
   } else {
     status =
         platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {

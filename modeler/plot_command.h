@@ -1,0 +1,39 @@
+// `zentra plot MODEL -o FILE.png`: the response plot that the menu's "R" draws, written as a
+// PNG without a screen or keys.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/bitmap_font.h"
+#include "platform/calendar.h"
+#include "platform/result.h"
+
+namespace modeler {
+
+struct PlotRequest {
+  std::string modelFile;   // a path from the shell
+  std::string outputFile;  // the PNG
+  platform::AdapterClass adapterClass = platform::adapter::kVgaColour;
+  std::string resolution = "LOW ";  // the settings' text
+  bool hasRange = false;            // else the start-up range
+  float typedLow = 0;               // as typed, before the options box's rules
+  float typedHigh = 0;
+  bool interpolate = false;
+  std::string overlayFile;  // a model whose curve is drawn as the kept curve; empty: none
+  platform::CivilDate date;
+  std::string fontDir = std::string(platform::kConsoleFontDir);
+};
+
+// A date typed as mm-dd-yyyy, a day of the calendar.
+platform::Result<platform::CivilDate> parsePlotDate(std::string_view text);
+
+// Draws the plot as the interactive screen would for the model loaded from XFILES under its
+// file name, and writes the PNG. Returns the exit status: a refused range is one line on `err`
+// naming --range and kUsageStatus; a model that cannot be read, a missing font or a PNG that
+// cannot be written is one line naming the file and 1.
+int runPlot(const PlotRequest& request, std::ostream& err);
+
+}  // namespace modeler
