@@ -51,8 +51,8 @@ void drawPlot(platform::Drawing& draw, GraphicsMode mode, const std::vector<Curv
   draw.setClip(left, top, right, bottom);
   int lastX = 0, lastY = 0;
   for (std::size_t i = 0; i < curve.size(); ++i) {
-    const int x = left + static_cast<int>((right - left) * std::log10(curve[i].frequencyHz / 10) /
-                                          decades);
+    const int x =
+        left + static_cast<int>((right - left) * std::log10(curve[i].frequencyHz / 10) / decades);
     const int y = top + static_cast<int>((bottom - top) * (110 - curve[i].level) / 50);
     if (i > 0) draw.line(lastX, lastY, x, y, 14);
     lastX = x, lastY = y;

@@ -15,14 +15,14 @@ void BM_NineDriverHighCurve(benchmark::State& state) {
   float sink = 0;
   int points = 0;
   for (auto _ : state) {
-    points = modeler::computeResponseCurve(
-        model, settings, [&](int, float, float m, float p) { sink += m + p; });
+    points = modeler::computeResponseCurve(model, settings,
+                                           [&](int, float, float m, float p) { sink += m + p; });
     benchmark::DoNotOptimize(sink);
   }
   state.counters["points"] = points;
-  state.counters["ns_per_driver_point"] = benchmark::Counter(
-      double(points) * 9 * double(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_driver_point"] =
+      benchmark::Counter(double(points) * 9 * double(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_NineDriverHighCurve)->Unit(benchmark::kMicrosecond);
 
@@ -31,19 +31,23 @@ BENCHMARK(BM_NineDriverHighCurve)->Unit(benchmark::kMicrosecond);
 void BM_DenseSweepThreeWay(benchmark::State& state) {
   const modeler::SpeakerModel model = bench::threeWayModel();
   const std::vector<float> grid = bench::logGrid(static_cast<int>(state.range(0)));
+  modeler::DriverConstants constants[4];
+  for (int slot = 1; slot <= 3; ++slot)
+    constants[slot] = modeler::driverConstants(model.drivers[slot]);
   for (auto _ : state) {
     float sink = 0;
     for (float f : grid) {
       modeler::SystemResponse system;
       for (int slot = 1; slot <= 3; ++slot)
-        modeler::accumulateResponse(system, modeler::evaluateDriver(model, slot, f));
+        modeler::accumulateResponse(
+            system, modeler::evaluateDriver(model.drivers[slot], constants[slot], f));
       sink += system.magnitude;
     }
     benchmark::DoNotOptimize(sink);
   }
-  state.counters["ns_per_point_driver"] = benchmark::Counter(
-      double(grid.size()) * 3 * double(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_point_driver"] =
+      benchmark::Counter(double(grid.size()) * 3 * double(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DenseSweepThreeWay)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -70,14 +70,30 @@ float product(std::initializer_list<float> factors) {
 
 }  // namespace
 
+DriverConstants driverConstants(const DriverParams& d) {
+  DriverConstants c;
+  c.level = std::pow(10.0f, d.sensitivityDb / 20);
+  if (d.stepFrequencyHz != 0) {
+    const float h = d.stepHeightDb;
+    c.stepPower = std::pow(10.0f, h / 10);
+    c.stepPole = static_cast<float>(d.stepFrequencyHz) * std::pow(10.0f, h / 20);
+  }
+  c.inverted = d.polarity == "Y";
+  return c;
+}
+
 DriverResponse evaluateDriver(const DriverParams& d, float f) {
+  return evaluateDriver(d, driverConstants(d), f);
+}
+
+DriverResponse evaluateDriver(const DriverParams& d, const DriverConstants& constants, float f) {
   if (!(f > 0) || !std::isfinite(f)) return {};
   const float w = kTwoPi * f;
   float m = 0;
   float p = 0;
 
   // 1. Sensitivity and crossover network.
-  const float level = std::pow(10.0f, d.sensitivityDb / 20);
+  const float level = constants.level;
   if (d.crossoverChoice == 0) {
     m = bounded(level);
   } else {
@@ -130,12 +146,11 @@ DriverResponse evaluateDriver(const DriverParams& d, float f) {
   // 4. Response step: a first-order shelf from 0 dB to stepHeightDb.
   if (d.stepFrequencyHz != 0) {
     const float fs = d.stepFrequencyHz;
-    const float h = d.stepHeightDb;
-    const float power = std::pow(10.0f, h / 10);
+    const float power = constants.stepPower;
     const float top = fs * fs + 36 * f * f;  // 36 = 6^2
     // A step so deep that 10^(h/10) is 0 silences the highs.
     m = power == 0 ? 0 : bounded(m * std::sqrt(top / (fs * fs + 36 * f * f / power)));
-    const float pole = fs * std::pow(10.0f, h / 20);
+    const float pole = constants.stepPole;
     const float poleAngle =
         pole == 0 ? std::copysign(kHalfPi, fs) : std::atan(kStepShape / pole * f);
     p = p + std::atan(kStepShape / fs * f) - poleAngle;
@@ -147,7 +162,7 @@ DriverResponse evaluateDriver(const DriverParams& d, float f) {
   if (std::isfinite(delay)) p = p + delay;
 
   // 6. Polarity.
-  if (d.polarity == "Y") p = p + kPi;
+  if (constants.inverted) p = p + kPi;
 
   if (!std::isfinite(p)) p = 0;
   return {bounded(m), p};

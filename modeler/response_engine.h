@@ -16,9 +16,22 @@ struct DriverResponse {
 // add up to a finite sum.
 constexpr float kMaxMagnitude = 1E30f;
 
+// What a driver's response takes from its parameters alone, worked out once for a whole grid:
+// the sensitivity's level, the step's shelf and pole, the polarity.
+struct DriverConstants {
+  float level = 1;
+  float stepPower = 1;
+  float stepPole = 0;
+  bool inverted = false;
+};
+DriverConstants driverConstants(const DriverParams& driver);
+
 // The response of `driver` at `frequencyHz` (> 0), from its parameters and its prepared
 // network polynomial. Nothing in the driver changes.
 DriverResponse evaluateDriver(const DriverParams& driver, float frequencyHz);
+// The same with the constants of `driver` already worked out; the result is the same to the bit.
+DriverResponse evaluateDriver(const DriverParams& driver, const DriverConstants& constants,
+                              float frequencyHz);
 
 // The same for slot 1..9 of `model`; a slot outside 1..kMaxDrivers answers silence.
 DriverResponse evaluateDriver(const SpeakerModel& model, int slot, float frequencyHz);

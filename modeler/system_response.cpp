@@ -1,6 +1,7 @@
 #include "modeler/system_response.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace modeler {
@@ -68,12 +69,15 @@ int computeResponseCurve(const SpeakerModel& model, const ModelerSettings& setti
   const int drivers = std::clamp<int>(model.driverCount, 0, kMaxDrivers);
   float f = settings.lowLimitHz;
   if (!(f > 0) || !std::isfinite(f)) return 0;
+  std::array<DriverConstants, kMaxDrivers + 1> constants;
+  for (int slot = 1; slot <= drivers; ++slot)
+    constants[slot] = driverConstants(model.drivers[slot]);
   int index = 1;
   for (;;) {
     f = f * r;
     SystemResponse system;
     for (int slot = 1; slot <= drivers; ++slot)
-      accumulateResponse(system, evaluateDriver(model, slot, f));
+      accumulateResponse(system, evaluateDriver(model.drivers[slot], constants[slot], f));
     const float shown = std::max(system.magnitude, kSilentMagnitude);
     consumer(index, f, shown, system.phase);
     // Also ends on a high limit that is not a number, which no frequency is below.

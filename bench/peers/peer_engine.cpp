@@ -54,9 +54,10 @@ int sweep(const char* gridPath, const char* outPath, int runs) {
     const auto start = std::chrono::steady_clock::now();
     for (int slot = 1; slot <= kNetworks; ++slot) {
       const modeler::DriverParams& driver = model.drivers[slot];
+      const modeler::DriverConstants constants = modeler::driverConstants(driver);
       modeler::DriverResponse* row = out.data() + (slot - 1);
       for (std::size_t i = 0; i < grid.size(); ++i)
-        row[i * kNetworks] = modeler::evaluateDriver(driver, grid[i]);
+        row[i * kNetworks] = modeler::evaluateDriver(driver, constants, grid[i]);
     }
     const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
     times.push_back(took.count() / double(grid.size() * kNetworks));
