@@ -4,9 +4,12 @@
 // every frequency RUNS times, writes "f m1 p1 m2 p2 m3 p3" lines (linear, radians) and prints
 // the median time per point and network of the evaluation alone.
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,8 +43,20 @@ int printNetworks() {
 int sweep(const char* gridPath, const char* outPath, int runs) {
   std::vector<float> grid;
   {
-    std::ifstream in(gridPath);
-    for (float f; in >> f;) grid.push_back(f);
+    // from_chars and to_chars: the text conversions would otherwise cost more than the
+    // responses (both round correctly, as strtof and %.9g do).
+    std::ifstream in(gridPath, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const char* at = text.data();
+    const char* end = at + text.size();
+    for (;;) {
+      while (at < end && std::isspace(static_cast<unsigned char>(*at))) ++at;
+      float f;
+      const auto [next, error] = std::from_chars(at, end, f);
+      if (error != std::errc()) break;
+      grid.push_back(f);
+      at = next;
+    }
     if (grid.empty()) {
       std::fprintf(stderr, "peer_engine: no frequencies in %s\n", gridPath);
       return 1;
@@ -68,14 +83,23 @@ int sweep(const char* gridPath, const char* outPath, int runs) {
     std::perror(outPath);
     return 1;
   }
+  std::string text;
+  text.reserve(grid.size() * 80);
+  char number[32];
+  const auto put = [&](float v, char after) {
+    const auto [end, error] = std::to_chars(number, number + sizeof number, v);
+    text.append(number, end);
+    text += after;
+  };
   for (std::size_t i = 0; i < grid.size(); ++i) {
-    std::fprintf(file, "%.9g", double(grid[i]));
+    put(grid[i], ' ');
     for (int n = 0; n < kNetworks; ++n) {
       const modeler::DriverResponse& r = out[i * kNetworks + n];
-      std::fprintf(file, " %.9g %.9g", double(r.magnitude), double(r.phase));
+      put(r.magnitude, ' ');
+      put(r.phase, n + 1 < kNetworks ? ' ' : '\n');
     }
-    std::fputc('\n', file);
   }
+  std::fwrite(text.data(), 1, text.size(), file);
   if (std::fclose(file) != 0) {
     std::perror(outPath);
     return 1;
