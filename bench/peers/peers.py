@@ -257,7 +257,7 @@ def main():
 
     def figure(name):
         if name not in results:
-            return "missing", "missing"
+            return "missing", "-"
         return f"{results[name][0]:.2f}", f"{results[name][0] / ours_ns:.1f}"
 
     worst_db = max([r[2] for r in results.values()], default=0.0)
