@@ -127,6 +127,7 @@ def hand_over(workspace):
     if not check(wait_for(has("VANTOREX"), timeout=10.0) is not None,
                  '"C" starts VANTOREX through PASNET.BAT'):
         return
+    time.sleep(1.0)  # as a person would, before typing into a program that has just started
     send_script("c2{Enter}{Enter}{Enter}{Enter}2{Enter}3000{Enter}8{Enter}8{Enter}")
     check(wait_for(has("View crossover schematic")) is not None, "VANTOREX designs a two-way")
     tmux("send-keys", "-t", "e2e", "s")
