@@ -120,9 +120,9 @@ def send_script(keys):
         time.sleep(0.3)
 
 
-def hand_over(workspace):
+def hand_over(workspace, tmp):
     """"C" runs the shipped PASNET.BAT: VANTOREX designs a two-way crossover, saves it for ZENTRA
-    and ends; ZENTRA's browser then lists the design, which loads."""
+    and ends; ZENTRA's browser then lists the design, which loads and plots."""
     tmux("send-keys", "-t", "e2e", "c")
     if not check(wait_for(has("VANTOREX"), timeout=10.0) is not None,
                  '"C" starts VANTOREX through PASNET.BAT'):
@@ -141,7 +141,18 @@ def hand_over(workspace):
     check(wait_for(has("PASSIVE.TMP")) is not None, "the browser lists PASSIVE.TMP")
     # FULLRNG.MOD, PASSIVE.TMP, THREEWAY.MOD, TWOWAY.MOD: the design is the second.
     send_script("{Down}{Enter}")
-    check(wait_for(has("Model loaded: PASSIVE.TMP")) is not None, "PASSIVE.TMP loads")
+    if not check(wait_for(has("Model loaded: PASSIVE.TMP")) is not None, "PASSIVE.TMP loads"):
+        return
+    # "R": tmux shows no images, so the plot arrives as symbol art over the whole pane.
+    tmux("send-keys", "-t", "e2e", "r")
+    art = wait_for(lambda lines: lacks("Loudspeaker Modeling")(lines) and
+                   sum(1 for line in lines if re.search("[\u2580-\u259f\u2800-\u28ff]", line))
+                   >= 20, timeout=10.0)
+    check(art is not None, '"R" shows the plot as symbol art')
+    tmux("send-keys", "-t", "e2e", "m")
+    check(wait_for(has("A Loudspeaker Modeling Program")) is not None, '"M" returns to the menu')
+    time.sleep(0.2)
+    same_page(workspace, "l{Down}{Enter}rm", tmp, "the menu after the plot, clean and whole")
 
 
 def esc_leaves_options():
@@ -204,7 +215,7 @@ def main():
         same_page(fresh, "l{Down}{Enter}o", tmp, "the options box")
         tmux("send-keys", "-t", "e2e", "Escape")
         wait_for(lacks("OPTIONS     <ESC>"))
-        hand_over(workspace)
+        hand_over(workspace, tmp)
         tmux("send-keys", "-t", "e2e", "e")
         modes_restored('"E"', 0)
 
