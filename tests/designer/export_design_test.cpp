@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <vector>
 
+#include "designer/design_response.h"
 #include "designer/three_way.h"
 #include "designer/two_way.h"
 #include "modeler/model_file.h"
+#include "modeler/response_engine.h"
+#include "modeler/system_response.h"
 #include "numtext/number_text.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
@@ -330,6 +335,41 @@ TEST(ExportDesign, LoadsIntoTheModeler) {
       EXPECT_LT(driver.components[source.componentCount()], 0);
     }
   }
+}
+
+// An exported design is what the designer drew: the modeler's engine, run on the exported model
+// at the designer's own frequencies, gives the designer's curve within 0.01 dB (the drivers'
+// common sensitivity aside), with gain absorption (the mid's lowered sensitivity) and without.
+TEST(ExportDesign, TheModelerPlotsTheDesignersCurve) {
+  for (bool absorb : {true, false})
+    for (int order = 1; order <= 4; ++order)
+      for (TopologyFamily family : {TopologyFamily::kApc, TopologyFamily::kCpc}) {
+        SCOPED_TRACE("order " + std::to_string(order) + " " + std::string(familyName(family)) +
+                     (absorb ? " absorbed" : ""));
+        const DesignModel design = threeWay(order, family, absorb);
+        TempDir dir;
+        dir.write("PASSIVE.TMP", exportText(design));
+        modeler::SpeakerModel model;
+        auto loaded = modeler::loadModelFile(model, (dir.path() / "PASSIVE.TMP").string(),
+                                             "XFILES\\PASSIVE.TMP");
+        ASSERT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error());
+        const std::vector<ResponsePoint> points = designResponsePoints(design);
+        ASSERT_FALSE(points.empty());
+        float loudest = 0;
+        for (const ResponsePoint& p : points) loudest = std::max(loudest, p.magnitude);
+        std::vector<double> offsets;
+        for (const ResponsePoint& p : points) {
+          if (p.magnitude < loudest * 0.01f) continue;  // deep nulls say nothing here
+          modeler::SystemResponse sum;
+          for (int slot = 1; slot <= model.driverCount; ++slot)
+            modeler::accumulateResponse(sum, modeler::evaluateDriver(model, slot, p.frequencyHz));
+          offsets.push_back(20 * std::log10(static_cast<double>(sum.magnitude)) -
+                            20 * std::log10(static_cast<double>(p.magnitude)));
+        }
+        ASSERT_GT(offsets.size(), 40u);
+        const auto [low, high] = std::minmax_element(offsets.begin(), offsets.end());
+        EXPECT_LT(*high - *low, 0.01) << "from " << *low << " to " << *high << " dB";
+      }
 }
 
 // The built modeler shows an exported design with the designer's networks.
