@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 extern char** environ;
 
@@ -64,7 +65,8 @@ class AbsentPort : public PrinterPort {
   std::string why_;
 };
 
-// A file or a device: opened at the first byte of a job, closed at its end.
+// A file or a device: opened at the first byte of a job, each byte written as it comes, closed
+// at the job's end.
 class PathPort : public PrinterPort {
  public:
   PathPort(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
@@ -72,10 +74,8 @@ class PathPort : public PrinterPort {
 
   Status send(std::string_view bytes) override {
     if (failed_) return failure(message(errno_));
-    if (fd_ < 0) {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-      if (fd_ < 0) return fail(errno);
-    }
+    if (fd_ < 0)
+      if (Status opened = open(); !opened) return opened;
     if (!writeAll(fd_, bytes)) return fail(errno);
     return success();
   }
@@ -103,8 +103,34 @@ class PathPort : public PrinterPort {
     if (error != 0) return failure(message(error));
     return success();
   }
+  void cancelJob() override {
+    if (fd_ >= 0) {
+      // A file loses what this job wrote, and a file the job made goes again. A device has
+      // printed what it took; nothing can be taken back there.
+      if (regular_) {
+        if (created_)
+          ::unlink(path_.c_str());
+        else
+          (void)::ftruncate(fd_, jobStart_);
+      }
+      ::close(fd_);
+      fd_ = -1;
+    }
+    failed_ = false;
+  }
 
  private:
+  Status open() {
+    struct stat before {};
+    const bool existed = ::stat(path_.c_str(), &before) == 0;
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd_ < 0) return fail(errno);
+    struct stat opened {};
+    regular_ = ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode);
+    created_ = !existed;
+    jobStart_ = regular_ ? opened.st_size : 0;
+    return success();
+  }
   std::string message(int error) const {
     return name_ + ": " + path_ + ": " + std::strerror(error);
   }
@@ -118,49 +144,36 @@ class PathPort : public PrinterPort {
   int fd_ = -1;
   bool failed_ = false;
   int errno_ = 0;
+  bool regular_ = false;  // the open target is a regular file
+  bool created_ = false;  // ... that this job made
+  off_t jobStart_ = 0;    // ... and its size when the job began
 };
 
-// A print command run by /bin/sh, one run per job, the job on its standard input; what it says
-// goes to /dev/null, so that it cannot write over the screen.
+// A print command run by /bin/sh once a job ends, the whole job on its standard input: a
+// spooler gets one job, or none when the job is cancelled. What the command says goes to
+// /dev/null, so that it cannot write over the screen.
 class CommandPort : public PrinterPort {
  public:
   CommandPort(std::string name, std::string command)
       : name_(std::move(name)), command_(std::move(command)) {}
   ~CommandPort() override { (void)endJob(); }
 
+  // The bytes wait in memory for the end of the job; nothing can fail before the command runs.
   Status send(std::string_view bytes) override {
-    if (failed_) return failure(name_ + ": the print command \"" + command_ + "\" failed");
-    if (child_ < 0)
-      if (Status started = start(); !started) {
-        failed_ = true;
-        return started;
-      }
-    if (!writeAll(pipe_, bytes)) {
-      failed_ = true;
-      return failure(name_ + ": the print command \"" + command_ + "\" stopped taking bytes");
-    }
+    job_.append(bytes);
     return success();
   }
-  uint8_t status() override { return failed_ ? printer::kError : printer::kReady; }
+  uint8_t status() override { return printer::kReady; }
   Status endJob() override {
-    const bool wasFailed = failed_;
-    failed_ = false;
-    if (child_ < 0)
-      return wasFailed ? failure(name_ + ": the print command \"" + command_ + "\" failed")
-                       : success();
-    ::close(pipe_);
-    pipe_ = -1;
-    int raw = 0;
-    while (::waitpid(child_, &raw, 0) < 0 && errno == EINTR) {
-    }
-    child_ = -1;
-    if (wasFailed || !WIFEXITED(raw) || WEXITSTATUS(raw) != 0)
-      return failure(name_ + ": the print command \"" + command_ + "\" failed");
-    return success();
+    const std::string job = std::move(job_);
+    job_.clear();
+    if (job.empty()) return success();
+    return run(job);
   }
+  void cancelJob() override { job_.clear(); }
 
  private:
-  Status start() {
+  Status run(std::string_view job) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
       return failure(name_ + ": cannot start \"" + command_ + "\": " + std::strerror(errno));
@@ -179,15 +192,22 @@ class CommandPort : public PrinterPort {
       ::close(ends[1]);
       return failure(name_ + ": cannot start \"" + command_ + "\": " + std::strerror(error));
     }
-    child_ = child;
-    pipe_ = ends[1];
+    const bool written = writeAll(ends[1], job);
+    ::close(ends[1]);
+    int raw = 0;
+    while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+    }
+    const std::string what = name_ + ": the print command \"" + command_ + "\"";
+    if (!WIFEXITED(raw)) return failure(what + " was stopped by a signal");
+    if (WEXITSTATUS(raw) == 127) return failure(what + " was not found");
+    if (WEXITSTATUS(raw) != 0)
+      return failure(what + " failed (exit status " + std::to_string(WEXITSTATUS(raw)) + ")");
+    if (!written) return failure(what + " stopped taking bytes");
     return success();
   }
 
   std::string name_, command_;
-  pid_t child_ = -1;
-  int pipe_ = -1;
-  bool failed_ = false;
+  std::string job_;
 };
 
 }  // namespace

@@ -28,12 +28,18 @@ class PrinterPort {
   // Ends the job: what was sent is printed now (a print command runs to its end). Fails when
   // any part of the job did; the next job starts afresh.
   virtual Status endJob() { return success(); }
+  // Drops the job under way, so that no half page comes out where the target allows it: a
+  // print command is never run, a file is cut back to where the job began (a device has
+  // printed what it took). The next job starts afresh.
+  virtual void cancelJob() { (void)endJob(); }
 };
 
 // The host's port `number` (1..3), set by the environment variable ZENTRA_LPT<number>: a path
-// (a file, which collects the jobs one after the other, or a device such as /dev/usb/lp0) or
-// "|command", which receives each job on its standard input. Unset, jobs go to the default
-// destination through "lp -o raw" when lp is installed; without lp the port is not ready.
+// (a file, which collects the jobs one after the other, or a device such as /dev/usb/lp0, each
+// byte written as it is sent) or "|command", which is run once a job ends and receives the
+// whole job on its standard input, so that a spooler gets one job or none. Unset, jobs go to
+// the default destination through "lp -o raw" when lp is installed; without lp the port is not
+// ready.
 std::unique_ptr<PrinterPort> hostPrinterPort(int number);
 
 }  // namespace platform
