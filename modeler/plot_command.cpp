@@ -50,7 +50,7 @@ platform::Result<platform::CivilDate> parsePlotDate(std::string_view text) {
   return date;
 }
 
-int runPlot(const PlotRequest& request, std::ostream& err) {
+int drawPlot(const PlotRequest& request, platform::GraphicsScreen& screen, std::ostream& err) {
   ModelerSettings settings;
   settings.resolution = request.resolution;
   settings.interpolate = request.interpolate ? 1 : 0;
@@ -84,7 +84,6 @@ int runPlot(const PlotRequest& request, std::ostream& err) {
     view.overlaySaved = 1;
   }
 
-  platform::GraphicsScreen screen;
   platform::Drawing drawing(screen, request.fontDir);
   PlotCurve curve;
   drawResponsePlot(drawing, model, settings, view, curve);
@@ -92,6 +91,12 @@ int runPlot(const PlotRequest& request, std::ostream& err) {
     err << "zentra: " << font.error() << "\n";
     return 1;
   }
+  return 0;
+}
+
+int runPlot(const PlotRequest& request, std::ostream& err) {
+  platform::GraphicsScreen screen;
+  if (const int drawn = drawPlot(request, screen, err); drawn != 0) return drawn;
   if (auto written = screen.writePng(request.outputFile); !written) {
     err << written.error() << "\n";
     return 1;

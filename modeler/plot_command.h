@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/bitmap_font.h"
 #include "platform/calendar.h"
+#include "platform/graphics_screen.h"
 #include "platform/result.h"
 
 namespace modeler {
@@ -29,6 +30,11 @@ struct PlotRequest {
 
 // A date typed as mm-dd-yyyy, a day of the calendar.
 platform::Result<platform::CivilDate> parsePlotDate(std::string_view text);
+
+// Draws the plot on `screen` as the interactive screen would for the model loaded from XFILES
+// under its file name. Returns the exit status: 0, or as runPlot for a refused range, a model
+// that cannot be read or a missing font.
+int drawPlot(const PlotRequest& request, platform::GraphicsScreen& screen, std::ostream& err);
 
 // Draws the plot as the interactive screen would for the model loaded from XFILES under its
 // file name, and writes the PNG. Returns the exit status: a refused range is one line on `err`
