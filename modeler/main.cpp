@@ -5,6 +5,7 @@
 
 #include "modeler/modeler.h"
 #include "modeler/plot_command.h"
+#include "modeler/print_command.h"
 #include "modeler/response_command.h"
 #include "modeler/show_command.h"
 #include "platform/command_line.h"
@@ -81,6 +82,42 @@ int main(int argc, char** argv) {
         return parsed ? std::string() : parsed.error();
       });
 
+  modeler::PrintRequest print;
+  std::string printAdapter = "vga";
+  std::string printResolution = "low";
+  std::string printer;
+  std::vector<float> printRange;
+  CLI::App* printCommand = app.add_subcommand(
+      "print", "Send the response plot to a printer as the plot screen's Print key does");
+  printCommand->add_option("MODEL", print.plot.modelFile, "Path of the model file")
+      ->required()
+      ->check(platform::nonEmptyPath());
+  printCommand
+      ->add_option("--printer", printer,
+                   "150 or 100: PCL raster at that resolution; dot: Epson dot matrix")
+      ->required()
+      ->check(CLI::IsMember({"150", "100", "dot"}));
+  printCommand->add_option("--adapter", printAdapter, "Display class: vga, ega, cga or hercules")
+      ->check(CLI::IsMember({"vga", "ega", "cga", "hercules"}, CLI::ignore_case))
+      ->default_str("vga");
+  printCommand
+      ->add_option("--resolution", printResolution, "Grid step: 2, 4 or 8 points per octave")
+      ->check(CLI::IsMember({"low", "med", "high"}))
+      ->default_str("low");
+  printCommand
+      ->add_option("--range", printRange,
+                   "Low and high limit in Hz, as the options box takes them (11..40000)")
+      ->expected(2)
+      ->type_name("LOW HIGH");
+  // Where the bytes go: a file or a port, exactly one of them.
+  CLI::Option_group* printTarget = printCommand->add_option_group("where the bytes go");
+  printTarget->add_option("-o,--output", print.outputFile, "The file for the printer's bytes")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  printTarget->add_option("--port", print.port, "Printer port: ZENTRA_LPT1..3, else lp -o raw")
+      ->check(CLI::Range(1, 3));
+  printTarget->require_option(1);
+
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
@@ -112,6 +149,20 @@ int main(int argc, char** argv) {
     }
     plot.date = plotDate.empty() ? platform::hostToday() : modeler::parsePlotDate(plotDate).value();
     status = modeler::runPlot(plot, std::cerr);
+  } else if (*printCommand) {
+    print.plot.adapterClass = platform::parseAdapterName(printAdapter).value();
+    print.plot.resolution = modeler::resolutionText(printResolution);
+    if (printRange.size() == 2) {
+      print.plot.hasRange = true;
+      print.plot.typedLow = printRange[0];
+      print.plot.typedHigh = printRange[1];
+    }
+    print.plot.date = platform::hostToday();
+    print.printerKind = printer == "dot" ? "" : printer;
+    platform::Services services;
+    for (int number = 1; number <= 3; ++number)
+      services.printers[number - 1] = platform::hostPrinterPort(number);
+    status = modeler::runPrint(print, services, std::cerr);
   } else {
     status =
         platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {
