@@ -325,6 +325,8 @@ void printViewScreen(Designer& designer) {
   else
     printed = port->send(printableScreenText(designer));
   if (printed) printed = port->endJob();
+  // A failed job is dropped whole, so no part of it is printed later.
+  if (!printed) port->cancelJob();
   if (!printed) showMessageWindow(designer, "The view was not printed on LPT1: " + printed.error());
 }
 
