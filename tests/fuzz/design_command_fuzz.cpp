@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (input.ConsumeBool()) request.polarity = word(input, kPolarities, 4);
   while (input.ConsumeBool() && request.descriptions.size() < 4)
     request.descriptions.push_back(input.ConsumeRandomLengthString(60));
-  request.tableDirectory = ZENTRA_SHARE_DIR;
+  request.tableDirectories = {ZENTRA_SHARE_DIR};
 
   auto design = designer::runDesignRequest(request);
   if (!design) {
