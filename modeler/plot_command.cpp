@@ -6,6 +6,7 @@
 #include "modeler/modeler.h"
 #include "modeler/response_command.h"
 #include "modeler/response_plot.h"
+#include "numtext/number_text.h"
 #include "platform/command_line.h"
 #include "platform/drawing.h"
 #include "platform/graphics_screen.h"
@@ -34,7 +35,8 @@ platform::Status loadNamed(SpeakerModel& model, const std::string& path) {
 
 platform::Result<platform::CivilDate> parsePlotDate(std::string_view text) {
   auto refused = [&] {
-    return platform::failure("expected a date as mm-dd-yyyy, not \"" + std::string(text) + "\"");
+    // Quoted as the model file's items are, so that the message stays one line.
+    return platform::failure("expected a date as mm-dd-yyyy, not " + numtext::quotedItem(text));
   };
   if (text.size() != 10 || text[2] != '-' || text[5] != '-') return refused();
   int fields[3] = {0, 0, 0};

@@ -46,3 +46,12 @@ seeds("number_text_fuzz", [" 1.27324E-03 ", "-1 ", " .5 ", "1D+05,abc\r\n\"q,\" 
 pictures = [p for p in c_strings(root / "tests/screenkit/number_output_test.cpp") +
             c_strings(root / "tests/numtext/number_picture_test.cpp") if b"#" in p or b"." in p]
 seeds("number_picture_fuzz", [p + b" 6.631455\x09\x05\x07\x40\x03" for p in pictures])
+# The plot and print commands: a date in front (ended by "\" and a letter), the model, and the
+# settings taken from the input's last bytes: a few ranges, each adapter's mode, each printer.
+settings_tails = [b"", b"\x00" * 12, b"\x01\x00\x00\x48\x42\x00\x40\x9c\x46\x01\x03\x07",
+                  b"\x02\x01\x01\x00\x00\x20\x41\x00\x00\xc8\x42\x01\x02\x03",
+                  b"\xff\x10\x00\x00\x00\x00\x00\x00\x80\x7f\x01\x0a\x01"]
+dates = [b"02-29-2000", b"01-01-1980", b"13-01-1990", b"02-29-1900"]
+seeds("plot_command_fuzz", [d + b"\\x" + m + t for m in models
+                            for d, t in zip(dates, settings_tails[1:] + settings_tails[:1])])
+seeds("print_command_fuzz", [m + t for m in models for t in settings_tails])

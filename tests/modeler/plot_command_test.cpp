@@ -150,6 +150,22 @@ TEST(PlotCommand, DatesAndAMissingFont) {
   for (const char* bad : {"02-29-1900", "00-10-1990", "1-1-1990", "01/01/1990", "01-32-1990",
                           "01-01-19901", "ab-01-1990"})
     EXPECT_FALSE(parsePlotDate(bad)) << bad;
+  // The refusal quotes the text as one line, whatever it holds.
+  const struct {
+    std::string text, message;
+  } quoted[] = {
+      {"01-01\n1990", "expected a date as mm-dd-yyyy, not \"01-01\\x0A1990\""},
+      {std::string("\r\"\0", 3), "expected a date as mm-dd-yyyy, not \"\\x0D\\x22\\x00\""},
+      {std::string(30, '1'),
+       "expected a date as mm-dd-yyyy, not \"" + std::string(24, '1') + "...\""},
+  };
+  for (const auto& c : quoted) {
+    const auto refused = parsePlotDate(c.text);
+    EXPECT_FALSE(refused) << c.message;
+    if (!refused) {
+      EXPECT_EQ(refused.error(), c.message);
+    }
+  }
 
   const test_support::TempDir temp;
   writeModels(temp);
