@@ -1,9 +1,13 @@
-// What the fuzz targets share: an invariant check that stops the run with the reason, and a file
-// layer held in memory so that the readers see fuzzed files without touching the disk.
+// What the fuzz targets share: an invariant check that stops the run with the reason, a file
+// layer held in memory so that the readers see fuzzed files without touching the disk, and a
+// temporary folder for the commands that read and write the host's files.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,6 +24,28 @@ inline void require(bool holds, std::string_view what, std::string_view detail =
                static_cast<int>(detail.size()), detail.data());
   std::abort();
 }
+
+// A folder of the host's temporary space for one input, removed with everything in it when the
+// input is done (a crash leaves it, next to the kept input). libFuzzer ends a timed run without
+// running atexit handlers, so a folder for the whole run would be left behind.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string name = (std::filesystem::temp_directory_path() / "zentra_fuzz.XXXXXX").string();
+    if (!mkdtemp(name.data())) std::abort();
+    path_ = name;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 // Files by name in one flat directory ("." or any directory name resolves to it).
 class MemoryFiles : public platform::FileLayer {

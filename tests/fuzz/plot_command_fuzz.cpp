@@ -4,7 +4,6 @@
 // adapter's mode with the adapter's colours inside its frame; a date read is a day of the
 // calendar and reads back from its own text.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstddef>
@@ -25,17 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// One folder for the run: the model is a real file, as the command reads it from the shell.
-const fs::path& workFolder() {
-  static const fs::path folder = [] {
-    std::string name = (fs::temp_directory_path() / "plot_fuzz.XXXXXX").string();
-    if (!mkdtemp(name.data())) std::abort();
-    std::atexit([] { std::filesystem::remove_all(workFolder()); });
-    return fs::path(name);
-  }();
-  return folder;
-}
 
 void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -102,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   checkDate(dateText);
   if (auto date = modeler::parsePlotDate(dateText)) request.date = date.value();
 
-  const fs::path model = workFolder() / "FUZZ.MOD";
+  // The model is a real file, as the command reads it from the shell.
+  const fuzz::TempFolder folder;
+  const fs::path model = folder.path() / "FUZZ.MOD";
   writeFile(model, input.ConsumeRemainingBytesAsString());
   request.modelFile = model.string();
   switch (overlay) {
@@ -110,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       request.overlayFile = ZENTRA_SHARE_DIR "/XFILES/TWOWAY.MOD";
       break;
     case 2:
-      request.overlayFile = (workFolder() / "NONE.MOD").string();
+      request.overlayFile = (folder.path() / "NONE.MOD").string();
       break;
     case 3:
       request.overlayFile = request.modelFile;

@@ -4,7 +4,6 @@
 // refusal is one line, a non-zero status, and leaves the file as it was (or none) and no
 // temporary file.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,16 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path& workFolder() {
-  static const fs::path folder = [] {
-    std::string name = (fs::temp_directory_path() / "print_fuzz.XXXXXX").string();
-    if (!mkdtemp(name.data())) std::abort();
-    std::atexit([] { std::filesystem::remove_all(workFolder()); });
-    return fs::path(name);
-  }();
-  return folder;
-}
 
 void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -93,9 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::size_t oldLength = input.ConsumeIntegralInRange<std::size_t>(0, 40000);
   const bool compare = input.ConsumeIntegralInRange(0, 15) == 0;  // a small share: draws twice
 
-  const fs::path folder = workFolder();
-  fs::remove_all(folder);
-  fs::create_directory(folder);
+  const fuzz::TempFolder temp;
+  const fs::path& folder = temp.path();
   const fs::path model = folder / "FUZZ.MOD";
   writeFile(model, input.ConsumeRemainingBytesAsString());
   request.plot.modelFile = model.string();
