@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_models.h"
+#include "modeler/response_grid.h"
 #include "modeler/system_response.h"
 #include "network/network_polynomial.h"
 
@@ -26,24 +27,43 @@ void BM_NineDriverHighCurve(benchmark::State& state) {
 }
 BENCHMARK(BM_NineDriverHighCurve)->Unit(benchmark::kMicrosecond);
 
+// The same curve one frequency and one driver at a time, as the engine's single-point functions
+// give it: what the grid evaluation is measured against.
+void BM_NineDriverHighCurveOneAtATime(benchmark::State& state) {
+  const modeler::SpeakerModel model = bench::nineBandPassModel();
+  const modeler::ModelerSettings settings = bench::highResolution();
+  const float r = modeler::resolutionStep(settings.resolution);
+  float sink = 0;
+  int points = 0;
+  for (auto _ : state) {
+    points = 0;
+    for (float f = settings.lowLimitHz * r;; f *= r) {
+      modeler::SystemResponse system;
+      for (int slot = 1; slot <= 9; ++slot)
+        modeler::accumulateResponse(system, modeler::evaluateDriver(model.drivers[slot], f));
+      sink += system.magnitude + system.phase;
+      ++points;
+      if (!(f < settings.highLimitHz) || points == modeler::kCurveSlots) break;
+    }
+    benchmark::DoNotOptimize(sink);
+  }
+  state.counters["points"] = points;
+  state.counters["ns_per_driver_point"] =
+      benchmark::Counter(double(points) * 9 * double(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NineDriverHighCurveOneAtATime)->Unit(benchmark::kMicrosecond);
+
 // One million log-spaced frequencies, the three drivers added as the curve adds them; the
 // rate is per frequency and driver.
 void BM_DenseSweepThreeWay(benchmark::State& state) {
   const modeler::SpeakerModel model = bench::threeWayModel();
   const std::vector<float> grid = bench::logGrid(static_cast<int>(state.range(0)));
-  modeler::DriverConstants constants[4];
-  for (int slot = 1; slot <= 3; ++slot)
-    constants[slot] = modeler::driverConstants(model.drivers[slot]);
+  std::vector<float> magnitude(grid.size()), phase(grid.size());
   for (auto _ : state) {
-    float sink = 0;
-    for (float f : grid) {
-      modeler::SystemResponse system;
-      for (int slot = 1; slot <= 3; ++slot)
-        modeler::accumulateResponse(
-            system, modeler::evaluateDriver(model.drivers[slot], constants[slot], f));
-      sink += system.magnitude;
-    }
-    benchmark::DoNotOptimize(sink);
+    modeler::systemResponseGrid(model, 3, grid.data(), grid.size(), magnitude.data(), phase.data());
+    benchmark::DoNotOptimize(magnitude.data());
+    benchmark::ClobberMemory();
   }
   state.counters["ns_per_point_driver"] =
       benchmark::Counter(double(grid.size()) * 3 * double(state.iterations()),

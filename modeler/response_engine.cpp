@@ -3,15 +3,12 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "modeler/engine_constants.h"
+
 namespace modeler {
 namespace {
 
-constexpr float kTwoPi = 6.28318f;
-constexpr float kPi = 3.14159f;
-constexpr float kHalfPi = 1.570795f;
-constexpr float kNearZero = 1E-10f;
-constexpr float kSpeedOfSound = 13500;  // inches per second
-constexpr float kStepShape = 6;         // the step's zero at fs/6, its pole at fs*g/6
+using namespace engine;
 
 bool nearZero(float v) {
   return v > -kNearZero && v < kNearZero;

@@ -4,14 +4,11 @@
 #include <array>
 #include <cmath>
 
+#include "modeler/engine_constants.h"
+#include "modeler/response_grid.h"
+
 namespace modeler {
-namespace {
-
-constexpr float kPi = 3.14159f;
-constexpr float kHalfPi = 1.570795f;
-constexpr float kNearZero = 1E-10f;
-
-}  // namespace
+using namespace engine;
 
 void accumulateResponse(SystemResponse& system, const DriverResponse& driver) {
   const float big = system.magnitude;
@@ -66,24 +63,21 @@ float resolutionStep(std::string_view resolution) {
 int computeResponseCurve(const SpeakerModel& model, const ModelerSettings& settings,
                          const PointConsumer& consumer) {
   const float r = resolutionStep(settings.resolution);
-  const int drivers = std::clamp<int>(model.driverCount, 0, kMaxDrivers);
   float f = settings.lowLimitHz;
   if (!(f > 0) || !std::isfinite(f)) return 0;
-  std::array<DriverConstants, kMaxDrivers + 1> constants;
-  for (int slot = 1; slot <= drivers; ++slot)
-    constants[slot] = driverConstants(model.drivers[slot]);
-  int index = 1;
+  std::array<float, kCurveSlots> grid;
+  int points = 0;
   for (;;) {
     f = f * r;
-    SystemResponse system;
-    for (int slot = 1; slot <= drivers; ++slot)
-      accumulateResponse(system, evaluateDriver(model.drivers[slot], constants[slot], f));
-    const float shown = std::max(system.magnitude, kSilentMagnitude);
-    consumer(index, f, shown, system.phase);
+    grid[points++] = f;
     // Also ends on a high limit that is not a number, which no frequency is below.
-    if (!(f < settings.highLimitHz) || index == kCurveSlots) return index;
-    ++index;
+    if (!(f < settings.highLimitHz) || points == kCurveSlots) break;
   }
+  std::array<float, kCurveSlots> magnitude, phase;
+  systemResponseGrid(model, model.driverCount, grid.data(), points, magnitude.data(), phase.data());
+  for (int i = 0; i < points; ++i)
+    consumer(i + 1, grid[i], std::max(magnitude[i], kSilentMagnitude), phase[i]);
+  return points;
 }
 
 }  // namespace modeler

@@ -34,8 +34,8 @@ using PointConsumer =
     std::function<void(int index, float frequencyHz, float magnitude, float phase)>;
 
 // Walks the grid of `settings` (lowLimitHz * r, lowLimitHz * r^2, ... up to the first frequency
-// at or above highLimitHz) and hands each point of `model`'s system response to `consumer` as
-// soon as it is computed. Answers the number of points. A grid never has more than kCurveSlots
+// at or above highLimitHz) and hands each point of `model`'s system response to `consumer` in
+// rising order. Answers the number of points. A grid never has more than kCurveSlots
 // points (the options keep it within 95), and a low limit that is not a positive number gives
 // none.
 int computeResponseCurve(const SpeakerModel& model, const ModelerSettings& settings,

@@ -15,6 +15,7 @@
 
 #include "bench/bench_models.h"
 #include "modeler/response_engine.h"
+#include "modeler/response_grid.h"
 
 namespace {
 
@@ -63,16 +64,17 @@ int sweep(const char* gridPath, const char* outPath, int runs) {
     }
   }
   const modeler::SpeakerModel model = bench::threeWayModel();
-  std::vector<modeler::DriverResponse> out(grid.size() * kNetworks);
+  // One row of magnitudes and one of phases per network, the whole grid at once.
+  std::vector<float> magnitudes(grid.size() * kNetworks), phases(grid.size() * kNetworks);
   std::vector<double> times;
   for (int run = 0; run < std::max(runs, 1); ++run) {
     const auto start = std::chrono::steady_clock::now();
     for (int slot = 1; slot <= kNetworks; ++slot) {
       const modeler::DriverParams& driver = model.drivers[slot];
       const modeler::DriverConstants constants = modeler::driverConstants(driver);
-      modeler::DriverResponse* row = out.data() + (slot - 1);
-      for (std::size_t i = 0; i < grid.size(); ++i)
-        row[i * kNetworks] = modeler::evaluateDriver(driver, constants, grid[i]);
+      const std::size_t row = (slot - 1) * grid.size();
+      modeler::evaluateDriverGrid(driver, constants, grid.data(), grid.size(),
+                                  magnitudes.data() + row, phases.data() + row);
     }
     const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
     times.push_back(took.count() / double(grid.size() * kNetworks));
@@ -94,9 +96,8 @@ int sweep(const char* gridPath, const char* outPath, int runs) {
   for (std::size_t i = 0; i < grid.size(); ++i) {
     put(grid[i], ' ');
     for (int n = 0; n < kNetworks; ++n) {
-      const modeler::DriverResponse& r = out[i * kNetworks + n];
-      put(r.magnitude, ' ');
-      put(r.phase, n + 1 < kNetworks ? ' ' : '\n');
+      put(magnitudes[n * grid.size() + i], ' ');
+      put(phases[n * grid.size() + i], n + 1 < kNetworks ? ' ' : '\n');
     }
   }
   std::fwrite(text.data(), 1, text.size(), file);

@@ -1,0 +1,324 @@
+#include "modeler/response_grid.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "modeler/engine_constants.h"
+#include "modeler/lane_math.h"
+
+// Each stage is a loop over a block of frequencies with the branches of the one-frequency code
+// turned into selects, so the compiler vectorises it; the operations and their order are those
+// of response_engine.cpp and system_response.cpp. A frequency that takes one of their rare paths
+// (a product through logarithms, squares out of range, a sum that overflows) is marked and
+// evaluated by the one-frequency code instead.
+
+namespace modeler {
+namespace {
+
+using namespace engine;
+
+constexpr std::size_t kBlock = 128;
+constexpr float kFloatMax = std::numeric_limits<float>::max();
+
+using Block = std::array<float, kBlock>;
+using Marks = std::array<int, kBlock>;
+
+bool finite(float v) {
+  return std::fabs(v) <= kFloatMax;
+}
+
+float bounded(float m) {
+  const float n = m != m ? 0.0f : m;
+  return n > kMaxMagnitude ? kMaxMagnitude : n;
+}
+
+bool nearZero(float v) {
+  return v > -kNearZero && v < kNearZero;
+}
+
+// Re and Im of P(jw), each term c(k) * w^k made by multiplying by w k times, the terms added
+// in rising order, as the network's own evaluation does.
+void polynomialBlock(const std::array<float, 11>& c, int degree, const float* w, std::size_t n,
+                     float* re, float* im) {
+  for (std::size_t i = 0; i < n; ++i) re[i] = 0, im[i] = 0;
+  if (degree < 0) return;
+  const int top = std::min(degree, 10);
+  for (int k = 0; k <= top; ++k) {
+    const float ck = c[k];
+    for (std::size_t i = 0; i < n; ++i) {
+      float term = ck;
+      for (int m = 0; m < k; ++m) term *= w[i];
+      switch (k % 4) {
+        case 0:
+          re[i] += term;
+          break;
+        case 1:
+          im[i] += term;
+          break;
+        case 2:
+          re[i] -= term;
+          break;
+        default:
+          im[i] -= term;
+          break;
+      }
+    }
+  }
+}
+
+// Stage 1: sensitivity and network. Leaves m, p and marks the frequencies for the slow path.
+void networkStage(const DriverParams& d, const DriverConstants& c, const float* f, std::size_t n,
+                  float* m, float* p, int* slow) {
+  if (d.crossoverChoice == 0) {
+    const float level = bounded(c.level);
+    for (std::size_t i = 0; i < n; ++i) m[i] = level, p[i] = 0;
+    return;
+  }
+  const network::NetworkPolynomial& net = d.polynomial;
+  Block w{}, reA, imA, reB, imB, arg, angle, power, sPower;
+  for (std::size_t i = 0; i < n; ++i) w[i] = kTwoPi * f[i];
+  polynomialBlock(net.numeratorCoeffs, net.numeratorDegree, w.data(), n, reA.data(), imA.data());
+  polynomialBlock(net.denominatorCoeffs, net.denominatorDegree, w.data(), n, reB.data(),
+                  imB.data());
+  Block re, im, magnitude;
+  Marks silent, vertical;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float scale = std::max(std::fabs(reB[i]), std::fabs(imB[i]));
+    silent[i] = !(scale > 0) || !finite(scale);
+    const float rb = reB[i] / scale;
+    const float ib = imB[i] / scale;
+    const float dd = rb * rb + ib * ib;
+    re[i] = (reA[i] * rb + imA[i] * ib) / dd / scale;
+    im[i] = (imA[i] * rb - reA[i] * ib) / dd / scale;
+    magnitude[i] = std::sqrt((reA[i] * reA[i] + imA[i] * imA[i]) / dd) / scale;
+    vertical[i] = re[i] == 0 || std::fabs(re[i]) < 1E-10f * magnitude[i];
+    arg[i] = vertical[i] || silent[i] ? 0.0f : im[i] / re[i];
+  }
+  lanes::atan(arg.data(), angle.data(), n);
+  const float k = static_cast<float>(net.sPower);
+  std::fill_n(sPower.begin(), n, k);
+  lanes::pow(w.data(), sPower.data(), power.data(), n);
+  const float level = c.level;
+  const float gain = net.gain;
+  for (std::size_t i = 0; i < n; ++i) {
+    float a =
+        vertical[i] ? (im[i] > 0 ? kHalfPi : -kHalfPi) : (re[i] < 0 ? angle[i] + kPi : angle[i]);
+    float fm = magnitude[i];
+    if (silent[i] || !finite(fm) || !finite(a)) fm = 0, a = 0;
+    const float x3 = power[i];
+    const bool zero =
+        level == 0 || gain == 0 || x3 == 0 || fm == 0 || level != level || gain != gain || x3 != x3;
+    const float direct = level * gain * x3 * fm;
+    // A product out of range goes through logarithms: the slow path.
+    if (!zero && !(finite(direct) && direct != 0)) slow[i] = 1;
+    float mi = zero ? 0.0f : bounded(direct);
+    float pi = k * kHalfPi + a;
+    if (mi < 0) mi = -mi, pi = pi + kPi;
+    m[i] = mi;
+    p[i] = pi;
+  }
+}
+
+void lowCornerStage(const DriverParams& d, const float* f, std::size_t n, float* m, float* p,
+                    int* slow) {
+  const float fc = d.lowCornerHz;
+  const float z = d.lowDamping;
+  Block arg, angle;
+  Marks near;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = f[i] / fc;
+    const float a = 1 - x * x;
+    const float b = 2 * z / fc * f[i];
+    const float root = std::sqrt(a * a + b * b);
+    if (!(finite(root) && root > 1E-18f)) slow[i] = 1;
+    const float divisor = root < kNearZero ? kNearZero : root;
+    m[i] = bounded(m[i] / divisor);
+    near[i] = nearZero(a);
+    arg[i] = near[i] ? 0.0f : 2 * z * f[i] / (fc * a);
+  }
+  lanes::atan(arg.data(), angle.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    float pi = p[i];
+    if (near[i]) {
+      pi = pi - kHalfPi;
+    } else {
+      pi = pi - angle[i];
+      if (f[i] > fc) pi = pi + kPi;
+    }
+    const float ff = f[i] * f[i];
+    const float cc = fc * fc;
+    float r = m[i] * ff / cc;
+    if (!finite(r)) r = m[i] * (ff / cc);
+    m[i] = bounded(r);
+    p[i] = pi + kPi;
+  }
+}
+
+void highCornerStage(const DriverParams& d, const float* f, std::size_t n, float* m, float* p,
+                     int* slow) {
+  const float fh = d.highCornerHz;
+  const float zh = d.highDamping;
+  const int order = d.highRolloffOrder;
+  const float nf = static_cast<float>(order);
+  Block base, exponent, power, arg, angle;
+  Marks near;
+  std::fill_n(exponent.begin(), n, order / 4.0f);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = f[i] / fh;
+    const float a = 1 - x * x;
+    const float b = 2 * zh / fh * f[i];
+    base[i] = a * a + b * b;
+    near[i] = nearZero(a);
+    arg[i] = near[i] ? 0.0f : 2 * zh * f[i] / (fh * a);
+  }
+  lanes::pow(base.data(), exponent.data(), power.data(), n);
+  lanes::atan(arg.data(), angle.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float pw = power[i];
+    // Squares out of range: the root first, then the power of it, on the slow path.
+    if (!finite(pw) || pw == 0) slow[i] = 1;
+    const float divisor = order > 0 ? (pw < kNearZero ? kNearZero : pw) : pw;
+    m[i] = bounded(m[i] / divisor);
+    float pi = p[i];
+    if (near[i]) {
+      pi = pi - nf * kHalfPi / 2;
+    } else {
+      pi = pi - nf * angle[i] / 2;
+      if (f[i] > fh) pi = pi + nf * kPi / 2;
+    }
+    p[i] = pi;
+  }
+}
+
+void stepStage(const DriverParams& d, const DriverConstants& c, const float* f, std::size_t n,
+               float* m, float* p) {
+  const float fs = d.stepFrequencyHz;
+  const float power = c.stepPower;
+  const float pole = c.stepPole;
+  Block zeroArg, zeroAngle, poleArg, poleAngle;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float top = fs * fs + 36 * f[i] * f[i];
+    m[i] =
+        power == 0 ? 0.0f : bounded(m[i] * std::sqrt(top / (fs * fs + 36 * f[i] * f[i] / power)));
+    poleArg[i] = pole == 0 ? 0.0f : kStepShape / pole * f[i];
+    zeroArg[i] = kStepShape / fs * f[i];
+  }
+  lanes::atan(zeroArg.data(), zeroAngle.data(), n);
+  if (pole == 0)
+    std::fill_n(poleAngle.begin(), n, std::copysign(kHalfPi, fs));
+  else
+    lanes::atan(poleArg.data(), poleAngle.data(), n);
+  for (std::size_t i = 0; i < n; ++i) p[i] = p[i] + zeroAngle[i] - poleAngle[i];
+}
+
+void driverBlock(const DriverParams& d, const DriverConstants& c, const float* f, std::size_t n,
+                 float* m, float* p) {
+  Marks slow;
+  for (std::size_t i = 0; i < n; ++i) slow[i] = !(f[i] > 0) || !finite(f[i]);
+  networkStage(d, c, f, n, m, p, slow.data());
+  if (d.lowCornerHz != 0) lowCornerStage(d, f, n, m, p, slow.data());
+  if (d.highCornerHz != 0) highCornerStage(d, f, n, m, p, slow.data());
+  if (d.stepFrequencyHz != 0) stepStage(d, c, f, n, m, p);
+  const float depth = d.depthInches;
+  const bool inverted = c.inverted;
+  for (std::size_t i = 0; i < n; ++i) {
+    float pi = p[i];
+    // A delay too long for a float is a whole number of turns: it adds nothing.
+    const float delay = depth * kTwoPi * f[i] / kSpeedOfSound;
+    if (finite(delay)) pi = pi + delay;
+    if (inverted) pi = pi + kPi;
+    p[i] = finite(pi) ? pi : 0.0f;
+    m[i] = bounded(m[i]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!slow[i]) continue;
+    const DriverResponse r = evaluateDriver(d, c, f[i]);
+    m[i] = r.magnitude;
+    p[i] = r.phase;
+  }
+}
+
+void accumulateBlock(float* bigs, float* phases, const float* ms, const float* ps, std::size_t n) {
+  Block diff{}, sine, cosine, arg, angle, p1, tangent, p1Sine, p1Cosine, principal;
+  Marks across, slow;
+  for (std::size_t i = 0; i < n; ++i) diff[i] = ps[i] - phases[i];
+  lanes::sincos(diff.data(), sine.data(), cosine.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float big = bigs[i], m = ms[i], c = cosine[i], s = sine[i];
+    const float x = big + m * c;
+    const float size = std::max(big, m);
+    across[i] = x == 0 || std::fabs(x) < kNearZero * size;
+    arg[i] = across[i] ? 0.0f : m * s / x;
+    const float sum = big * big + m * m + 2 * c * big * m;
+    // The squares overflow: scaled to the larger vector, on the slow path.
+    slow[i] = !finite(sum) && size > 0;
+  }
+  lanes::atan(arg.data(), angle.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float p0 = phases[i];
+    if (across[i]) {
+      p1[i] = sine[i] > 0 ? p0 + kHalfPi : p0 - kHalfPi;
+    } else {
+      p1[i] = p0 + angle[i];
+      if (bigs[i] + ms[i] * cosine[i] < 0) p1[i] = p1[i] + kPi;
+    }
+  }
+  lanes::tan(p1.data(), tangent.data(), n);
+  lanes::atan(tangent.data(), principal.data(), n);
+  lanes::sincos(p1.data(), p1Sine.data(), p1Cosine.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (slow[i]) {
+      SystemResponse system{bigs[i], phases[i]};
+      accumulateResponse(system, DriverResponse{ms[i], ps[i]});
+      bigs[i] = system.magnitude;
+      phases[i] = system.phase;
+      continue;
+    }
+    const float big = bigs[i], m = ms[i], c = cosine[i];
+    const float sum = big * big + m * m + 2 * c * big * m;
+    bigs[i] = sum < 0 ? 0.0f : std::sqrt(sum);
+    const float t = tangent[i];
+    float p = t > 10000 ? kHalfPi : (t < -10000 ? -kHalfPi : principal[i]);
+    if (p1Cosine[i] < 0) p = p1Sine[i] < 0 ? p - kPi : p + kPi;
+    phases[i] = p;
+  }
+}
+
+}  // namespace
+
+void evaluateDriverGrid(const DriverParams& driver, const DriverConstants& constants,
+                        const float* frequencyHz, std::size_t n, float* magnitude, float* phase) {
+  for (std::size_t at = 0; at < n; at += kBlock) {
+    const std::size_t count = std::min(kBlock, n - at);
+    driverBlock(driver, constants, frequencyHz + at, count, magnitude + at, phase + at);
+  }
+}
+
+void accumulateGrid(float* systemMagnitude, float* systemPhase, const float* magnitude,
+                    const float* phase, std::size_t n) {
+  for (std::size_t at = 0; at < n; at += kBlock) {
+    const std::size_t count = std::min(kBlock, n - at);
+    accumulateBlock(systemMagnitude + at, systemPhase + at, magnitude + at, phase + at, count);
+  }
+}
+
+void systemResponseGrid(const SpeakerModel& model, int drivers, const float* frequencyHz,
+                        std::size_t n, float* magnitude, float* phase) {
+  std::array<DriverConstants, kMaxDrivers + 1> constants;
+  const int count = std::clamp(drivers, 0, kMaxDrivers);
+  for (int slot = 1; slot <= count; ++slot) constants[slot] = driverConstants(model.drivers[slot]);
+  Block m, p;
+  for (std::size_t at = 0; at < n; at += kBlock) {
+    const std::size_t size = std::min(kBlock, n - at);
+    std::fill_n(magnitude + at, size, 0.0f);
+    std::fill_n(phase + at, size, 0.0f);
+    for (int slot = 1; slot <= count; ++slot) {
+      driverBlock(model.drivers[slot], constants[slot], frequencyHz + at, size, m.data(), p.data());
+      accumulateBlock(magnitude + at, phase + at, m.data(), p.data(), size);
+    }
+  }
+}
+
+}  // namespace modeler
