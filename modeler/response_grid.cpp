@@ -35,7 +35,7 @@ float bounded(float m) {
 }
 
 bool nearZero(float v) {
-  return v > -kNearZero && v < kNearZero;
+  return (v > -kNearZero) & (v < kNearZero);
 }
 
 // Re and Im of P(jw), each term c(k) * w^k made by multiplying by w k times, the terms added
@@ -86,15 +86,15 @@ void networkStage(const DriverParams& d, const DriverConstants& c, const float* 
   Marks silent, vertical;
   for (std::size_t i = 0; i < n; ++i) {
     const float scale = std::max(std::fabs(reB[i]), std::fabs(imB[i]));
-    silent[i] = !(scale > 0) || !finite(scale);
+    silent[i] = !(scale > 0) | !finite(scale);
     const float rb = reB[i] / scale;
     const float ib = imB[i] / scale;
     const float dd = rb * rb + ib * ib;
     re[i] = (reA[i] * rb + imA[i] * ib) / dd / scale;
     im[i] = (imA[i] * rb - reA[i] * ib) / dd / scale;
     magnitude[i] = std::sqrt((reA[i] * reA[i] + imA[i] * imA[i]) / dd) / scale;
-    vertical[i] = re[i] == 0 || std::fabs(re[i]) < 1E-10f * magnitude[i];
-    arg[i] = vertical[i] || silent[i] ? 0.0f : im[i] / re[i];
+    vertical[i] = (re[i] == 0) | (std::fabs(re[i]) < 1E-10f * magnitude[i]);
+    arg[i] = vertical[i] | silent[i] ? 0.0f : im[i] / re[i];
   }
   lanes::atan(arg.data(), angle.data(), n);
   const float k = static_cast<float>(net.sPower);
@@ -102,23 +102,28 @@ void networkStage(const DriverParams& d, const DriverConstants& c, const float* 
   lanes::pow(w.data(), sPower.data(), power.data(), n);
   const float level = c.level;
   const float gain = net.gain;
+  Block mOut, pOut;
   for (std::size_t i = 0; i < n; ++i) {
-    float a =
-        vertical[i] ? (im[i] > 0 ? kHalfPi : -kHalfPi) : (re[i] < 0 ? angle[i] + kPi : angle[i]);
-    float fm = magnitude[i];
-    if (silent[i] || !finite(fm) || !finite(a)) fm = 0, a = 0;
+    const float upright = im[i] > 0 ? kHalfPi : -kHalfPi;
+    const float slanted = re[i] < 0 ? angle[i] + kPi : angle[i];
+    const float a0 = vertical[i] ? upright : slanted;
+    const bool none = silent[i] | !finite(magnitude[i]) | !finite(a0);
+    const float fm = none ? 0.0f : magnitude[i];
+    const float a = none ? 0.0f : a0;
     const float x3 = power[i];
-    const bool zero =
-        level == 0 || gain == 0 || x3 == 0 || fm == 0 || level != level || gain != gain || x3 != x3;
+    const bool zero = (level == 0) | (gain == 0) | (x3 == 0) | (fm == 0) | (level != level) |
+                      (gain != gain) | (x3 != x3);
     const float direct = level * gain * x3 * fm;
     // A product out of range goes through logarithms: the slow path.
-    if (!zero && !(finite(direct) && direct != 0)) slow[i] = 1;
-    float mi = zero ? 0.0f : bounded(direct);
-    float pi = k * kHalfPi + a;
-    if (mi < 0) mi = -mi, pi = pi + kPi;
-    m[i] = mi;
-    p[i] = pi;
+    slow[i] |= !zero & !(finite(direct) & (direct != 0));
+    const float mi = zero ? 0.0f : bounded(direct);
+    const float pi = k * kHalfPi + a;
+    // Into the block's own arrays first: stores the compiler may make unconditionally.
+    mOut[i] = mi < 0 ? -mi : mi;
+    pOut[i] = mi < 0 ? pi + kPi : pi;
   }
+  std::copy_n(mOut.begin(), n, m);
+  std::copy_n(pOut.begin(), n, p);
 }
 
 void lowCornerStage(const DriverParams& d, const float* f, std::size_t n, float* m, float* p,
@@ -132,7 +137,7 @@ void lowCornerStage(const DriverParams& d, const float* f, std::size_t n, float*
     const float a = 1 - x * x;
     const float b = 2 * z / fc * f[i];
     const float root = std::sqrt(a * a + b * b);
-    if (!(finite(root) && root > 1E-18f)) slow[i] = 1;
+    slow[i] |= !(finite(root) & (root > 1E-18f));
     const float divisor = root < kNearZero ? kNearZero : root;
     m[i] = bounded(m[i] / divisor);
     near[i] = nearZero(a);
@@ -140,18 +145,12 @@ void lowCornerStage(const DriverParams& d, const float* f, std::size_t n, float*
   }
   lanes::atan(arg.data(), angle.data(), n);
   for (std::size_t i = 0; i < n; ++i) {
-    float pi = p[i];
-    if (near[i]) {
-      pi = pi - kHalfPi;
-    } else {
-      pi = pi - angle[i];
-      if (f[i] > fc) pi = pi + kPi;
-    }
+    const float turned = p[i] - angle[i];
+    const float pi = near[i] ? p[i] - kHalfPi : (f[i] > fc ? turned + kPi : turned);
     const float ff = f[i] * f[i];
     const float cc = fc * fc;
-    float r = m[i] * ff / cc;
-    if (!finite(r)) r = m[i] * (ff / cc);
-    m[i] = bounded(r);
+    const float r = m[i] * ff / cc;
+    m[i] = bounded(finite(r) ? r : m[i] * (ff / cc));
     p[i] = pi + kPi;
   }
 }
@@ -178,17 +177,13 @@ void highCornerStage(const DriverParams& d, const float* f, std::size_t n, float
   for (std::size_t i = 0; i < n; ++i) {
     const float pw = power[i];
     // Squares out of range: the root first, then the power of it, on the slow path.
-    if (!finite(pw) || pw == 0) slow[i] = 1;
-    const float divisor = order > 0 ? (pw < kNearZero ? kNearZero : pw) : pw;
+    slow[i] |= !finite(pw) | (pw == 0);
+    const float clamped = pw < kNearZero ? kNearZero : pw;
+    const float divisor = order > 0 ? clamped : pw;
     m[i] = bounded(m[i] / divisor);
-    float pi = p[i];
-    if (near[i]) {
-      pi = pi - nf * kHalfPi / 2;
-    } else {
-      pi = pi - nf * angle[i] / 2;
-      if (f[i] > fh) pi = pi + nf * kPi / 2;
-    }
-    p[i] = pi;
+    const float turned = p[i] - nf * angle[i] / 2;
+    const float beyond = f[i] > fh ? turned + nf * kPi / 2 : turned;
+    p[i] = near[i] ? p[i] - nf * kHalfPi / 2 : beyond;
   }
 }
 
@@ -216,7 +211,7 @@ void stepStage(const DriverParams& d, const DriverConstants& c, const float* f, 
 void driverBlock(const DriverParams& d, const DriverConstants& c, const float* f, std::size_t n,
                  float* m, float* p) {
   Marks slow;
-  for (std::size_t i = 0; i < n; ++i) slow[i] = !(f[i] > 0) || !finite(f[i]);
+  for (std::size_t i = 0; i < n; ++i) slow[i] = !(f[i] > 0) | !finite(f[i]);
   networkStage(d, c, f, n, m, p, slow.data());
   if (d.lowCornerHz != 0) lowCornerStage(d, f, n, m, p, slow.data());
   if (d.highCornerHz != 0) highCornerStage(d, f, n, m, p, slow.data());
@@ -224,11 +219,10 @@ void driverBlock(const DriverParams& d, const DriverConstants& c, const float* f
   const float depth = d.depthInches;
   const bool inverted = c.inverted;
   for (std::size_t i = 0; i < n; ++i) {
-    float pi = p[i];
     // A delay too long for a float is a whole number of turns: it adds nothing.
     const float delay = depth * kTwoPi * f[i] / kSpeedOfSound;
-    if (finite(delay)) pi = pi + delay;
-    if (inverted) pi = pi + kPi;
+    const float delayed = finite(delay) ? p[i] + delay : p[i];
+    const float pi = inverted ? delayed + kPi : delayed;
     p[i] = finite(pi) ? pi : 0.0f;
     m[i] = bounded(m[i]);
   }
@@ -249,41 +243,43 @@ void accumulateBlock(float* bigs, float* phases, const float* ms, const float* p
     const float big = bigs[i], m = ms[i], c = cosine[i], s = sine[i];
     const float x = big + m * c;
     const float size = std::max(big, m);
-    across[i] = x == 0 || std::fabs(x) < kNearZero * size;
+    across[i] = (x == 0) | (std::fabs(x) < kNearZero * size);
     arg[i] = across[i] ? 0.0f : m * s / x;
     const float sum = big * big + m * m + 2 * c * big * m;
     // The squares overflow: scaled to the larger vector, on the slow path.
-    slow[i] = !finite(sum) && size > 0;
+    slow[i] = !finite(sum) & (size > 0);
   }
   lanes::atan(arg.data(), angle.data(), n);
   for (std::size_t i = 0; i < n; ++i) {
     const float p0 = phases[i];
-    if (across[i]) {
-      p1[i] = sine[i] > 0 ? p0 + kHalfPi : p0 - kHalfPi;
-    } else {
-      p1[i] = p0 + angle[i];
-      if (bigs[i] + ms[i] * cosine[i] < 0) p1[i] = p1[i] + kPi;
-    }
+    const float turned = p0 + angle[i];
+    const float right = bigs[i] + ms[i] * cosine[i] < 0 ? turned + kPi : turned;
+    const float upright = sine[i] > 0 ? p0 + kHalfPi : p0 - kHalfPi;
+    p1[i] = across[i] ? upright : right;
   }
   lanes::tan(p1.data(), tangent.data(), n);
   lanes::atan(tangent.data(), principal.data(), n);
   lanes::sincos(p1.data(), p1Sine.data(), p1Cosine.data(), n);
+  Block newBigs, newPhases;
   for (std::size_t i = 0; i < n; ++i) {
-    if (slow[i]) {
-      SystemResponse system{bigs[i], phases[i]};
-      accumulateResponse(system, DriverResponse{ms[i], ps[i]});
-      bigs[i] = system.magnitude;
-      phases[i] = system.phase;
-      continue;
-    }
     const float big = bigs[i], m = ms[i], c = cosine[i];
     const float sum = big * big + m * m + 2 * c * big * m;
-    bigs[i] = sum < 0 ? 0.0f : std::sqrt(sum);
-    const float t = tangent[i];
-    float p = t > 10000 ? kHalfPi : (t < -10000 ? -kHalfPi : principal[i]);
-    if (p1Cosine[i] < 0) p = p1Sine[i] < 0 ? p - kPi : p + kPi;
-    phases[i] = p;
+    newBigs[i] = sum < 0 ? 0.0f : std::sqrt(sum);
+    const float t = tangent[i], a = principal[i], sine1 = p1Sine[i], cosine1 = p1Cosine[i];
+    const float low = t < -10000 ? -kHalfPi : a;
+    const float p = t > 10000 ? kHalfPi : low;
+    const float turned = sine1 < 0 ? p - kPi : p + kPi;
+    newPhases[i] = cosine1 < 0 ? turned : p;
   }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!slow[i]) continue;
+    SystemResponse system{bigs[i], phases[i]};
+    accumulateResponse(system, DriverResponse{ms[i], ps[i]});
+    newBigs[i] = system.magnitude;
+    newPhases[i] = system.phase;
+  }
+  std::copy_n(newBigs.begin(), n, bigs);
+  std::copy_n(newPhases.begin(), n, phases);
 }
 
 }  // namespace
