@@ -45,26 +45,16 @@ void polynomialBlock(const std::array<float, 11>& c, int degree, const float* w,
   for (std::size_t i = 0; i < n; ++i) re[i] = 0, im[i] = 0;
   if (degree < 0) return;
   const int top = std::min(degree, 10);
+  Block term;
   for (int k = 0; k <= top; ++k) {
-    const float ck = c[k];
-    for (std::size_t i = 0; i < n; ++i) {
-      float term = ck;
-      for (int m = 0; m < k; ++m) term *= w[i];
-      switch (k % 4) {
-        case 0:
-          re[i] += term;
-          break;
-        case 1:
-          im[i] += term;
-          break;
-        case 2:
-          re[i] -= term;
-          break;
-        default:
-          im[i] -= term;
-          break;
-      }
-    }
+    std::fill_n(term.begin(), n, c[k]);
+    for (int m = 0; m < k; ++m)
+      for (std::size_t i = 0; i < n; ++i) term[i] *= w[i];
+    float* sum = k % 2 == 0 ? re : im;
+    if (k % 4 < 2)
+      for (std::size_t i = 0; i < n; ++i) sum[i] += term[i];
+    else
+      for (std::size_t i = 0; i < n; ++i) sum[i] -= term[i];
   }
 }
 
