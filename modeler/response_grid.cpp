@@ -14,6 +14,10 @@
 // (a product through logarithms, squares out of range, a sum that overflows) is marked and
 // evaluated by the one-frequency code instead.
 
+// Each block's arrays are filled up to n before they are read; gcc cannot see that through the
+// lane calls.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace modeler {
 namespace {
 
@@ -198,8 +202,11 @@ void stepStage(const DriverParams& d, const DriverConstants& c, const float* f, 
   for (std::size_t i = 0; i < n; ++i) p[i] = p[i] + zeroAngle[i] - poleAngle[i];
 }
 
-void driverBlock(const DriverParams& d, const DriverConstants& c, const float* f, std::size_t n,
-                 float* m, float* p) {
+// Built twice, for the baseline processor and for AVX2 (twice as many lanes); the same
+// operations either way, as nothing is contracted in this file.
+[[gnu::target_clones("avx2", "default")]] void driverBlock(const DriverParams& d,
+                                                           const DriverConstants& c, const float* f,
+                                                           std::size_t n, float* m, float* p) {
   Marks slow;
   for (std::size_t i = 0; i < n; ++i) slow[i] = !(f[i] > 0) | !finite(f[i]);
   networkStage(d, c, f, n, m, p, slow.data());
@@ -224,7 +231,9 @@ void driverBlock(const DriverParams& d, const DriverConstants& c, const float* f
   }
 }
 
-void accumulateBlock(float* bigs, float* phases, const float* ms, const float* ps, std::size_t n) {
+[[gnu::target_clones("avx2", "default")]] void accumulateBlock(float* bigs, float* phases,
+                                                               const float* ms, const float* ps,
+                                                               std::size_t n) {
   Block diff{}, sine, cosine, arg, angle, p1, tangent, p1Sine, p1Cosine, principal;
   Marks across, slow;
   for (std::size_t i = 0; i < n; ++i) diff[i] = ps[i] - phases[i];
