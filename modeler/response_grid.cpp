@@ -204,9 +204,11 @@ void stepStage(const DriverParams& d, const DriverConstants& c, const float* f, 
 
 // Built twice, for the baseline processor and for AVX2 (twice as many lanes); the same
 // operations either way, as nothing is contracted in this file.
-[[gnu::target_clones("avx2", "default")]] void driverBlock(const DriverParams& d,
-                                                           const DriverConstants& c, const float* f,
-                                                           std::size_t n, float* m, float* p) {
+[[gnu::target_clones("avx2", "default"), gnu::flatten]] void driverBlock(const DriverParams& d,
+                                                                         const DriverConstants& c,
+                                                                         const float* f,
+                                                                         std::size_t n, float* m,
+                                                                         float* p) {
   Marks slow;
   for (std::size_t i = 0; i < n; ++i) slow[i] = !(f[i] > 0) | !finite(f[i]);
   networkStage(d, c, f, n, m, p, slow.data());
@@ -231,9 +233,8 @@ void stepStage(const DriverParams& d, const DriverConstants& c, const float* f, 
   }
 }
 
-[[gnu::target_clones("avx2", "default")]] void accumulateBlock(float* bigs, float* phases,
-                                                               const float* ms, const float* ps,
-                                                               std::size_t n) {
+[[gnu::target_clones("avx2", "default"), gnu::flatten]] void accumulateBlock(
+    float* bigs, float* phases, const float* ms, const float* ps, std::size_t n) {
   Block diff{}, sine, cosine, arg, angle, p1, tangent, p1Sine, p1Cosine, principal;
   Marks across, slow;
   for (std::size_t i = 0; i < n; ++i) diff[i] = ps[i] - phases[i];
