@@ -29,6 +29,17 @@ constexpr float kFloatMax = std::numeric_limits<float>::max();
 using Block = std::array<float, kBlock>;
 using Marks = std::array<int, kBlock>;
 
+constexpr std::size_t kLanes = 8;  // the widest build's floats per register
+
+// Copies values[0..n) into `block` and repeats the last value up to a whole number of lanes, so
+// that every loop of a block runs whole vectors and no scalar remainder; answers that size.
+std::size_t padInto(Block& block, const float* values, std::size_t n) {
+  std::copy_n(values, n, block.begin());
+  const std::size_t size = (n + kLanes - 1) / kLanes * kLanes;
+  std::fill(block.begin() + n, block.begin() + size, values[n - 1]);
+  return size;
+}
+
 bool finite(float v) {
   return std::fabs(v) <= kFloatMax;
 }
@@ -286,17 +297,28 @@ void stepStage(const DriverParams& d, const DriverConstants& c, const float* f, 
 
 void evaluateDriverGrid(const DriverParams& driver, const DriverConstants& constants,
                         const float* frequencyHz, std::size_t n, float* magnitude, float* phase) {
+  Block f, m, p;
   for (std::size_t at = 0; at < n; at += kBlock) {
     const std::size_t count = std::min(kBlock, n - at);
-    driverBlock(driver, constants, frequencyHz + at, count, magnitude + at, phase + at);
+    const std::size_t size = padInto(f, frequencyHz + at, count);
+    driverBlock(driver, constants, f.data(), size, m.data(), p.data());
+    std::copy_n(m.begin(), count, magnitude + at);
+    std::copy_n(p.begin(), count, phase + at);
   }
 }
 
 void accumulateGrid(float* systemMagnitude, float* systemPhase, const float* magnitude,
                     const float* phase, std::size_t n) {
+  Block bigs, phases, m, p;
   for (std::size_t at = 0; at < n; at += kBlock) {
     const std::size_t count = std::min(kBlock, n - at);
-    accumulateBlock(systemMagnitude + at, systemPhase + at, magnitude + at, phase + at, count);
+    const std::size_t size = padInto(bigs, systemMagnitude + at, count);
+    padInto(phases, systemPhase + at, count);
+    padInto(m, magnitude + at, count);
+    padInto(p, phase + at, count);
+    accumulateBlock(bigs.data(), phases.data(), m.data(), p.data(), size);
+    std::copy_n(bigs.begin(), count, systemMagnitude + at);
+    std::copy_n(phases.begin(), count, systemPhase + at);
   }
 }
 
@@ -305,15 +327,18 @@ void systemResponseGrid(const SpeakerModel& model, int drivers, const float* fre
   std::array<DriverConstants, kMaxDrivers + 1> constants;
   const int count = std::clamp(drivers, 0, kMaxDrivers);
   for (int slot = 1; slot <= count; ++slot) constants[slot] = driverConstants(model.drivers[slot]);
-  Block m, p;
+  Block f, m, p, bigs, phases;
   for (std::size_t at = 0; at < n; at += kBlock) {
-    const std::size_t size = std::min(kBlock, n - at);
-    std::fill_n(magnitude + at, size, 0.0f);
-    std::fill_n(phase + at, size, 0.0f);
+    const std::size_t points = std::min(kBlock, n - at);
+    const std::size_t size = padInto(f, frequencyHz + at, points);
+    std::fill_n(bigs.begin(), size, 0.0f);
+    std::fill_n(phases.begin(), size, 0.0f);
     for (int slot = 1; slot <= count; ++slot) {
-      driverBlock(model.drivers[slot], constants[slot], frequencyHz + at, size, m.data(), p.data());
-      accumulateBlock(magnitude + at, phase + at, m.data(), p.data(), size);
+      driverBlock(model.drivers[slot], constants[slot], f.data(), size, m.data(), p.data());
+      accumulateBlock(bigs.data(), phases.data(), m.data(), p.data(), size);
     }
+    std::copy_n(bigs.begin(), points, magnitude + at);
+    std::copy_n(phases.begin(), points, phase + at);
   }
 }
 
