@@ -107,21 +107,24 @@ void networkStage(const DriverParams& d, const DriverConstants& c, const float* 
   lanes::pow(w.data(), sPower.data(), power.data(), n);
   const float level = c.level;
   const float gain = net.gain;
+  // A factor of 0 or NaN makes the product 0.
+  const bool constantZero = (level == 0) | (gain == 0) | (level != level) | (gain != gain);
   Block mOut, pOut;
   for (std::size_t i = 0; i < n; ++i) {
     const float upright = im[i] > 0 ? kHalfPi : -kHalfPi;
     const float slanted = re[i] < 0 ? angle[i] + kPi : angle[i];
-    const float a0 = vertical[i] ? upright : slanted;
-    const bool none = silent[i] | !finite(magnitude[i]) | !finite(a0);
-    const float fm = none ? 0.0f : magnitude[i];
-    const float a = none ? 0.0f : a0;
+    const float a0 = vertical[i] != 0 ? upright : slanted;
+    const float mag = magnitude[i];
+    const int none = silent[i] | !finite(mag) | !finite(a0);
+    const float fm = none != 0 ? 0.0f : mag;
+    const float a = none != 0 ? 0.0f : a0;
     const float x3 = power[i];
-    const bool zero = (level == 0) | (gain == 0) | (x3 == 0) | (fm == 0) | (level != level) |
-                      (gain != gain) | (x3 != x3);
+    // fm is 0 exactly where `none` holds or the magnitude is 0.
+    const int zero = constantZero | none | (mag == 0) | (x3 == 0) | (x3 != x3);
     const float direct = level * gain * x3 * fm;
     // A product out of range goes through logarithms: the slow path.
-    slow[i] |= !zero & !(finite(direct) & (direct != 0));
-    const float mi = zero ? 0.0f : bounded(direct);
+    slow[i] |= (zero == 0) & !(finite(direct) & (direct != 0));
+    const float mi = zero != 0 ? 0.0f : bounded(direct);
     const float pi = k * kHalfPi + a;
     // Into the block's own arrays first: stores the compiler may make unconditionally.
     mOut[i] = mi < 0 ? -mi : mi;
