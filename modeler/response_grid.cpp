@@ -103,8 +103,12 @@ void networkStage(const DriverParams& d, const DriverConstants& c, const float* 
   }
   lanes::atan(arg.data(), angle.data(), n);
   const float k = static_cast<float>(net.sPower);
-  std::fill_n(sPower.begin(), n, k);
-  lanes::pow(w.data(), sPower.data(), power.data(), n);
+  if (k == 0) {
+    std::fill_n(power.begin(), n, 1.0f);  // pow(x, 0) is 1 for every x, NaN too
+  } else {
+    std::fill_n(sPower.begin(), n, k);
+    lanes::pow(w.data(), sPower.data(), power.data(), n);
+  }
   const float level = c.level;
   const float gain = net.gain;
   // A factor of 0 or NaN makes the product 0.
