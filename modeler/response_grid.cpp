@@ -7,6 +7,7 @@
 
 #include "modeler/engine_constants.h"
 #include "modeler/lane_math.h"
+#include "modeler/phase_signs.h"
 
 // Each stage is a loop over a block of frequencies with the branches of the one-frequency code
 // turned into selects, so the compiler vectorises it; the operations and their order are those
@@ -253,7 +254,7 @@ void stepStage(const DriverParams& d, const DriverConstants& c, const float* f, 
 
 [[gnu::target_clones("avx2", "default"), gnu::flatten]] void accumulateBlock(
     float* bigs, float* phases, const float* ms, const float* ps, std::size_t n) {
-  Block diff{}, sine, cosine, arg, angle, p1, tangent, p1Sine, p1Cosine, principal;
+  Block diff{}, sine, cosine, arg, angle, p1, tangent, principal;
   Marks across, slow;
   for (std::size_t i = 0; i < n; ++i) diff[i] = ps[i] - phases[i];
   lanes::sincos(diff.data(), sine.data(), cosine.data(), n);
@@ -277,17 +278,30 @@ void stepStage(const DriverParams& d, const DriverConstants& c, const float* f, 
   }
   lanes::tan(p1.data(), tangent.data(), n);
   lanes::atan(tangent.data(), principal.data(), n);
-  lanes::sincos(p1.data(), p1Sine.data(), p1Cosine.data(), n);
+  // Only the signs of sin(p1) and cos(p1) are used: from the quadrant, or from the library
+  // for a phase too far out for it.
+  Marks sineNegative, cosineNegative;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float p = std::fabs(p1[i]) < kPhaseSignsLimit ? p1[i] : 0.0f;
+    const PhaseSigns signs = phaseSigns(p);
+    sineNegative[i] = signs.sineNegative;
+    cosineNegative[i] = signs.cosineNegative;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::fabs(p1[i]) < kPhaseSignsLimit) continue;
+    sineNegative[i] = std::sin(p1[i]) < 0;
+    cosineNegative[i] = std::cos(p1[i]) < 0;
+  }
   Block newBigs, newPhases;
   for (std::size_t i = 0; i < n; ++i) {
     const float big = bigs[i], m = ms[i], c = cosine[i];
     const float sum = big * big + m * m + 2 * c * big * m;
     newBigs[i] = sum < 0 ? 0.0f : std::sqrt(sum);
-    const float t = tangent[i], a = principal[i], sine1 = p1Sine[i], cosine1 = p1Cosine[i];
+    const float t = tangent[i], a = principal[i];
     const float low = t < -10000 ? -kHalfPi : a;
     const float p = t > 10000 ? kHalfPi : low;
-    const float turned = sine1 < 0 ? p - kPi : p + kPi;
-    newPhases[i] = cosine1 < 0 ? turned : p;
+    const float turned = sineNegative[i] != 0 ? p - kPi : p + kPi;
+    newPhases[i] = cosineNegative[i] != 0 ? turned : p;
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (!slow[i]) continue;

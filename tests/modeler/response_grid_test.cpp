@@ -11,6 +11,7 @@
 
 #include "modeler/lane_math.h"
 #include "modeler/modeler.h"
+#include "modeler/phase_signs.h"
 #include "modeler/speaker_model.h"
 #include "network/network_polynomial.h"
 
@@ -113,7 +114,8 @@ TEST(ResponseGrid, AccumulatingGivesTheOneFrequencyResultsToTheBit) {
   for (int i = 0; i < 2000; ++i) {
     const int kind = i % 5;
     const float big = kind == 3 ? 1E25f : (kind == 4 ? 0.0f : std::pow(10.0f, uniform(-12, 3)));
-    const float p0 = uniform(-3.2f, 3.2f);
+    // A system phase far out (the grid takes any) sends p1 past the quadrant's reach.
+    const float p0 = kind == 2 ? uniform(-1000, 1000) : uniform(-3.2f, 3.2f);
     const float m = kind == 1 ? big : (kind == 3 ? 1E30f : std::pow(10.0f, uniform(-12, 3)));
     const float p = kind == 1 ? p0 + 3.14159f : uniform(-200, 200);
     bigs.push_back(big), phases.push_back(p0), ms.push_back(m), ps.push_back(p);
@@ -131,6 +133,32 @@ TEST(ResponseGrid, AccumulatingGivesTheOneFrequencyResultsToTheBit) {
                     << ", one at a time " << s.magnitude << " " << s.phase;
   }
   EXPECT_EQ(wrong, 0);
+}
+
+TEST(PhaseSigns, AreTheLibrarysSignsOfSineAndCosine) {
+  // A stride through every float below the limit, and the floats around each multiple of pi/2
+  // there, where the signs turn.
+  std::vector<float> phases;
+  for (std::uint64_t bits = 0; bits < (1ull << 32); bits += 65521) {
+    const float p = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    if (std::fabs(p) < kPhaseSignsLimit) phases.push_back(p);
+  }
+  for (int k = -76; k <= 76; ++k) {
+    float p = static_cast<float>(k * 1.5707963267948966);
+    for (int step = 0; step < 4; ++step) p = std::nextafter(p, -kInf);
+    for (int step = 0; step < 9; ++step, p = std::nextafter(p, kInf)) phases.push_back(p);
+  }
+  phases.insert(phases.end(), {0.0f, -0.0f, 1E-45f, -1E-45f});
+  int wrong = 0;
+  for (float p : phases) {
+    const PhaseSigns s = phaseSigns(p);
+    const int sine = std::sin(p) < 0, cosine = std::cos(p) < 0;
+    if (s.sineNegative == sine && s.cosineNegative == cosine) continue;
+    if (++wrong <= 5)
+      ADD_FAILURE() << "phase " << p << ": quadrant " << s.sineNegative << s.cosineNegative
+                    << ", library " << sine << cosine;
+  }
+  EXPECT_EQ(wrong, 0) << phases.size() << " phases";
 }
 
 // The curve as the engine walked it before the grid: one frequency at a time.
