@@ -16,8 +16,12 @@
 // evaluated by the one-frequency code instead.
 
 // Each block's arrays are filled up to n before they are read; gcc cannot see that through the
-// lane calls.
+// lane calls. And `|` and `&` on conditions are meant: no branches in the loops.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wbitwise-instead-of-logical"
+#else
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace modeler {
 namespace {
@@ -56,8 +60,9 @@ bool nearZero(float v) {
 
 // Re and Im of P(jw), each term c(k) * w^k made by multiplying by w k times, the terms added
 // in rising order, as the network's own evaluation does.
-void polynomialBlock(const std::array<float, 11>& c, int degree, const float* w, std::size_t n,
-                     float* re, float* im) {
+[[gnu::always_inline]] inline void polynomialBlock(const std::array<float, 11>& c, int degree,
+                                                   const float* w, std::size_t n, float* re,
+                                                   float* im) {
   for (std::size_t i = 0; i < n; ++i) re[i] = 0, im[i] = 0;
   if (degree < 0) return;
   const int top = std::min(degree, 10);
@@ -75,8 +80,9 @@ void polynomialBlock(const std::array<float, 11>& c, int degree, const float* w,
 }
 
 // Stage 1: sensitivity and network. Leaves m, p and marks the frequencies for the slow path.
-void networkStage(const DriverParams& d, const DriverConstants& c, const float* f, std::size_t n,
-                  float* m, float* p, int* slow) {
+[[gnu::always_inline]] inline void networkStage(const DriverParams& d, const DriverConstants& c,
+                                                const float* f, std::size_t n, float* m, float* p,
+                                                int* slow) {
   if (d.crossoverChoice == 0) {
     const float level = bounded(c.level);
     for (std::size_t i = 0; i < n; ++i) m[i] = level, p[i] = 0;
@@ -139,8 +145,8 @@ void networkStage(const DriverParams& d, const DriverConstants& c, const float* 
   std::copy_n(pOut.begin(), n, p);
 }
 
-void lowCornerStage(const DriverParams& d, const float* f, std::size_t n, float* m, float* p,
-                    int* slow) {
+[[gnu::always_inline]] inline void lowCornerStage(const DriverParams& d, const float* f,
+                                                  std::size_t n, float* m, float* p, int* slow) {
   const float fc = d.lowCornerHz;
   const float z = d.lowDamping;
   Block arg, angle;
@@ -168,8 +174,8 @@ void lowCornerStage(const DriverParams& d, const float* f, std::size_t n, float*
   }
 }
 
-void highCornerStage(const DriverParams& d, const float* f, std::size_t n, float* m, float* p,
-                     int* slow) {
+[[gnu::always_inline]] inline void highCornerStage(const DriverParams& d, const float* f,
+                                                   std::size_t n, float* m, float* p, int* slow) {
   const float fh = d.highCornerHz;
   const float zh = d.highDamping;
   const int order = d.highRolloffOrder;
@@ -200,8 +206,8 @@ void highCornerStage(const DriverParams& d, const float* f, std::size_t n, float
   }
 }
 
-void stepStage(const DriverParams& d, const DriverConstants& c, const float* f, std::size_t n,
-               float* m, float* p) {
+[[gnu::always_inline]] inline void stepStage(const DriverParams& d, const DriverConstants& c,
+                                             const float* f, std::size_t n, float* m, float* p) {
   const float fs = d.stepFrequencyHz;
   const float power = c.stepPower;
   const float pole = c.stepPole;
@@ -221,13 +227,12 @@ void stepStage(const DriverParams& d, const DriverConstants& c, const float* f, 
   for (std::size_t i = 0; i < n; ++i) p[i] = p[i] + zeroAngle[i] - poleAngle[i];
 }
 
-// Built twice, for the baseline processor and for AVX2 (twice as many lanes); the same
-// operations either way, as nothing is contracted in this file.
-[[gnu::target_clones("avx2", "default"), gnu::flatten]] void driverBlock(const DriverParams& d,
-                                                                         const DriverConstants& c,
-                                                                         const float* f,
-                                                                         std::size_t n, float* m,
-                                                                         float* p) {
+// Built twice, for the baseline processor and for AVX2 (twice as many lanes), with every stage
+// inlined (so that it too is built twice); the same operations either way, as nothing is
+// contracted in this file.
+[[gnu::target_clones("avx2", "default")]] void driverBlock(const DriverParams& d,
+                                                           const DriverConstants& c, const float* f,
+                                                           std::size_t n, float* m, float* p) {
   Marks slow;
   for (std::size_t i = 0; i < n; ++i) slow[i] = !(f[i] > 0) | !finite(f[i]);
   networkStage(d, c, f, n, m, p, slow.data());
@@ -252,8 +257,9 @@ void stepStage(const DriverParams& d, const DriverConstants& c, const float* f, 
   }
 }
 
-[[gnu::target_clones("avx2", "default"), gnu::flatten]] void accumulateBlock(
-    float* bigs, float* phases, const float* ms, const float* ps, std::size_t n) {
+[[gnu::target_clones("avx2", "default")]] void accumulateBlock(float* bigs, float* phases,
+                                                               const float* ms, const float* ps,
+                                                               std::size_t n) {
   Block diff{}, sine, cosine, arg, angle, p1, tangent, principal;
   Marks across, slow;
   for (std::size_t i = 0; i < n; ++i) diff[i] = ps[i] - phases[i];
