@@ -1,6 +1,6 @@
 // Every float through modeler::lanes::atan and modeler::lanes::tan, each compared bit for bit
 // with the C library's own function (any NaN matches any NaN). Prints the mismatches, the first
-// few with their bits, and the time. Usage: lane_math_atan_check [threads]
+// few with their bits, and the time. Usage: lane_math_atan_check [threads [atan|tan]]
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -97,9 +98,13 @@ std::uint64_t checkAll(const char* name, unsigned threads, Lanes lanes, Library 
 int main(int argc, char** argv) {
   unsigned threads = argc > 1 ? unsigned(std::atoi(argv[1])) : std::thread::hardware_concurrency();
   if (threads == 0) threads = 1;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("vectorised: %s\n", modeler::lanes::vectorised() ? "yes" : "no");
   std::uint64_t bad = 0;
-  bad += checkAll("atan", threads, modeler::lanes::atan, [](float x) { return std::atan(x); });
-  bad += checkAll("tan", threads, modeler::lanes::tan, [](float x) { return std::tan(x); });
+  std::string only = argc > 2 ? argv[2] : "";
+  if (only.empty() || only == "atan")
+    bad += checkAll("atan", threads, modeler::lanes::atan, [](float x) { return std::atan(x); });
+  if (only.empty() || only == "tan")
+    bad += checkAll("tan", threads, modeler::lanes::tan, [](float x) { return std::tan(x); });
   return bad == 0 ? 0 : 1;
 }
