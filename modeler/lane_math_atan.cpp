@@ -2,7 +2,9 @@
 // the baseline processor, so without fused operations) done eight lanes at a time with the same
 // operations in the same order. Each branch of the scalar code is computed for every lane and the
 // lanes take the variant their branch would have chosen. Lanes the vector code does not follow
-// (NaN, infinities, tan arguments of 120 and above) are done by the library's own function.
+// (NaN, infinities, tan arguments of 120 and above, and the rare tan arguments within 2^-13 of an
+// odd multiple of pi/2, which would cost two more divisions) are done by the library's own
+// function.
 //
 // The algorithms are fdlibm's float code as the C library carries it (s_atanf.c, s_tanf.c,
 // k_tanf.c), with tan's range reduction from the library's float sine and cosine (s_sincosf.h):
@@ -181,8 +183,10 @@ __attribute__((target("avx2,fma"))) __m256 atanLanes(__m256 x, __m256* fallback)
   return select(huge, limitResult, result);
 }
 
-// __kernel_tanf(x, y, iy) for eight lanes; oddQuadrant holds the lanes where iy is -1.
-__attribute__((target("avx2,fma"))) __m256 tanKernel(__m256 x, __m256 y, __m256 oddQuadrant) {
+// __kernel_tanf(x, y, iy) for eight lanes; oddQuadrant holds the lanes where iy is -1. The rare
+// tiny arguments of odd quadrants, which cost divisions of their own, are marked for the library.
+__attribute__((target("avx2,fma"))) __m256 tanKernel(__m256 x, __m256 y, __m256 oddQuadrant,
+                                                     __m256* library) {
   const __m256 sign = lanesOf(0x80000000);
   const __m256 one = _mm256_set1_ps(1.0f);
   __m256i ix = _mm256_castps_si256(_mm256_andnot_ps(sign, x));
@@ -191,12 +195,9 @@ __attribute__((target("avx2,fma"))) __m256 tanKernel(__m256 x, __m256 y, __m256 
   // 1 - ((hx >> 30) & 2): the sign of x as a factor.
   __m256 signFactor = select(negative, _mm256_set1_ps(-1.0f), one);
 
-  // |x| < 2^-13: x, or -1/x in odd quadrants (1/|x| for a zero there).
+  // |x| < 2^-13: x itself (in odd quadrants -1/x, left to the library).
   __m256 tiny = _mm256_xor_ps(above(ix, 0x38ffffff), lanesOf(0xffffffff));
-  __m256 zero = _mm256_castsi256_ps(_mm256_cmpeq_epi32(ix, _mm256_setzero_si256()));
-  __m256 tinyOdd = select(zero, _mm256_div_ps(one, _mm256_andnot_ps(sign, x)),
-                          _mm256_div_ps(_mm256_set1_ps(-1.0f), x));
-  __m256 tinyResult = select(oddQuadrant, tinyOdd, x);
+  *library = _mm256_and_ps(tiny, oddQuadrant);
 
   // |x| >= 0.6744: tan(pi/4 - |x|) instead.
   __m256 big = above(ix, 0x3f2ca13f);
@@ -229,9 +230,12 @@ __attribute__((target("avx2,fma"))) __m256 tanKernel(__m256 x, __m256 y, __m256 
   r = _mm256_add_ps(r, _mm256_mul_ps(tanTerm(0), s));
   w = _mm256_add_ps(x, r);
 
+  // The one division a lane needs: w*w/(w+iy) for big lanes, -1/w otherwise.
+  __m256 quotient = _mm256_div_ps(select(big, _mm256_mul_ps(w, w), _mm256_set1_ps(-1.0f)),
+                                  select(big, _mm256_add_ps(w, iy), w));
+
   // Big lanes: iy - 2*(x - (w*w/(w+iy) - r)), signed as x was.
-  __m256 bigResult = _mm256_div_ps(_mm256_mul_ps(w, w), _mm256_add_ps(w, iy));
-  bigResult = _mm256_sub_ps(x, _mm256_sub_ps(bigResult, r));
+  __m256 bigResult = _mm256_sub_ps(x, _mm256_sub_ps(quotient, r));
   bigResult =
       _mm256_mul_ps(signFactor, _mm256_sub_ps(iy, _mm256_mul_ps(_mm256_set1_ps(2.0f), bigResult)));
 
@@ -239,14 +243,14 @@ __attribute__((target("avx2,fma"))) __m256 tanKernel(__m256 x, __m256 y, __m256 
   const __m256 split = lanesOf(0xfffff000);
   __m256 zh = _mm256_and_ps(w, split);
   __m256 vl = _mm256_sub_ps(r, _mm256_sub_ps(zh, x));
-  __m256 a = _mm256_div_ps(_mm256_set1_ps(-1.0f), w);
+  __m256 a = quotient;
   __m256 t = _mm256_and_ps(a, split);
   __m256 sh = _mm256_add_ps(one, _mm256_mul_ps(t, zh));
   __m256 oddResult = _mm256_add_ps(t, _mm256_mul_ps(a, _mm256_add_ps(sh, _mm256_mul_ps(t, vl))));
 
   __m256 result = select(oddQuadrant, oddResult, w);
   result = select(big, select(near, nearResult, bigResult), result);
-  return select(tiny, tinyResult, result);
+  return select(tiny, x, result);
 }
 
 // tanf's reduction for |x| < 120 on four lanes in double: the quadrant from the truncated scaled
@@ -282,7 +286,10 @@ __attribute__((target("avx2,fma"))) __m256 tanLanes(__m256 x, __m256* fallback) 
   __m256 kx = select(reduce, high, x);
   __m256 ky = select(reduce, low, _mm256_setzero_ps());
   __m256 kodd = _mm256_and_ps(reduce, odd);
-  return tanKernel(kx, ky, kodd);
+  __m256 library;
+  __m256 result = tanKernel(kx, ky, kodd, &library);
+  *fallback = _mm256_or_ps(*fallback, library);
+  return result;
 }
 
 float libraryAtan(float x) {
