@@ -44,7 +44,9 @@ struct Tally {
   }
 };
 
-unsigned threadCount() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned threadCount() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Runs body(first, count) over [0, total) in blocks, spread over the cores.
 template <typename Body>
@@ -67,9 +69,9 @@ template <typename F>
 std::uint64_t timed(F f) {
   const auto start = std::chrono::steady_clock::now();
   f();
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now() - start)
-                                        .count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+          .count());
 }
 
 void summary(const char* what, const Tally& tally, std::uint64_t count, double seconds) {
@@ -88,7 +90,8 @@ std::uint64_t checkSinCos() {
   const auto start = std::chrono::steady_clock::now();
   parallelBlocks(std::uint64_t{1} << 32, [&](std::uint64_t first, std::size_t count) {
     float x[kBlock], s[kBlock], c[kBlock];
-    for (std::size_t i = 0; i < count; ++i) x[i] = std::bit_cast<float>(static_cast<std::uint32_t>(first + i));
+    for (std::size_t i = 0; i < count; ++i)
+      x[i] = std::bit_cast<float>(static_cast<std::uint32_t>(first + i));
     tally.lanesNs += timed([&] { modeler::lanes::sincos(x, s, c, count); });
     for (std::size_t i = 0; i < count; ++i) {
       const float wantS = std::sin(x[i]);
@@ -113,8 +116,8 @@ void comparePow(Tally& tally, const float* x, const float* y, std::size_t count)
 std::uint64_t checkPowExponents() {
   // The exponents of the engine: pow(w, k) with k = 0..10, pow(r2, n/4) with n = 1..8, and two
   // small ones either side of zero.
-  const float exponents[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f,  1.25f, 1.5f, 1.75f, 2.0f,  3.0f,
-                             4.0f, 5.0f,  6.0f, 7.0f,  8.0f,  9.0f,  10.0f, 0.05f, -0.05f};
+  const float exponents[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f,  1.75f, 2.0f,  3.0f,
+                             4.0f, 5.0f,  6.0f, 7.0f,  8.0f, 9.0f,  10.0f, 0.05f, -0.05f};
   std::uint64_t mismatches = 0;
   for (float e : exponents) {
     Tally tally;
@@ -156,9 +159,15 @@ std::uint64_t checkPowRandom(std::uint64_t pairs) {
       const std::uint32_t high = static_cast<std::uint32_t>(bits >> 32);
       const float unit = static_cast<float>(high >> 8) * 0x1p-24f * 2.0f - 1.0f;
       switch (high % 3) {
-        case 0: y[i] = std::bit_cast<float>(static_cast<std::uint32_t>(splitMix(state))); break;
-        case 1: y[i] = 20.0f * unit; break;
-        default: y[i] = std::ldexp(unit, -static_cast<int>(splitMix(state) % 24)); break;
+        case 0:
+          y[i] = std::bit_cast<float>(static_cast<std::uint32_t>(splitMix(state)));
+          break;
+        case 1:
+          y[i] = 20.0f * unit;
+          break;
+        default:
+          y[i] = std::ldexp(unit, -static_cast<int>(splitMix(state) % 24));
+          break;
       }
     }
     comparePow(tally, x, y, count);

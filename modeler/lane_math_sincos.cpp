@@ -46,7 +46,7 @@ constexpr double kS3 = -0x1.994eb3774cf24p-13;
 
 // Bit patterns of |x| bounding the lanes' own ground: below 2^-12 sin x = x and cos x = 1;
 // from 120 on the library reduces with its large-argument code, which the lanes leave to it.
-constexpr std::uint32_t kTinyBits = 0x39800000;  // 0x1p-12f
+constexpr std::uint32_t kTinyBits = 0x39800000;   // 0x1p-12f
 constexpr std::uint32_t kLargeBits = 0x42f00000;  // 120.0f
 
 struct SinCosHalf {
@@ -54,14 +54,12 @@ struct SinCosHalf {
   __m256d cosine;
 };
 
-// c, or -c in the lanes of negate.
-__attribute__((target("avx2,fma"))) __m256d signedBy(double c, __m256d negate) {
-  return _mm256_blendv_pd(_mm256_set1_pd(c), _mm256_set1_pd(-c), negate);
-}
-
 // Four lanes of the library's single-step reduction and polynomial, in double. For |x| < pi/4 the
 // reduction gives quadrant 0 and the argument itself, which is the library's small-argument path.
-__attribute__((target("avx2,fma"))) SinCosHalf sinCosHalf(__m128 xf) {
+// The library negates the sine's argument in quadrants 1 and 2 and takes the negated cosine
+// polynomial in quadrants 2 and 3; both polynomials are odd or even in what is negated and never
+// zero here, so negating their results instead gives the same bits.
+[[gnu::always_inline]] inline __attribute__((target("avx2,fma"))) SinCosHalf sinCosHalf(__m128 xf) {
   const __m256d x = _mm256_cvtps_pd(xf);
   const __m256d r = _mm256_mul_pd(x, _mm256_set1_pd(kHalfPiInvScaled));
   __m128i n = _mm256_cvttpd_epi32(r);
@@ -69,35 +67,27 @@ __attribute__((target("avx2,fma"))) SinCosHalf sinCosHalf(__m128 xf) {
   const __m256d nd = _mm256_cvtepi32_pd(n);
   const __m256d xr = _mm256_fnmadd_pd(nd, _mm256_set1_pd(kHalfPi), x);
 
+  // Quadrant bits moved to the sign bit: blendv looks at nothing else.
   const __m256i n64 = _mm256_cvtepi32_epi64(n);
-  const __m256i bit0 = _mm256_and_si256(n64, _mm256_set1_epi64x(1));
-  const __m256i bit1 = _mm256_and_si256(n64, _mm256_set1_epi64x(2));
-  const __m256d odd = _mm256_castsi256_pd(_mm256_cmpeq_epi64(bit0, _mm256_set1_epi64x(1)));
-  // Quadrants 2 and 3 use the negated cosine polynomial; quadrants 1 and 2 negate the sine's
-  // argument.
-  const __m256d cosNeg = _mm256_castsi256_pd(_mm256_cmpeq_epi64(bit1, _mm256_set1_epi64x(2)));
-  const __m256i q = _mm256_and_si256(n64, _mm256_set1_epi64x(3));
-  const __m256i q1 = _mm256_cmpeq_epi64(q, _mm256_set1_epi64x(1));
-  const __m256i q2 = _mm256_cmpeq_epi64(q, _mm256_set1_epi64x(2));
-  const __m256d sign =
-      _mm256_blendv_pd(_mm256_set1_pd(1.0), _mm256_set1_pd(-1.0), _mm256_castsi256_pd(_mm256_or_si256(q1, q2)));
+  const __m256i signBit = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
+  const __m256d odd = _mm256_castsi256_pd(_mm256_slli_epi64(n64, 63));
+  const __m256d cosSign =
+      _mm256_castsi256_pd(_mm256_and_si256(_mm256_slli_epi64(n64, 62), signBit));
+  const __m256d sinSign = _mm256_castsi256_pd(_mm256_and_si256(
+      _mm256_slli_epi64(_mm256_add_epi64(n64, _mm256_set1_epi64x(1)), 62), signBit));
 
-  const __m256d c0 = signedBy(kC0, cosNeg), c1 = signedBy(kC1, cosNeg), c2 = signedBy(kC2, cosNeg),
-                c3 = signedBy(kC3, cosNeg), c4 = signedBy(kC4, cosNeg);
-
-  const __m256d xs = _mm256_mul_pd(xr, sign);
   const __m256d x2 = _mm256_mul_pd(xr, xr);
   const __m256d s1 = _mm256_fmadd_pd(x2, _mm256_set1_pd(kS3), _mm256_set1_pd(kS2));
-  const __m256d cc2 = _mm256_fmadd_pd(x2, c4, c3);
-  const __m256d x3 = _mm256_mul_pd(x2, xs);
+  const __m256d c2 = _mm256_fmadd_pd(x2, _mm256_set1_pd(kC4), _mm256_set1_pd(kC3));
+  const __m256d x3 = _mm256_mul_pd(x2, xr);
   const __m256d x4 = _mm256_mul_pd(x2, x2);
-  const __m256d cc1 = _mm256_fmadd_pd(x2, c1, c0);
+  const __m256d c1 = _mm256_fmadd_pd(x2, _mm256_set1_pd(kC1), _mm256_set1_pd(kC0));
   const __m256d x5 = _mm256_mul_pd(x2, x3);
   const __m256d x6 = _mm256_mul_pd(x2, x4);
-  const __m256d s = _mm256_fmadd_pd(x3, _mm256_set1_pd(kS1), xs);
-  const __m256d c = _mm256_fmadd_pd(x4, c2, cc1);
-  const __m256d sinPoly = _mm256_fmadd_pd(s1, x5, s);
-  const __m256d cosPoly = _mm256_fmadd_pd(cc2, x6, c);
+  const __m256d s = _mm256_fmadd_pd(x3, _mm256_set1_pd(kS1), xr);
+  const __m256d c = _mm256_fmadd_pd(x4, _mm256_set1_pd(kC2), c1);
+  const __m256d sinPoly = _mm256_xor_pd(_mm256_fmadd_pd(s1, x5, s), sinSign);
+  const __m256d cosPoly = _mm256_xor_pd(_mm256_fmadd_pd(c2, x6, c), cosSign);
   // Odd quadrants swap the two.
   return {_mm256_blendv_pd(sinPoly, cosPoly, odd), _mm256_blendv_pd(cosPoly, sinPoly, odd)};
 }
@@ -181,16 +171,21 @@ constexpr double kExp2Limit = 126.0;
 
 // Four lanes of y * log2(x) and 2^that. ix: the bits of positive normal x. Returns the result in
 // double and, through far, the lanes whose |y log2 x| the lanes do not handle.
-__attribute__((target("avx2,fma"))) __m256d powHalf(__m128i ix, __m128 yf, __m256d* far) {
+[[gnu::always_inline]] inline __attribute__((target("avx2,fma"))) __m256d powHalf(__m128i ix,
+                                                                                  __m128 yf,
+                                                                                  __m256d* far) {
   const __m128i tmp = _mm_sub_epi32(ix, _mm_set1_epi32(kLog2Off));
   const __m128i i = _mm_and_si128(_mm_srli_epi32(tmp, 19), _mm_set1_epi32(15));
   const __m128i top = _mm_and_si128(tmp, _mm_set1_epi32(static_cast<int>(0xff800000u)));
   const __m128i iz = _mm_sub_epi32(ix, top);
   const __m128i k = _mm_srai_epi32(top, 23);
-  const __m128i i2 = _mm_slli_epi32(i, 1);
-  const double* table = &kLog2Table[0].invc;
-  const __m256d invc = _mm256_i32gather_pd(table, i2, 8);
-  const __m256d logc = _mm256_i32gather_pd(table + 1, i2, 8);
+  // Table look-ups by plain loads: this machine's gathers cost several times as much.
+  alignas(16) std::int32_t at[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(at), i);
+  const __m256d invc = _mm256_set_pd(kLog2Table[at[3]].invc, kLog2Table[at[2]].invc,
+                                     kLog2Table[at[1]].invc, kLog2Table[at[0]].invc);
+  const __m256d logc = _mm256_set_pd(kLog2Table[at[3]].logc, kLog2Table[at[2]].logc,
+                                     kLog2Table[at[1]].logc, kLog2Table[at[0]].logc);
   const __m256d z = _mm256_cvtps_pd(_mm_castsi128_ps(iz));
 
   const __m256d r = _mm256_fmadd_pd(z, invc, _mm256_set1_pd(-1.0));
@@ -213,8 +208,12 @@ __attribute__((target("avx2,fma"))) __m256d powHalf(__m128i ix, __m128 yf, __m25
   const __m256i ki = _mm256_castpd_si256(kd);
   kd = _mm256_sub_pd(kd, shift);
   const __m256d rr = _mm256_sub_pd(ylogx, kd);
-  const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
-  __m256i t = _mm256_i64gather_epi64(reinterpret_cast<const long long*>(kExp2Table), index, 8);
+  alignas(32) std::uint64_t slot[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(slot), ki);
+  __m256i t = _mm256_set_epi64x(static_cast<long long>(kExp2Table[slot[3] % 32]),
+                                static_cast<long long>(kExp2Table[slot[2] % 32]),
+                                static_cast<long long>(kExp2Table[slot[1] % 32]),
+                                static_cast<long long>(kExp2Table[slot[0] % 32]));
   t = _mm256_add_epi64(t, _mm256_slli_epi64(ki, 47));
   const __m256d scale = _mm256_castsi256_pd(t);
   const __m256d ze = _mm256_fmadd_pd(rr, _mm256_set1_pd(kE0), _mm256_set1_pd(kE1));
@@ -225,7 +224,8 @@ __attribute__((target("avx2,fma"))) __m256d powHalf(__m128i ix, __m128 yf, __m25
 }
 
 // Unsigned a < b on eight 32-bit lanes.
-__attribute__((target("avx2,fma"))) __m256i lessUnsigned(__m256i a, __m256i b) {
+[[gnu::always_inline]] inline __attribute__((target("avx2,fma"))) __m256i lessUnsigned(__m256i a,
+                                                                                       __m256i b) {
   const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
   return _mm256_cmpgt_epi32(_mm256_xor_si256(b, flip), _mm256_xor_si256(a, flip));
 }
@@ -249,7 +249,8 @@ __attribute__((target("avx2,fma"))) void pow8(const float* x, const float* y, fl
       _mm256_blendv_epi8(_mm256_set1_epi32(0x3f800000), ix, _mm256_and_si256(xGeneral, yGeneral));
   __m256d farLo, farHi;
   const __m256d lo = powHalf(_mm256_castsi256_si128(ixSafe), _mm256_castps256_ps128(yv), &farLo);
-  const __m256d hi = powHalf(_mm256_extracti128_si256(ixSafe, 1), _mm256_extractf128_ps(yv, 1), &farHi);
+  const __m256d hi =
+      powHalf(_mm256_extracti128_si256(ixSafe, 1), _mm256_extractf128_ps(yv, 1), &farHi);
   const __m256 result = _mm256_set_m128(_mm256_cvtpd_ps(hi), _mm256_cvtpd_ps(lo));
   const int far = _mm256_movemask_pd(farLo) | (_mm256_movemask_pd(farHi) << 4);
   const int library = (~general | far) & 0xff;
