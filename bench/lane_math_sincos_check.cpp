@@ -179,6 +179,7 @@ std::uint64_t checkPowRandom(std::uint64_t pairs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress as it comes, also into a file
   const std::uint64_t pairs = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000000ull;
   std::printf("vectorised: %s, %u threads\n", modeler::lanes::vectorised() ? "yes" : "no",
               threadCount());
