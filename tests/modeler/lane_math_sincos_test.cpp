@@ -108,6 +108,18 @@ TEST(LaneSinCos, SpecialValuesAndTheEdgesOfTheVectorCode) {
   expectSinCos(xs);
 }
 
+// Arguments where the reduction x - n pi/2 computed with two roundings instead of the library's
+// one fused step changes the result (found by running that variant over every float).
+TEST(LaneSinCos, ArgumentsWhereTheFusedReductionDecides) {
+  std::vector<float> xs;
+  for (std::uint32_t b :
+       {0x418a3adbu, 0x418a3adcu, 0x418a3addu, 0x418a3adeu, 0x41bc76d9u, 0x4202eb4bu}) {
+    xs.push_back(fromBits(b));
+    xs.push_back(-fromBits(b));
+  }
+  expectSinCos(xs);
+}
+
 TEST(LaneSinCos, EveryShortLengthWritesExactlyItsElements) {
   const std::vector<float> pool = {0.3f,  -1.7f, 130.0f, kNaN,     2.0f,    1e-20f, -119.9f,
                                    5.5f,  -0.0f, kInf,   3.14159f, 17.0f,   -2.5f,  0.01f,
@@ -145,6 +157,26 @@ TEST(LanePow, StridedSampleOfPositiveFloatsWithTheEngineExponents) {
     }
   }
   expectPow(xs, ys);
+}
+
+// (x, y) where one of the library's fused multiply-adds computed with two roundings changes the
+// result (found by running each such variant over every positive x with the engine's exponents).
+TEST(LanePow, PairsWhereAFusedStepDecides) {
+  struct Case {
+    const char* step;
+    std::uint32_t x;
+    float y;
+  };
+  const Case cases[] = {
+      {"log2: z * invc - 1", 0x3f20f857, 10.0f},
+      {"log2: z * invc - 1", 0x3f0a3847, 5.0f},
+      {"log2: z * invc - 1", 0x3f77af74, 5.0f},
+      {"log2: z * invc - 1", 0x3f8a3847, 5.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    expectPow({fromBits(c.x)}, {c.y});
+  }
 }
 
 TEST(LanePow, SpecialValuesInEveryPairing) {
