@@ -16,7 +16,9 @@ bool vectorised();
 void atan(const float* x, float* out, std::size_t n);
 // out[i] = std::tan(x[i]).
 void tan(const float* x, float* out, std::size_t n);
-// sine[i] = std::sin(x[i]), cosine[i] = std::cos(x[i]).
+// sine[i] = std::sin(x[i]), cosine[i] = std::cos(x[i]): the library's separate sinf and cosf,
+// which give the same bits as its sincosf (into which the compiler may merge the two calls) for
+// every float.
 void sincos(const float* x, float* sine, float* cosine, std::size_t n);
 // out[i] = std::pow(x[i], y[i]).
 void pow(const float* x, const float* y, float* out, std::size_t n);
