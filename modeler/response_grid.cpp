@@ -191,7 +191,12 @@ bool nearZero(float v) {
     near[i] = nearZero(a);
     arg[i] = near[i] ? 0.0f : 2 * zh * f[i] / (fh * a);
   }
-  lanes::pow(base.data(), exponent.data(), power.data(), n);
+  // The usual 4th-order rolloff raises to the power 1, where the library gives x itself for
+  // every float x >= 0 (checked for all of them); the squares are never below 0.
+  if (order == 4)
+    std::copy_n(base.begin(), n, power.begin());
+  else
+    lanes::pow(base.data(), exponent.data(), power.data(), n);
   lanes::atan(arg.data(), angle.data(), n);
   for (std::size_t i = 0; i < n; ++i) {
     const float pw = power[i];
