@@ -59,23 +59,56 @@ bool nearZero(float v) {
 }
 
 // Re and Im of P(jw), each term c(k) * w^k made by multiplying by w k times, the terms added
-// in rising order, as the network's own evaluation does.
+// in rising order, as the network's own evaluation does. The degree is a template argument so
+// that each frequency's terms unroll and stay in registers.
+template <int Degree>
+[[gnu::always_inline]] inline void polynomialFixed(const std::array<float, 11>& c, const float* w,
+                                                   std::size_t n, float* re, float* im) {
+  for (std::size_t i = 0; i < n; ++i) {
+    float r = 0, j = 0;
+#pragma GCC unroll 11
+    for (int k = 0; k <= Degree; ++k) {
+      float term = c[k];
+#pragma GCC unroll 11
+      for (int m = 0; m < k; ++m) term *= w[i];
+      if (k % 4 == 0) r += term;
+      if (k % 4 == 1) j += term;
+      if (k % 4 == 2) r -= term;
+      if (k % 4 == 3) j -= term;
+    }
+    re[i] = r;
+    im[i] = j;
+  }
+}
+
 [[gnu::always_inline]] inline void polynomialBlock(const std::array<float, 11>& c, int degree,
                                                    const float* w, std::size_t n, float* re,
                                                    float* im) {
-  for (std::size_t i = 0; i < n; ++i) re[i] = 0, im[i] = 0;
-  if (degree < 0) return;
-  const int top = std::min(degree, 10);
-  Block term;
-  for (int k = 0; k <= top; ++k) {
-    std::fill_n(term.begin(), n, c[k]);
-    for (int m = 0; m < k; ++m)
-      for (std::size_t i = 0; i < n; ++i) term[i] *= w[i];
-    float* sum = k % 2 == 0 ? re : im;
-    if (k % 4 < 2)
-      for (std::size_t i = 0; i < n; ++i) sum[i] += term[i];
-    else
-      for (std::size_t i = 0; i < n; ++i) sum[i] -= term[i];
+  switch (degree < 0 ? -1 : std::min(degree, 10)) {
+    case 0:
+      return polynomialFixed<0>(c, w, n, re, im);
+    case 1:
+      return polynomialFixed<1>(c, w, n, re, im);
+    case 2:
+      return polynomialFixed<2>(c, w, n, re, im);
+    case 3:
+      return polynomialFixed<3>(c, w, n, re, im);
+    case 4:
+      return polynomialFixed<4>(c, w, n, re, im);
+    case 5:
+      return polynomialFixed<5>(c, w, n, re, im);
+    case 6:
+      return polynomialFixed<6>(c, w, n, re, im);
+    case 7:
+      return polynomialFixed<7>(c, w, n, re, im);
+    case 8:
+      return polynomialFixed<8>(c, w, n, re, im);
+    case 9:
+      return polynomialFixed<9>(c, w, n, re, im);
+    case 10:
+      return polynomialFixed<10>(c, w, n, re, im);
+    default:
+      for (std::size_t i = 0; i < n; ++i) re[i] = 0, im[i] = 0;
   }
 }
 
