@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """ZENTRA on a real terminal (tmux) meeting faults: SIGINT, SIGTERM, SIGHUP and SIGSEGV at the
-menu, in an editor field, in a dialog and while a batch file runs give the terminal back in its
+menu, in an editor field, in a dialog, on the response plot and while a batch file runs give the terminal back in its
 normal mode (stty -g as before, cursor visible, no alternate screen); a terminal made smaller
 than 80 x 25 and then restored shows the whole page again; a killed pane ends the program
 within two seconds without spinning, also where SIGHUP is ignored."""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -27,7 +28,13 @@ PLACES = {
     "field": (["o", "f"], "HIGH"),
     "dialog": (["p"], "Printer port"),
     "batch": (["c"], "batch running"),
+    # tmux shows no images, so the plot arrives as symbol art over the whole pane.
+    "plot": (["l", "Enter", "r"],
+             lambda lines: sum(1 for line in lines
+                               if re.search("[\u2580-\u259f\u2800-\u28ff]", line)) >= 20),
 }
+SAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "share", "XFILES",
+                      "TWOWAY.MOD")
 
 
 def check(ok, what):
@@ -61,6 +68,7 @@ def workspace(tmp, name, batch_seconds=30):
     os.makedirs(os.path.join(ws, "XFILES"))
     with open(os.path.join(ws, "PASNET.BAT"), "w") as f:
         f.write("echo batch running\nsleep %d\n" % batch_seconds)
+    shutil.copy(SAMPLE, os.path.join(ws, "XFILES"))  # the one model the plot place loads
     return ws
 
 
@@ -81,8 +89,9 @@ def go_to(place):
     keys, shows = PLACES[place]
     for key in keys:
         tmux("send-keys", "-t", "e2e", key)
-        time.sleep(0.15)
-    return wait_for(kit.screen_has(shows)) is not None
+        time.sleep(0.3)
+    shown = shows if callable(shows) else kit.screen_has(shows)
+    return wait_for(shown, timeout=10.0) is not None
 
 
 def signal_case(term, tmp, place, name):
