@@ -3,35 +3,18 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "modeler/engine_constants.h"
+#include "modeler/engine_arithmetic.h"
 
 namespace modeler {
 namespace {
 
 using namespace engine;
 
-bool nearZero(float v) {
-  return v > -kNearZero && v < kNearZero;
-}
-
-// Keeps a magnitude inside the float range: nothing infinite reaches a later step, where
-// infinity times a vanishing factor would give NaN.
-float bounded(float m) {
-  if (std::isnan(m)) return 0;
-  return m > kMaxMagnitude ? kMaxMagnitude : m;
-}
-
 // m * a / b as written; where m * a alone overflows, m * (a / b).
 float scaled(float m, float a, float b) {
   float r = m * a / b;
   if (!std::isfinite(r)) r = m * (a / b);
   return bounded(r);
-}
-
-// A divisor that counts as zero is taken as 1E-10: an undamped resonance evaluated at its
-// corner comes out 200 dB loud instead of infinite.
-float divisor(float d) {
-  return d < kNearZero ? kNearZero : d;
 }
 
 // SQR(a^2 + b^2). Where the squares leave the float range (a damping or frequency far beyond

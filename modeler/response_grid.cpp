@@ -5,9 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "modeler/engine_constants.h"
+#include "modeler/engine_arithmetic.h"
 #include "modeler/lane_math.h"
 #include "modeler/phase_signs.h"
+#include "network/polynomial_terms.h"
 
 // Each stage is a loop over a block of frequencies with the branches of the one-frequency code
 // turned into selects, so the compiler vectorises it; the operations and their order are those
@@ -49,67 +50,17 @@ bool finite(float v) {
   return std::fabs(v) <= kFloatMax;
 }
 
-float bounded(float m) {
-  const float n = m != m ? 0.0f : m;
-  return n > kMaxMagnitude ? kMaxMagnitude : n;
-}
-
-bool nearZero(float v) {
-  return (v > -kNearZero) & (v < kNearZero);
-}
-
-// Re and Im of P(jw), each term c(k) * w^k made by multiplying by w k times, the terms added
-// in rising order, as the network's own evaluation does. The degree is a template argument so
-// that each frequency's terms unroll and stay in registers.
-template <int Degree>
-[[gnu::always_inline]] inline void polynomialFixed(const std::array<float, 11>& c, const float* w,
-                                                   std::size_t n, float* re, float* im) {
-  for (std::size_t i = 0; i < n; ++i) {
-    float r = 0, j = 0;
-#pragma GCC unroll 11
-    for (int k = 0; k <= Degree; ++k) {
-      float term = c[k];
-#pragma GCC unroll 11
-      for (int m = 0; m < k; ++m) term *= w[i];
-      if (k % 4 == 0) r += term;
-      if (k % 4 == 1) j += term;
-      if (k % 4 == 2) r -= term;
-      if (k % 4 == 3) j -= term;
-    }
-    re[i] = r;
-    im[i] = j;
-  }
-}
-
+// Re and Im of P(jw) at each w, as the network's own evaluation forms them.
 [[gnu::always_inline]] inline void polynomialBlock(const std::array<float, 11>& c, int degree,
                                                    const float* w, std::size_t n, float* re,
                                                    float* im) {
-  switch (degree < 0 ? -1 : std::min(degree, 10)) {
-    case 0:
-      return polynomialFixed<0>(c, w, n, re, im);
-    case 1:
-      return polynomialFixed<1>(c, w, n, re, im);
-    case 2:
-      return polynomialFixed<2>(c, w, n, re, im);
-    case 3:
-      return polynomialFixed<3>(c, w, n, re, im);
-    case 4:
-      return polynomialFixed<4>(c, w, n, re, im);
-    case 5:
-      return polynomialFixed<5>(c, w, n, re, im);
-    case 6:
-      return polynomialFixed<6>(c, w, n, re, im);
-    case 7:
-      return polynomialFixed<7>(c, w, n, re, im);
-    case 8:
-      return polynomialFixed<8>(c, w, n, re, im);
-    case 9:
-      return polynomialFixed<9>(c, w, n, re, im);
-    case 10:
-      return polynomialFixed<10>(c, w, n, re, im);
-    default:
-      for (std::size_t i = 0; i < n; ++i) re[i] = 0, im[i] = 0;
-  }
+  network::withDegree(
+      degree, [&](auto d) __attribute__((always_inline)) {
+        for (std::size_t i = 0; i < n; ++i) {
+          re[i] = 0, im[i] = 0;
+          if constexpr (d.value >= 0) network::polynomialTerms<d.value>(c, w[i], re[i], im[i]);
+        }
+      });
 }
 
 // Stage 1: sensitivity and network. Leaves m, p and marks the frequencies for the slow path.
@@ -190,8 +141,7 @@ template <int Degree>
     const float b = 2 * z / fc * f[i];
     const float root = std::sqrt(a * a + b * b);
     slow[i] |= !(finite(root) & (root > 1E-18f));
-    const float divisor = root < kNearZero ? kNearZero : root;
-    m[i] = bounded(m[i] / divisor);
+    m[i] = bounded(m[i] / divisor(root));
     near[i] = nearZero(a);
     arg[i] = near[i] ? 0.0f : 2 * z * f[i] / (fc * a);
   }
@@ -235,9 +185,8 @@ template <int Degree>
     const float pw = power[i];
     // Squares out of range: the root first, then the power of it, on the slow path.
     slow[i] |= !finite(pw) | (pw == 0);
-    const float clamped = pw < kNearZero ? kNearZero : pw;
-    const float divisor = order > 0 ? clamped : pw;
-    m[i] = bounded(m[i] / divisor);
+    const float clamped = divisor(pw);
+    m[i] = bounded(m[i] / (order > 0 ? clamped : pw));
     const float turned = p[i] - nf * angle[i] / 2;
     const float beyond = f[i] > fh ? turned + nf * kPi / 2 : turned;
     p[i] = near[i] ? p[i] - nf * kHalfPi / 2 : beyond;
@@ -298,25 +247,25 @@ template <int Degree>
 [[gnu::target_clones("avx2", "default")]] void accumulateBlock(float* bigs, float* phases,
                                                                const float* ms, const float* ps,
                                                                std::size_t n) {
-  Block diff{}, sine, cosine, arg, angle, p1, tangent, principal;
+  Block diff{}, sine, cosine, x, sum, arg, angle, p1, tangent, principal;
   Marks across, slow;
   for (std::size_t i = 0; i < n; ++i) diff[i] = ps[i] - phases[i];
   lanes::sincos(diff.data(), sine.data(), cosine.data(), n);
   for (std::size_t i = 0; i < n; ++i) {
     const float big = bigs[i], m = ms[i], c = cosine[i], s = sine[i];
-    const float x = big + m * c;
+    x[i] = big + m * c;
     const float size = std::max(big, m);
-    across[i] = (x == 0) | (std::fabs(x) < kNearZero * size);
-    arg[i] = across[i] ? 0.0f : m * s / x;
-    const float sum = big * big + m * m + 2 * c * big * m;
+    across[i] = (x[i] == 0) | (std::fabs(x[i]) < kNearZero * size);
+    arg[i] = across[i] ? 0.0f : m * s / x[i];
+    sum[i] = big * big + m * m + 2 * c * big * m;
     // The squares overflow: scaled to the larger vector, on the slow path.
-    slow[i] = !finite(sum) & (size > 0);
+    slow[i] = !finite(sum[i]) & (size > 0);
   }
   lanes::atan(arg.data(), angle.data(), n);
   for (std::size_t i = 0; i < n; ++i) {
     const float p0 = phases[i];
     const float turned = p0 + angle[i];
-    const float right = bigs[i] + ms[i] * cosine[i] < 0 ? turned + kPi : turned;
+    const float right = x[i] < 0 ? turned + kPi : turned;
     const float upright = sine[i] > 0 ? p0 + kHalfPi : p0 - kHalfPi;
     p1[i] = across[i] ? upright : right;
   }
@@ -338,9 +287,7 @@ template <int Degree>
   }
   Block newBigs, newPhases;
   for (std::size_t i = 0; i < n; ++i) {
-    const float big = bigs[i], m = ms[i], c = cosine[i];
-    const float sum = big * big + m * m + 2 * c * big * m;
-    newBigs[i] = sum < 0 ? 0.0f : std::sqrt(sum);
+    newBigs[i] = sum[i] < 0 ? 0.0f : std::sqrt(sum[i]);
     const float t = tangent[i], a = principal[i];
     const float low = t < -10000 ? -kHalfPi : a;
     const float p = t > 10000 ? kHalfPi : low;

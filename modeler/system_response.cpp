@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "modeler/engine_constants.h"
+#include "modeler/engine_arithmetic.h"
 #include "modeler/response_grid.h"
 
 namespace modeler {

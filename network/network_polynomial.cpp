@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "network/ladder_elements.h"
+#include "network/polynomial_terms.h"
 
 namespace network {
 namespace {
@@ -52,70 +53,13 @@ void setCoefficients(std::array<float, 11>& target, int16_t& degree,
   degree = static_cast<int16_t>(i - 1);
 }
 
-// Re and Im of P(jw) for P(s) = c0 + c1 s + ... + cd s^d. Each term c(i) * w^i is formed by
-// multiplying c(i) by w i times rather than from w^i itself: w^8 overflows a float above
-// about 10 kHz although the term it belongs to is an ordinary number. The degree is a template
-// argument so that the terms' independent chains are unrolled and overlap; the operations and
-// their order are those of the plain loop, so the result is the same to the bit.
-template <int Degree>
-void evaluateFixed(const std::array<float, 11>& c, float w, float& re, float& im) {
-  float terms[Degree + 1];
-#pragma GCC unroll 11
-  for (int i = 0; i <= Degree; ++i) {
-    float term = c[i];
-#pragma GCC unroll 11
-    for (int m = 0; m < i; ++m) term *= w;
-    terms[i] = term;
-  }
-  re = 0;
-  im = 0;
-#pragma GCC unroll 11
-  for (int i = 0; i <= Degree; ++i) {
-    switch (i % 4) {
-      case 0:
-        re += terms[i];
-        break;
-      case 1:
-        im += terms[i];
-        break;
-      case 2:
-        re -= terms[i];
-        break;
-      default:
-        im -= terms[i];
-        break;
-    }
-  }
-}
-
 void evaluatePolynomial(const std::array<float, 11>& c, int degree, float w, float& re, float& im) {
-  switch (degree < 0 ? -1 : std::min(degree, 10)) {
-    case 0:
-      return evaluateFixed<0>(c, w, re, im);
-    case 1:
-      return evaluateFixed<1>(c, w, re, im);
-    case 2:
-      return evaluateFixed<2>(c, w, re, im);
-    case 3:
-      return evaluateFixed<3>(c, w, re, im);
-    case 4:
-      return evaluateFixed<4>(c, w, re, im);
-    case 5:
-      return evaluateFixed<5>(c, w, re, im);
-    case 6:
-      return evaluateFixed<6>(c, w, re, im);
-    case 7:
-      return evaluateFixed<7>(c, w, re, im);
-    case 8:
-      return evaluateFixed<8>(c, w, re, im);
-    case 9:
-      return evaluateFixed<9>(c, w, re, im);
-    case 10:
-      return evaluateFixed<10>(c, w, re, im);
-    default:
-      re = 0;
-      im = 0;
-  }
+  withDegree(degree, [&](auto d) {
+    if constexpr (d.value >= 0)
+      polynomialTerms<d.value>(c, w, re, im);
+    else
+      re = 0, im = 0;
+  });
 }
 
 }  // namespace
