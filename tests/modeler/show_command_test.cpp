@@ -37,15 +37,15 @@ TEST(ZentraShow, GoodAndBadFiles) {
   EXPECT_EQ(shown.status, 0);
   EXPECT_EQ(shown.err, "");
   // Read off share/XFILES/TWOWAY.MOD: Q = 1 / (2 DR) = 1 / 1.24 and 1 / 1.4; the network's
-  // 5.63E-06 F and 7.2E-04 H in uF and mH.
+  // 4.973597E-06 F and 1.273241E-03 H in uF and mH, to six digits.
   for (const std::string& part : std::initializer_list<std::string>{
            "File: XFILES/TWOWAY.MOD\n", "Drivers: 2\n",
-           "Model: Two-way bookshelf with a 2nd order crossover",
+           "Model: Two-way bookshelf with a 2nd order crossover at 2000 Hz",
            "Driver 1: 6.5 inch polypropylene woofer", "55 Hz, DR 0.62, Q 0.806452",
-           "3500 Hz, DR 0.7, Q 0.714286, roll-off order 4", "88 dB", "500 Hz, 3 dB",
+           "5000 Hz, DR 0.7, Q 0.714286, roll-off order 4", "88 dB", "500 Hz, 3 dB",
            "2nd Order LOWPASS", "k0 load                 8 ohm",
-           "k1 shunt C" + std::string(14, ' ') + "5.63 µF",
-           "k2 series L" + std::string(13, ' ') + "0.72 mH", "2nd Order HIGHPASS", "0.75 in"})
+           "k1 shunt C" + std::string(14, ' ') + "4.9736 µF",
+           "k2 series L" + std::string(13, ' ') + "1.27324 mH", "2nd Order HIGHPASS", "0.75 in"})
     EXPECT_NE(shown.out.find(part), std::string::npos) << part << "\n" << shown.out;
 
   test_support::ProgramRun asFile = runZentra(dir, {"show", "XFILES/TWOWAY.MOD", "--as-file"});

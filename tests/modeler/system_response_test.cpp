@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "modeler/model_file.h"
 #include "tests/modeler/response_reference.h"
 
 namespace modeler {
@@ -206,6 +209,33 @@ TEST(ComputeResponseCurve, MatchesTheDoubleReference) {
     }
   }
   EXPECT_GT(compared, 10000);
+}
+
+// A newcomer's first plot is one of the shipped samples: each must sum the way a builder would
+// design it, within 4 dB from 200 Hz to 15 kHz. The sum is the double-precision reference's, at
+// 48 points per octave, so that no hole between the plot's grid points hides.
+TEST(SampleModels, SumWithinFourDecibelsFrom200HzTo15kHz) {
+  for (const char* name : {"TWOWAY.MOD", "THREEWAY.MOD", "FULLRNG.MOD"}) {
+    const std::filesystem::path path =
+        std::filesystem::path(ZENTRA_SOURCE_DIR) / "share" / "XFILES" / name;
+    SpeakerModel model;
+    clearModel(model);
+    const platform::Status loaded =
+        loadModelFile(model, path.string(), std::string("XFILES\\") + name, platform::hostFiles());
+    ASSERT_TRUE(loaded) << name << ": " << loaded.error();
+    double lowest = 1e9, highest = -1e9, lowestAt = 0;
+    for (double f = 200; f <= 15000; f *= std::pow(2.0, 1.0 / 48)) {
+      testing::Complex sum = 0;
+      for (int i = 1; i <= model.driverCount; ++i)
+        sum += testing::referenceDriver(model.drivers[i], f);
+      const double db = 20 * std::log10(std::abs(sum));
+      if (db < lowest) lowestAt = f;
+      lowest = std::min(lowest, db);
+      highest = std::max(highest, db);
+    }
+    EXPECT_LE(highest - lowest, 4.0)
+        << name << ": " << lowest << " dB at " << lowestAt << " Hz, highest " << highest << " dB";
+  }
 }
 
 }  // namespace
