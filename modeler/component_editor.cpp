@@ -1,8 +1,8 @@
 #include "modeler/component_editor.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -204,9 +204,21 @@ void drawScreen(Modeler& modeler, int driverSlot) {
   kit.writeText(driver.description, 10, 21, kTitleAttribute);
 }
 
+// The largest value the column shows: four digits before the point take the blank after the
+// bracket, as 1000.000 does; one more would run over the bracket.
+constexpr double kColumnReach = 9999.9995;
+
+// Whether the value column can show `value` (in display units) as it is.
+bool columnShows(float value) {
+  if (!std::isfinite(value) || value < 0) return false;
+  return numtext::leadingNumber(numtext::screenNumber(value)) < kColumnReach;
+}
+
 // One component's row: its name, the value shown, then the field until it is left blank or
-// holds a value the component can take. Returns false when the list has ended at this slot.
-bool editComponent(Modeler& modeler, DriverParams& driver, int k) {
+// holds a value the component can take. A blank field keeps the value shown: the stored value
+// where the column shows it, else the 0 shown in its place, so no hidden value and no old end
+// of the list survives a blank.
+void editComponent(Modeler& modeler, DriverParams& driver, int k) {
   screenkit::ScreenKit& kit = modeler.kit;
   const int choice = driver.crossoverChoice;
   const int row = kFirstValueRow + k;
@@ -215,8 +227,8 @@ bool editComponent(Modeler& modeler, DriverParams& driver, int k) {
   writeAtCursor(kit, " k" + numtext::screenNumber(static_cast<float>(k)) + " ", row, kNameColumn,
                 kComponentNameAttribute);
   const ComponentScale scale = scaleOf(choice, k);
-  float shown = stored * scale.factor;
-  if (!(shown >= 0 && shown <= 1000)) shown = 0;  // NaN too
+  const bool shownAsStored = columnShows(stored * scale.factor);
+  const float shown = shownAsStored ? stored * scale.factor : 0;
   screenkit::writeNumber(kit, numtext::screenNumber(shown),
                          cp437("[ ###.###" + std::string(scale.unitText) + "]"), kValueAttribute,
                          kValueAttribute, -1, row, kValueColumn);
@@ -231,13 +243,21 @@ bool editComponent(Modeler& modeler, DriverParams& driver, int k) {
     kit.flushKeyboard();
     std::string text(kFieldWidth, ' ');
     screenkit::editField(kit, text, layout);  // whatever key ended it, the field is taken
-    if (text.find_first_not_of(' ') == std::string::npos) break;
+    if (text.find_first_not_of(' ') == std::string::npos) {
+      if (!shownAsStored) {
+        if (stored != 0) modeler.model.modified = true;
+        stored = 0;
+      }
+      break;
+    }
 
     const double typed = numtext::leadingNumber(text);
-    // A value no single can hold, or a zero the network would divide by, is refused: the
-    // field opens again.
-    if (!(std::fabs(typed) <= std::numeric_limits<float>::max())) continue;
+    // Refused, the field opening again: a value the column could not show again (a negative
+    // one would also end the list short of the network's parts), or a zero the network would
+    // divide by.
+    if (!(typed >= 0 && typed < kColumnReach)) continue;
     const auto number = static_cast<float>(typed);
+    if (!columnShows(number)) continue;
     if (number == 0 && dividedBy(choice, k)) continue;
 
     const float before = stored;
@@ -246,12 +266,11 @@ bool editComponent(Modeler& modeler, DriverParams& driver, int k) {
     if (number != shown || stored != before) modeler.model.modified = true;
     break;
   }
-  return !(stored < 0);
 }
 
 }  // namespace
 
-void runComponentEditor(Modeler& modeler, int driverSlot) {
+void runComponentEditor(Modeler& modeler, int driverSlot, CrossoverChoice listChoice) {
   if (driverSlot < 1 || driverSlot > kMaxDrivers) return;
   DriverParams& driver = modeler.model.drivers[static_cast<std::size_t>(driverSlot)];
   const int count = network::componentCountOf(driver.crossoverChoice);
@@ -259,12 +278,15 @@ void runComponentEditor(Modeler& modeler, int driverSlot) {
     prepareNetwork(driver);
     return;
   }
+  // The values of another network mean nothing in this one; only the load, k0 of every
+  // network, stays.
+  if (listChoice != driver.crossoverChoice)
+    std::fill(driver.components.begin() + 1, driver.components.end(), 0.0f);
 
+  // The end of the list first, so that the list is whole at every step of the entry.
+  driver.components[static_cast<std::size_t>(count)] = -1;
   drawScreen(modeler, driverSlot);
-  bool ended = false;
-  for (int k = 0; k < count && !ended; ++k) ended = !editComponent(modeler, driver, k);
-  // A negative value typed or kept has ended the list already; what follows it stays.
-  if (!ended) driver.components[static_cast<std::size_t>(count)] = -1;
+  for (int k = 0; k < count; ++k) editComponent(modeler, driver, k);
   prepareNetwork(driver);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -112,6 +114,56 @@ std::optional<int16_t> integerValue(const std::string& text) {
   return static_cast<int16_t>(value);
 }
 
+// A number as a field of `width` characters shows it: its own text when that fits, else the
+// value rounded to the digits that fit, plainly or in exponent form ("89.12" for 89.123456,
+// "2E-7" for 1.5E-07); nothing when no text of that width keeps even its leading digit.
+std::optional<std::string> fieldText(float value, int width) {
+  if (!std::isfinite(value)) return std::nullopt;
+  const auto fits = [&](const std::string& t) {
+    return t.size() <= static_cast<std::size_t>(width);
+  };
+  std::string text = plainNumber(value);
+  if (fits(text)) return text;
+  const std::string sign = value < 0 ? "-" : "";
+  const double magnitude = std::fabs(static_cast<double>(value));
+  char buf[64];
+  for (int decimals = 6; decimals >= 0; --decimals) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, magnitude);
+    std::string digits = buf;
+    if (digits.find('.') != std::string::npos) {
+      while (digits.back() == '0') digits.pop_back();
+      if (digits.back() == '.') digits.pop_back();
+    }
+    if (digits == "0") break;  // rounded away: only the exponent form can show it
+    if (digits.starts_with("0.")) digits.erase(0, 1);
+    if (fits(sign + digits)) return sign + digits;
+  }
+  for (int decimals = 6; decimals >= 0; --decimals) {
+    std::snprintf(buf, sizeof buf, "%.*e", decimals, magnitude);
+    std::string mantissa(buf, std::strchr(buf, 'e'));
+    if (mantissa.find('.') != std::string::npos) {
+      while (mantissa.back() == '0') mantissa.pop_back();
+      if (mantissa.back() == '.') mantissa.pop_back();
+    }
+    const std::string candidate =
+        sign + mantissa + "E" + std::to_string(std::atoi(std::strchr(buf, 'e') + 1));
+    if (fits(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// What a number field starts with. A field shows what Enter keeps: a value with no text of the
+// field's width starts blank, and the blank then stands for 0 as a typed blank does.
+struct StartText {
+  std::string text;
+  bool showsValue = true;
+};
+StartText numberStart(float value, int width, std::string_view zeroText = "") {
+  if (value == 0) return {std::string(zeroText)};
+  if (auto text = fieldText(value, width)) return {*text};
+  return {"", false};
+}
+
 float singleValue(const std::string& text) {
   return static_cast<float>(numtext::leadingNumber(text));
 }
@@ -150,11 +202,9 @@ class EditVisitor : public FieldVisitor {
         return frequencyField(kHighCornerPlace, value);
       case Field::kStepFrequencyHz:
         return frequencyField(kStepFrequencyPlace, value);
-      case Field::kHighRolloffOrder: {
-        const std::string start = value > 0 ? plainNumber(value) : "";
-        return integerEdit(kRolloffPlace, start, value,
+      case Field::kHighRolloffOrder:
+        return integerEdit(kRolloffPlace, value,
                            [](int16_t order) { return order == 2 || order == 4; });
-      }
       default:
         return invalid(slot, "the editor has no integer field of this kind");
     }
@@ -167,11 +217,11 @@ class EditVisitor : public FieldVisitor {
       case Field::kHighDamping:
         return dampingField(kHighDampingPlace, value);
       case Field::kSensitivityDb:
-        return singleEdit(kSensitivityPlace, value > 0 ? plainNumber(value) : "", value);
+        return singleEdit(kSensitivityPlace, numberStart(value, kSensitivityPlace.width), value);
       case Field::kDepthInches:
-        return singleEdit(kDepthPlace, value == 0 ? "0" : plainNumber(value), value);
+        return singleEdit(kDepthPlace, numberStart(value, kDepthPlace.width, "0"), value);
       case Field::kStepHeightDb:
-        return singleEdit(kStepHeightPlace, value != 0 ? plainNumber(value) : "", value);
+        return singleEdit(kStepHeightPlace, numberStart(value, kStepHeightPlace.width), value);
       default:
         return invalid(slot, "the editor has no number field of this kind");
     }
@@ -180,8 +230,10 @@ class EditVisitor : public FieldVisitor {
   Step stringField(Field field, int slot, std::string& value) override {
     if (field == Field::kDriverDescription) {
       kit_.capsLockOff();
+      // Refused here rather than by the save: a comma, and any text the file cannot hold as
+      // it is (one that begins with a double quote).
       auto text = editWalkField(kDescriptionPlace, value, Filter::kNone, [](const std::string& t) {
-        return t.find(',') == std::string::npos;
+        return t.find(',') == std::string::npos && numtext::stringItem(t).ok();
       });
       kit_.capsLockOn();
       if (!text) return Flow::kEndDriver;
@@ -201,7 +253,7 @@ class EditVisitor : public FieldVisitor {
 
   // The component editor takes the list over; the walk prepares the network afterwards.
   Step componentList(int slot, DriverParams&) override {
-    runComponentEditor(modeler_, slot);
+    runComponentEditor(modeler_, slot, listChoice_);
     return Flow::kNext;
   }
 
@@ -264,25 +316,39 @@ class EditVisitor : public FieldVisitor {
 
   std::optional<std::string> numberField(const FieldPlace& place, const std::string& start,
                                          const Accept& accept) {
+    // The value shown before the field begins has its sign one cell to the left of some fields;
+    // the field's own text carries the sign now.
+    kit_.writeText(" ", place.row, place.column - 1, screenkit::kKeepAttribute);
     return editWalkField(place, start, Filter::kNumeric, accept);
   }
 
-  // A text accepted as it started leaves the stored value alone, so passing over a field never
-  // changes a value the field cannot show in full.
-  Step integerEdit(const FieldPlace& place, const std::string& start, int16_t& value,
+  // A text accepted as it started leaves the stored value alone where the text shows it, so
+  // passing over a field never changes a value beyond the digits the field has room for.
+  template <typename T, typename Read>
+  void take(const std::string& text, const StartText& start, int width, T& value, Read read) {
+    if (text == fitted(start.text, width) && start.showsValue) return;
+    const T typed = read(text);
+    if (typed != value) model_.modified = true;
+    value = typed;
+  }
+
+  static int16_t readInteger(const std::string& text) { return *integerValue(text); }
+
+  Step integerEdit(const FieldPlace& place, int16_t& value,
                    const std::function<bool(int16_t)>& allowed) {
-    auto text = numberField(place, start, [&](const std::string& t) {
+    const StartText start = numberStart(value, place.width);
+    auto text = numberField(place, start.text, [&](const std::string& t) {
       const auto number = integerValue(t);
       return number && allowed(*number);
     });
     if (!text) return Flow::kEndDriver;
-    if (*text != fitted(start, place.width)) value = *integerValue(*text);
+    take(*text, start, place.width, value, readInteger);
     return Flow::kNext;
   }
 
   Step frequencyField(const FieldPlace& place, int16_t& value) {
-    const std::string start = value > 0 ? plainNumber(value) : "";
-    auto text = numberField(place, start, [&](const std::string& t) {
+    const StartText start = numberStart(value, place.width);
+    auto text = numberField(place, start.text, [&](const std::string& t) {
       if (numtext::roundHalfEven(numtext::leadingNumber(t)) > kFrequencyLimit) {
         frequencyLimitMessage(kit_);
         return false;
@@ -290,35 +356,35 @@ class EditVisitor : public FieldVisitor {
       return integerValue(t).has_value();
     });
     if (!text) return Flow::kEndDriver;
-    if (*text != fitted(start, place.width)) value = *integerValue(*text);
+    take(*text, start, place.width, value, readInteger);
     return Flow::kNext;
   }
 
   Step dampingField(const FieldPlace& place, float& dampingRatio) {
     const bool q = modeler_.settings.qMode != 0;
-    const std::string start =
-        dampingRatio != 0 ? plainNumber(q ? qOf(dampingRatio) : dampingRatio) : "";
-    auto text = numberField(place, start, [](const std::string& t) {
+    const StartText start =
+        numberStart(q && dampingRatio != 0 ? qOf(dampingRatio) : dampingRatio, place.width);
+    auto text = numberField(place, start.text, [](const std::string& t) {
       const float value = singleValue(t);
       return value >= kLeastDamping && value <= kMostDamping;
     });
     if (!text) return Flow::kEndDriver;
-    if (*text != fitted(start, place.width)) {
-      const float value = singleValue(*text);
-      dampingRatio = q ? 0.5f / value : value;
-    }
+    take(*text, start, place.width, dampingRatio, [q](const std::string& t) {
+      const float value = singleValue(t);
+      return q ? 0.5f / value : value;
+    });
     return Flow::kNext;
   }
 
-  Step singleEdit(const FieldPlace& place, const std::string& start, float& value) {
-    auto text = numberField(place, start,
+  Step singleEdit(const FieldPlace& place, const StartText& start, float& value) {
+    auto text = numberField(place, start.text,
                             [](const std::string& t) { return std::isfinite(singleValue(t)); });
     if (!text) return Flow::kEndDriver;
-    if (*text != fitted(start, place.width)) value = singleValue(*text);
+    take(*text, start, place.width, value, singleValue);
     return Flow::kNext;
   }
 
-  // 1 or 2 drivers, whatever key ended the edit.
+  // 1 to 9 drivers, the model's slots, whatever key ended the edit.
   void editDriverCount(int16_t& count) {
     kit_.paintRect(2, 45, 2, 72, kCountAttribute);
     const std::string start = count == 0 ? " " : fitted(std::to_string(count), 1);
@@ -332,7 +398,7 @@ class EditVisitor : public FieldVisitor {
       kit_.flushKeyboard();
       screenkit::editField(kit_, text, layout);
       const auto value = integerValue(text);
-      if (value && (*value == 1 || *value == 2)) {
+      if (value && *value >= 1 && *value <= kMaxDrivers) {
         count = *value;
         break;
       }
@@ -349,6 +415,7 @@ class EditVisitor : public FieldVisitor {
     const screenkit::FieldLayout layout{
         .row = 18, .column = 33, .editAttribute = kEditAttribute, .exitAttribute = kChoiceField};
     const int16_t started = choice;
+    listChoice_ = started;
     for (;;) {
       kit_.flushKeyboard();
       screenkit::editField(kit_, text, layout);
@@ -373,21 +440,26 @@ class EditVisitor : public FieldVisitor {
 
   void showValues(int slot) {
     const DriverParams& d = model_.drivers[slot];
-    auto number = [&](float value, int row, int column) {
-      kit_.writeText(numtext::screenNumber(value), row, column, kValueAttribute);
+    // Each number as its field will start with it, after the sign blank: a value longer than
+    // its field is rounded to the field's digits, and one the field cannot show at all is the 0
+    // that Enter keeps there.
+    auto number = [&](float value, int row, int column, const FieldPlace& place) {
+      const StartText start = numberStart(value, place.width);
+      const std::string text = start.text.empty() ? "0" : start.text;
+      kit_.writeText(text.starts_with('-') ? text : " " + text, row, column, kValueAttribute);
     };
     kit_.writeText(d.description, 4, 25, kValueAttribute);
-    number(d.lowCornerHz, 6, 31);
+    number(d.lowCornerHz, 6, 31, kLowCornerPlace);
     showDamping(d.lowDamping, 6);
-    number(d.highCornerHz, 8, 31);
+    number(d.highCornerHz, 8, 31, kHighCornerPlace);
     showDamping(d.highDamping, 8);
     kit_.writeText(d.polarity == "Y" ? "Y" : "N", 12, 37, kValueAttribute);
-    number(d.highRolloffOrder, 10, 37);
+    number(d.highRolloffOrder, 10, 37, kRolloffPlace);
     kit_.writeText(d.polarity, 12, 37, kValueAttribute);
-    number(d.sensitivityDb, 10, 73);
-    number(d.depthInches, 14, 34);
-    number(d.stepFrequencyHz, 12, 72);
-    number(d.stepHeightDb, 14, 75);
+    number(d.sensitivityDb, 10, 73, kSensitivityPlace);
+    number(d.depthInches, 14, 34, kDepthPlace);
+    number(d.stepFrequencyHz, 12, 72, kStepFrequencyPlace);
+    number(d.stepHeightDb, 14, 75, kStepHeightPlace);
     kit_.writeText(numtext::screenNumber(d.crossoverChoice), 18, 32, kChoiceValue);
     kit_.writeText(numtext::screenNumber(static_cast<float>(slot)), 2, 13, kCountAttribute);
   }
@@ -395,6 +467,7 @@ class EditVisitor : public FieldVisitor {
   Modeler& modeler_;
   screenkit::ScreenKit& kit_;
   SpeakerModel& model_;
+  CrossoverChoice listChoice_ = crossover::kNone;  // the choice the driver's values belong to
 };
 
 }  // namespace

@@ -24,9 +24,11 @@ struct EditorSession {
   DriverParams& driver(int slot) { return modeler.model.drivers[static_cast<std::size_t>(slot)]; }
 
   // Sets up the driver's choice and components (slots beyond `values` hold 0.25, a value no
-  // case expects to see changed), then runs the editor. True when the editor ended before the
-  // script did and used every key of it.
-  bool run(int slot, int choice, const std::vector<float>& values, std::string_view keys) {
+  // case expects to see changed), then runs the editor on values entered for `listChoice` (the
+  // driver's own choice unless given). True when the editor ended before the script did and
+  // used every key of it.
+  bool run(int slot, int choice, const std::vector<float>& values, std::string_view keys,
+           int listChoice = -1) {
     DriverParams& d = driver(slot);
     d.crossoverChoice = static_cast<CrossoverChoice>(choice);
     d.components.fill(0.25f);
@@ -36,7 +38,8 @@ struct EditorSession {
     EXPECT_TRUE(parsed) << keys;
     if (parsed) backend.addKeys(parsed.value());
     try {
-      runComponentEditor(modeler, slot);
+      runComponentEditor(modeler, slot,
+                         static_cast<CrossoverChoice>(listChoice < 0 ? choice : listChoice));
     } catch (const platform::KeysExhausted&) {
       return false;
     }
@@ -188,8 +191,8 @@ bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
                                                            .legend = kLegend}));
 }
 
-// Choice 13 on driver 9 fills rows 14 to 22; 2200 µfd is above what the column shows, so 0.000
-// stands for it, and the file name takes all twelve characters.
+// Choice 13 on driver 9 fills rows 14 to 22; 2200 µfd is shown with its fourth digit on the
+// blank after the bracket, and the file name takes all twelve characters.
 TEST(ComponentEditor, FourthOrderBandpassScreen) {
   EditorSession session;
   session.modeler.model.filePath = "XFILES\\BIGNAMES.MOD";
@@ -214,7 +217,7 @@ TEST(ComponentEditor, FourthOrderBandpassScreen) {
 │                           k 0   [   4.000 Ω  ]                               │
 │                           k 1   [  33.000 µfd]                               │
 │                           k 2   [   0.270 mh ]                               │
-│                           k 3   [   0.000 µfd]                               │
+│                           k 3   [2200.000 µfd]                               │
 │                           k 4   [   1.200 mh ]                               │
 │                           k 5   [   3.900 mh ]                               │
 │                           k 6   [   4.700 µfd]                               │
@@ -507,29 +510,47 @@ const EntryCase kEntryCases[] = {
      "{Enter}{Enter}{Enter}",
      {8, 0.00001f, 0.001f, -1},
      false},
-    {"an old terminator left blank ends the list there",
+    {"an old end of the list left blank is the 0 shown, the list whole",
      5,
      {8, 0.0015f, -1},
      "{Enter}{Enter}{Enter}",
-     {8, 0.0015f, -1, 0.25f},
-     false},
-    {"a negative value typed ends the list there",
+     {8, 0.0015f, 0, -1},
+     true},
+    {"a negative value is refused: the list never ends short",
      8,
      {8, 0.001f, 0.00001f, 0.002f, -1},
-     "{Enter}-1{Enter}",
-     {8, -0.001f, 0.00001f, 0.002f, -1},
-     true},
-    {"a value above what is shown is kept when left blank",
+     "{Enter}-1{Enter}{Enter}{Enter}{Enter}",
+     {8, 0.001f, 0.00001f, 0.002f, -1},
+     false},
+    {"2200 microfarads are shown and kept when left blank",
      3,
      {8, 0.0022f, -1},
      "{Enter}{Enter}",
      {8, 0.0022f, -1},
      false},
+    {"a value the column cannot show, left blank, is the 0 shown",
+     3,
+     {8, 0.022f, -1},
+     "{Enter}{Enter}",
+     {8, 0, -1},
+     true},
+    {"a load the column cannot show, left blank, is the 0 shown",
+     2,
+     {-8, 0.0015f, -1},
+     "{Enter}{Enter}",
+     {0, 0.0015f, -1},
+     true},
     {"the 0 shown for a hidden value, typed, is a change",
      3,
-     {8, 0.0022f, -1},
+     {8, 0.022f, -1},
      "{Enter}0{Enter}",
      {8, 0, -1},
+     true},
+    {"a value typed beyond what the column shows is refused",
+     3,
+     {8, 0.00001f, -1},
+     "{Enter}10000{Enter}9999.999{Enter}",
+     {8, 9999.999f / 1000000, -1},
      true},
     {"text that is no number stores 0", 2, {8, 0.0015f, -1}, "{Enter}.{Enter}", {8, 0, -1}, true},
     {"a zero load is refused and the field opens again",
@@ -590,12 +611,73 @@ TEST(ComponentEditor, EntryStoresTheValuesEndsTheListAndRebuildsTheNetwork) {
   }
 }
 
-// A list ended early shows no rows after the slot that ended it.
-TEST(ComponentEditor, AnEndedListShowsNoFurtherRows) {
+// A list from a file that hides values and ends short, re-edited with Enter at every field: the
+// column shows 2200 mh as it is, the old end of the list and a value it cannot show (15000 mh) as
+// 0.000, and every blank keeps what is shown, so all of the network's rows come up.
+TEST(ComponentEditor, EveryValueKeptByABlankIsShown) {
   EditorSession session;
-  ASSERT_TRUE(session.run(1, 8, {8, 0.001f, 0.00001f, 0.002f, -1}, "{Enter}-1{Enter}"));
-  EXPECT_EQ(interior(session.page(), 16), placed({}));
-  EXPECT_EQ(interior(session.page(), 17), placed({}));
+  session.driver(4).description = "Woofer";
+  ASSERT_TRUE(session.run(4, 8, {8, 2.2f, -1, 15.0f, -1}, "{Enter}{Enter}{Enter}{Enter}"));
+  EXPECT_TRUE(test_support::screenMatches(session.page(), {.text = R"(
+┌──────────────────────────────────────────────────────────────────────────────┐
+│  3rd Order LOWPASS                                                           │
+│                                                                              │
+│                       ── L(k3) ─┬─ L(k1) ────────┐                           │
+│                                 │                │                           │
+│                               C(k2)              k0 (LOAD)                   │
+│                                 │                │                           │
+│                       ──────────┴────────────────┘                           │
+│                                                                              │
+│ Load description: Woofer                                                     │
+│                                                                              │
+│ DRIVER # 4   Crossover components                 Enter values in Ω, µfd, mh │
+│                                                                              │
+│                           k 0   [   8.000 Ω  ]                               │
+│                           k 1   [2200.000 mh ]                               │
+│                           k 2   [   0.000 µfd]                               │
+│                           k 3   [   0.000 mh ]                               │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│ Enter new value for component k then <ENTER> or <ENTER> for value displayed. │
+└──────────────────────────────────────────────────────────────────────────────┘
+)",
+                                                           .attributes = R"(
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+bRRRRRRRRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+bbbbbbbbbbyybbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+bccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccb
+bcccccccccccccccccccccccccckkkkkccVVVVVVVVVVVVVVccfffffffffffccccccccccccccccccb
+bcccccccccccccccccccccccccckkkkkccVVVVVVVVVVVVVVccfffffffffffccccccccccccccccccb
+bcccccccccccccccccccccccccckkkkkccVVVVVVVVVVVVVVccfffffffffffccccccccccccccccccb
+bcccccccccccccccccccccccccckkkkkccVVVVVVVVVVVVVVccfffffffffffccccccccccccccccccb
+bcccccccccccccccccccccccccccccccccvvvvvvvvvvvvvvcccccccccccccccccccccccccccccccb
+bcccccccccccccccccccccccccccccccccvvvvvvvvvvvvvvcccccccccccccccccccccccccccccccb
+bcccccccccccccccccccccccccccccccccvvvvvvvvvvvvvvcccccccccccccccccccccccccccccccb
+bcccccccccccccccccccccccccccccccccvvvvvvvvvvvvvvcccccccccccccccccccccccccccccccb
+bcccccccccccccccccccccccccccccccccvvvvvvvvvvvvvvcccccccccccccccccccccccccccccccb
+bccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccb
+bppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppb
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+)",
+                                                           .legend = kLegend}));
+  const DriverParams& d = session.driver(4);
+  const std::vector<float> expected = {8, 2.2f, 0, 0, -1};
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_FLOAT_EQ(d.components[i], expected[i]) << "slot " << i;
+  EXPECT_TRUE(session.modeler.model.modified);
 }
 
 }  // namespace

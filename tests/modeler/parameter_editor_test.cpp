@@ -11,6 +11,8 @@
 
 #include "modeler/main_menu.h"
 #include "modeler/model_file.h"
+#include "network/network_polynomial.h"
+#include "numtext/number_text.h"
 #include "platform/headless_backend.h"
 #include "platform/key_script.h"
 #include "tests/support/screen_match.h"
@@ -364,6 +366,124 @@ TEST(ParameterEditor, AFrequencyAbove32000ShowsTheLimitWindow) {
   EXPECT_EQ(session.model().drivers[1].lowCornerHz, 0);
 }
 
+// THREEWAY.MOD with its count kept and the first two drivers passed over: the third driver's
+// screen, drawn anew with the count at the top, its description being edited.
+const test_support::ScreenGolden kThreeWayThirdDriver = {.text = R"(
+
+ │ Driver #  3   parameter entry       │    │ Number of drivers in model  3   │
+
+ │ Driver description   1 inch aluminium dome tweeter                         │
+   You may <TAB> to next driver
+ │ Low frequency corner (hz)   1800    │    │ Low frequency DR/Q         0.500│
+
+ │ High frequency corner (hz)  0       │    │ High frequency DR/Q        0.000│
+
+ │ High freq rolloff order (2 or 4)  0 │    │ Sensitivity (db)           92   │
+
+ │ Polarity inversion (Y/N)         N  │    │ Response step freq (hz)   0     │
+
+ │ Depth displacement (inches)    1    │    │ Response step height (db)    0  │
+
+────────────────────────────┤Model loaded THREEWAY.MOD├─────────────────────────
+                                            │ 0.  None            7.  2nd  BP │
+ │ Crossover choice (0 to 13)   9      │    │ 1.  Notch           8.  3rd  LP │
+                                            │ 2.  1st  LP         9.  3rd  HP │
+                                            │ 3.  1st  HP        10.  3rd  BP │
+                                            │ 4.  1st  BP        11.  4th  LP │
+                                            │ 5.  2nd  LP        12.  4th  HP │
+                                            │ 6.  2nd  HP        13.  4th  BP │
+                                            │                                 │
+
+)",
+                                                         .attributes = R"(
+
+ rrrrrrrrrrrwwrrrrrrrrrrrrrrrrrrrrrrrrrr    rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrwrrrr
+
+ vvvvvvvvvvvvvvvvvvvvvlleeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeelll
+   hhhhhhhhhhhhhhhhhhhhhhhhhhhh
+ lllllllllllllllllllllllllllllvvvvvlllll    llllllllllllllllmmlllllllllllvvvvvl
+
+ lllllllllllllllllllllllllllllvvllllllll    lllllllllllllllllmmllllllllllvvvvvl
+
+ lllllllllllllllllllllllllllllllllllvvll    llllllllllllllllllllllllllllvvvllll
+
+ lllllllllllllllllllllllllllllllllllvlll    lllllllllllllllllllllllllllvvllllll
+
+ llllllllllllllllllllllllllllllllvvlllll    llllllllllllllllllllllllllllllvvlll
+
+rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr
+                                            bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+ bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbccbbbbbbb    bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+                                            bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+                                            bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+                                            bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+                                            bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+                                            bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+                                            bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+
+)",
+                                                         .legend = kLegend};
+
+// A driver whose values do not fit their fields as the file writes them, every field taken with
+// Enter: the negative corner, sensitivity and step frequency as they are, the damping and the depth
+// rounded to their widths, and the step height that no three characters can show left blank,
+// which Enter takes as 0.
+const test_support::ScreenGolden kOddValuesAtTheChoice = {.text = R"(
+
+ │ Driver #  1   parameter entry       │    │ Number of drivers in model  1   │
+
+ │ Driver description   Odd values                                            │
+
+ │ Low frequency corner (hz)   -5      │    │ Low frequency DR/Q         .5   │
+
+ │ High frequency corner (hz)  3000    │    │ High frequency DR/Q        2.346│
+
+ │ High freq rolloff order (2 or 4)  4 │    │ Sensitivity (db)           -3   │
+
+ │ Polarity inversion (Y/N)         N  │    │ Response step freq (hz)  -100   │
+
+ │ Depth displacement (inches)   1E-7  │    │ Response step height (db)       │
+
+────────────────────────────┤Model loaded ODD.MOD     ├─────────────────────────
+                                            │ 0.  None            7.  2nd  BP │
+ │ Crossover choice (0 to 13)   0      │    │ 1.  Notch           8.  3rd  LP │
+                                            │ 2.  1st  LP         9.  3rd  HP │
+                                            │ 3.  1st  HP        10.  3rd  BP │
+                                            │ 4.  1st  BP        11.  4th  LP │
+                                            │ 5.  2nd  LP        12.  4th  HP │
+                                            │ 6.  2nd  HP        13.  4th  BP │
+                                            │                                 │
+
+)",
+                                                          .attributes = R"(
+
+ rrrrrrrrrrrwwrrrrrrrrrrrrrrrrrrrrrrrrrr    wwwwwwwwwwwwwwwwwwwwwwwwwwwwrrwrrrr
+
+ lllllllllllllllllllllllmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmlll
+   hhhhhhhhhhhhhhhhhhhhhhhhhhhh
+ lllllllllllllllllllllllllllllvmmmmmmlll    llllllllllllllllmmlllllllllllmmmmml
+
+ lllllllllllllllllllllllllllllvmmmmmmlll    lllllllllllllllllmmllllllllllmmmmml
+
+ lllllllllllllllllllllllllllllllllllvmml    llllllllllllllllllllllllllllvmmmmml
+
+ lllllllllllllllllllllllllllllllllllmlll    lllllllllllllllllllllllllllmmmmmmll
+
+ llllllllllllllllllllllllllllllllmmmmmll    llllllllllllllllllllllllllllllmmmll
+
+rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr
+                                            lllllllllllllllllllllllllllllllllll
+ CCCCCCCCCCCCCCCCCCCCCCCCCCCCbbceeebbbbb    lllllllllllllllllllllllllllllllllll
+                                            lllllllllllllllllllllllllllllllllll
+                                            lllllllllllllllllllllllllllllllllll
+                                            lllllllllllllllllllllllllllllllllll
+                                            lllllllllllllllllllllllllllllllllll
+                                            lllllllllllllllllllllllllllllllllll
+                                            lllllllllllllllllllllllllllllllllll
+
+)",
+                                                          .legend = kLegend};
+
 // A scripted case: what the model holds first, the keys, the field being edited when the
 // keys ran out ("menu" once the editor returned), and what the model holds then.
 struct ScriptCase {
@@ -396,22 +516,25 @@ std::string pad(std::string text, std::size_t width) {
   return text;
 }
 
-TEST(ParameterEditor, TakesOneOrTwoDrivers) {
+TEST(ParameterEditor, TakesOneToNineDrivers) {
   auto count = [](int expected) {
     return [expected](EditorSession& s) { EXPECT_EQ(s.model().driverCount, expected); };
   };
-  auto threeDrivers = [](EditorSession& s) { s.model().driverCount = 3; };
+  auto loaded = [](int16_t drivers) {
+    return [drivers](EditorSession& s) { s.model().driverCount = drivers; };
+  };
   runCases({
       {"0 refused", {}, "0", "count", count(0)},
-      {"3 refused", {}, "3", "count", count(0)},
-      {"9 refused", {}, "9", "count", count(0)},
       {"empty refused", {}, "{Enter}", "count", count(0)},
       {"0 then 1", {}, "01", "description", count(1)},
       {"1", {}, "1", "description", count(1)},
       {"2", {}, "2", "description", count(2)},
+      {"3", {}, "3", "description", count(3)},
+      {"9", {}, "9", "description", count(9)},
       {"whatever key ends it", {}, "{BS}{Del}2{Tab}", "description", count(2)},
-      {"a loaded 3 must change", threeDrivers, "{Enter}{Tab}", "count", count(3)},
-      {"a loaded 3 changed to 2", threeDrivers, "2", "description", count(2)},
+      {"a loaded 3 kept", loaded(3), "{Enter}", "description", count(3)},
+      {"a loaded 9 kept", loaded(9), "{Right}", "description", count(9)},
+      {"a loaded 3 changed to 2", loaded(3), "2", "description", count(2)},
   });
 }
 
@@ -574,6 +697,18 @@ TEST(ParameterEditor, TheDescriptionTakesNoComma) {
        "1Tweeter; 1 inch{Enter}",
        "lowCorner",
        description(pad("Tweeter; 1 inch", 52))},
+      // The file could not hold these as they are: the field refuses them as it does a comma.
+      {"a leading double quote refused", {}, "1\"Dome\"{Enter}", "description", description("")},
+      {"a double quote after a leading blank refused",
+       {},
+       "1 8\" woofer{Enter}",
+       "description",
+       description("")},
+      {"a double quote inside kept",
+       {},
+       "18\" woofer{Enter}",
+       "lowCorner",
+       description(pad("8\" woofer", 52))},
   });
 }
 
@@ -694,6 +829,271 @@ TEST(ParameterEditor, ModifiedOnlyWhenATextChanged) {
        "menu", modified(false)},
       {"a description dropped by Tab", load(0), "{Enter}changed{Tab}", "menu", modified(false)},
   });
+}
+
+// The file's lines with their trailing blanks dropped: the editor pads the descriptions it keeps,
+// and a reader drops the blanks again.
+std::string withoutTrailingBlanks(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+    start = end + 2;
+  }
+  return out;
+}
+
+std::string savedText(EditorSession& session) {
+  auto text = modelFileText(session.model());
+  EXPECT_TRUE(text) << text.error();
+  return text ? withoutTrailingBlanks(text.value()) : "";
+}
+
+constexpr const char* kThreeWay =
+    " 3 \r\n 38 \r\n .5 \r\n 1200 \r\n .6            4 \r\nN\r\n 89            0             350 "
+    "\r\n"
+    " 4 \r\n 8 \r\n 8 \r\n 1.59E-03 \r\n 6.63E-05 \r\n 4.775E-03 \r\n-1 \r\n"
+    " 250 \r\n .6 \r\n 6000 \r\n .7            2 \r\nN\r\n 90            .5            0 \r\n"
+    " 7 \r\n 8 \r\n 4.69E-06 \r\n 6E-04 \r\n 4.5E-03 \r\n 3.52E-05 \r\n-1 \r\n"
+    " 1800 \r\n .5 \r\n 0 \r\nN\r\n 92            1             0 \r\n"
+    " 9 \r\n 8 \r\n 1.33E-05 \r\n 3.2E-04 \r\n 4.42E-06 \r\n-1 \r\n"
+    "10 inch paper cone woofer - vented 45 litre box\r\n4 inch midrange in its own enclosure\r\n"
+    "1 inch aluminium dome tweeter\r\n"
+    "Three-way floor standing - crossovers at 400 Hz and 3000 Hz\r\n";
+
+TEST(ParameterEditor, ShowsTheThirdDriverOfAThreeWayModel) {
+  EditorSession session;
+  session.load("THREEWAY.MOD", kThreeWay);
+  // The count, then driver 1's twelve fields and four values, driver 2's eleven and five.
+  EXPECT_FALSE(session.run(repeated("{Enter}", 1 + 16 + 16)));
+  EXPECT_TRUE(test_support::screenMatches(session.page(), kThreeWayThirdDriver));
+}
+
+// Models of more than two drivers, every field taken with Enter: the editor reaches the menu and
+// the model saves as it was loaded, every driver kept.
+TEST(ParameterEditor, EditsEveryDriverOfAModelOfMoreThanTwo) {
+  // A three-way export: sensitivity alone on its line, no driver descriptions.
+  const std::string kExport =
+      " 3 \r\n 0 \r\n 0 \r\nN\r\n 90 \r\n 0             0 \r\n 11 \r\n 8 \r\n 1.2E-05 \r\n"
+      " 6.6E-04 \r\n 4E-05 \r\n 1.3E-03 \r\n-1 \r\n 0 \r\n 0 \r\nY\r\n 88 \r\n 0             0 \r\n"
+      " 13 \r\n 8 \r\n 1E-05 \r\n 1E-03 \r\n 2E-05 \r\n 2E-03 \r\n 1E-03 \r\n 3E-05 \r\n 4E-03 \r\n"
+      " 4E-05 \r\n-1 \r\n 0 \r\n 0 \r\nN\r\n 91 \r\n 0             0 \r\n 12 \r\n 8 \r\n 3E-04 \r\n"
+      " 5E-06 \r\n 2E-04 \r\n 8E-06 \r\n-1 \r\n";
+  std::string nine = " 9 \r\n";
+  for (int i = 1; i <= 9; ++i)
+    nine +=
+        " 0 \r\n 0 \r\nN\r\n " + std::to_string(80 + i) + "            0             0 \r\n 0 \r\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int16_t drivers;
+  } cases[] = {{"THREEWAY.MOD", kThreeWay, 3},
+               {"a three-way export", kExport, 3},
+               {"nine drivers", nine, 9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorSession session;
+    session.load("MODEL.MOD", c.text);
+    const std::string before = savedText(session);
+    EXPECT_TRUE(session.run(repeated("{Enter}", 200)));
+    EXPECT_EQ(session.model().driverCount, c.drivers);
+    EXPECT_EQ(savedText(session), before);
+  }
+}
+
+// The class of fields whose start text was not the value Enter keeps, shown on one driver.
+TEST(ParameterEditor, EveryFieldShowsWhatEnterKeeps) {
+  EditorSession session;
+  session.load("ODD.MOD",
+               " 1 \r\n-5 \r\n .5 \r\n 3000 \r\n 2.345678      4 \r\nN\r\n"
+               "-3            1.2E-07       -100 \r\n 1.5E-05 \r\n 0 \r\nOdd values\r\nOdd\r\n");
+  EXPECT_FALSE(session.run(repeated("{Enter}", 12)));
+  EXPECT_TRUE(test_support::screenMatches(session.page(), kOddValuesAtTheChoice));
+  const DriverParams& d = session.model().drivers[1];
+  EXPECT_EQ(d.lowCornerHz, -5);
+  EXPECT_EQ(d.highCornerHz, 3000);
+  EXPECT_EQ(d.highDamping, 2.345678f);
+  EXPECT_EQ(d.sensitivityDb, -3);
+  EXPECT_EQ(d.depthInches, 1.2E-07f);
+  EXPECT_EQ(d.stepFrequencyHz, -100);
+  EXPECT_EQ(d.stepHeightDb, 0);
+  EXPECT_TRUE(session.model().modified);  // the step height the field could not show
+}
+
+// Each field's start text, read from the screen once the field is taken with Enter, and the
+// value then held: the stored value where the text shows it (to the digits the field has), the
+// 0 of a blank where no text of the field's width can.
+TEST(ParameterEditor, AFieldStartsWithTheValueItKeeps) {
+  struct Case {
+    const char* name;
+    int16_t qMode;
+    std::function<void(DriverParams&)> set;
+    int row, column, width;
+    std::string shown;
+    std::function<bool(const DriverParams&)> kept;
+    bool modified;
+  };
+  const Case cases[] = {
+      {"a negative low corner", 0, [](DriverParams& d) { d.lowCornerHz = -5; }, 6, 32, 6, "-5",
+       [](const DriverParams& d) { return d.lowCornerHz == -5; }, false},
+      {"the lowest high corner", 0, [](DriverParams& d) { d.highCornerHz = -32768; }, 8, 32, 6,
+       "-32768", [](const DriverParams& d) { return d.highCornerHz == -32768; }, false},
+      {"a negative step frequency", 0, [](DriverParams& d) { d.stepFrequencyHz = -100; }, 12, 72, 6,
+       "-100", [](const DriverParams& d) { return d.stepFrequencyHz == -100; }, false},
+      {"a negative sensitivity", 0, [](DriverParams& d) { d.sensitivityDb = -3; }, 10, 74, 5, "-3",
+       [](const DriverParams& d) { return d.sensitivityDb == -3; }, false},
+      {"a sensitivity of more digits", 0, [](DriverParams& d) { d.sensitivityDb = 89.123456f; }, 10,
+       74, 5, "89.12", [](const DriverParams& d) { return d.sensitivityDb == 89.123456f; }, false},
+      {"a sensitivity of six digits", 0, [](DriverParams& d) { d.sensitivityDb = 123456; }, 10, 74,
+       5, "1.2E5", [](const DriverParams& d) { return d.sensitivityDb == 123456; }, false},
+      {"a depth in exponent form", 0, [](DriverParams& d) { d.depthInches = 1.2E-07f; }, 14, 34, 5,
+       "1E-7", [](const DriverParams& d) { return d.depthInches == 1.2E-07f; }, false},
+      {"a depth no five characters show", 0, [](DriverParams& d) { d.depthInches = -1.5E-20f; }, 14,
+       34, 5, "", [](const DriverParams& d) { return d.depthInches == 0; }, true},
+      {"a step height no three characters show", 0,
+       [](DriverParams& d) { d.stepHeightDb = 1.5E-05f; }, 14, 75, 3, "",
+       [](const DriverParams& d) { return d.stepHeightDb == 0; }, true},
+      {"a damping of more digits", 0, [](DriverParams& d) { d.highDamping = 2.345678f; }, 8, 74, 5,
+       "2.346", [](const DriverParams& d) { return d.highDamping == 2.345678f; }, false},
+      {"a damping shown as Q", 1, [](DriverParams& d) { d.highDamping = 0.7f; }, 8, 74, 5, ".7143",
+       [](const DriverParams& d) { return d.highDamping == 0.7f; }, false},
+      {"a value that fits, as before", 0, [](DriverParams& d) { d.depthInches = 1.5f; }, 14, 34, 5,
+       "1.5", [](const DriverParams& d) { return d.depthInches == 1.5f; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorSession session;
+    session.load("WOOFER.MOD", kWoofer);
+    session.modeler.settings.qMode = c.qMode;
+    c.set(session.model().drivers[1]);
+    // The count and the driver's eleven fields, up to the crossover choice.
+    const bool returned = session.run(repeated("{Enter}", 12));
+    EXPECT_EQ(session.editedField(returned), "choice");
+    std::string shown(static_cast<std::size_t>(c.width), ' ');
+    session.modeler.kit.readScreenText(c.row, c.column, shown);
+    EXPECT_EQ(shown, pad(c.shown, static_cast<std::size_t>(c.width)));
+    EXPECT_TRUE(c.kept(session.model().drivers[1]));
+    EXPECT_EQ(session.model().modified, c.modified);
+  }
+}
+
+constexpr const char* kFullRange =
+    " 1 \r\n 70 \r\n .45 \r\n 15000 \r\n .8            2 \r\nN\r\n 87            0             600 "
+    "\r\n"
+    " 2.5 \r\n 1 \r\n 8 \r\n 10 \r\n 4.7E-05 \r\n 1.5E-03 \r\n-1 \r\n"
+    "4 inch full-range driver - presence notch at 600 Hz\r\nSingle-driver desktop monitor\r\n";
+
+// FULLRNG.MOD's notch changed to a 4th-order low-pass with Enter at every field: the load stays,
+// the notch's values are gone, and the last of the five rows is being edited.
+TEST(ParameterEditor, ANewChoiceStartsWithoutTheOldChoicesValues) {
+  EditorSession session;
+  session.load("FULLRNG.MOD", kFullRange);
+  const std::string toChoice = repeated("{Enter}", 12);
+  EXPECT_FALSE(session.run(toChoice + "{A-c}11{Enter}" + repeated("{Enter}", 4)));
+  const std::map<char, int> legend = {{'b', 0x07}, {'r', 0x4E}, {'R', 0x4F}, {'c', 0x33},
+                                      {'p', 0x30}, {'f', 0x30}, {'y', 0x0E}, {'k', 0x1E},
+                                      {'v', 0x71}, {'V', 0xF1}};
+  EXPECT_TRUE(test_support::screenMatches(session.page(), {.text = R"(
+┌──────────────────────────────────────────────────────────────────────────────┐
+│  4th Order LOWPASS                                              FULLRNG.MOD  │
+│                                                                              │
+│                     ── L(k4) ─┬─ L(k2) ──┬───────┐                           │
+│                               │          │       │                           │
+│                             C(k3)      C(k1)     k0 (LOAD)                   │
+│                               │          │       │                           │
+│                     ──────────┴──────────┴───────┘                           │
+│                                                                              │
+│ Load description: 4 inch full-range driver - presence notch at 600 Hz        │
+│                                                                              │
+│ DRIVER # 1   Crossover components                 Enter values in Ω, µfd, mh │
+│                                                                              │
+│                           k 0   [   8.000 Ω  ]                               │
+│                           k 1   [   0.000 µfd]                               │
+│                           k 2   [   0.000 mh ]                               │
+│                           k 3   [   0.000 µfd]                               │
+│                           k 4   [   0.000 mh ]                               │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│ Enter new value for component k then <ENTER> or <ENTER> for value displayed. │
+└──────────────────────────────────────────────────────────────────────────────┘
+)",
+                                                           .attributes = R"(
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+bRRRRRRRRRRRRRRRRRRRRrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRRrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+brrrrrrrrrrrrrrrrrrrRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRrrrrrrrb
+brrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrb
+bbbbbbbbbbyybbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+bccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccb
+bcccccccccccccccccccccccccckkkkkccVVVVVVVVVVVVVVccfffffffffffccccccccccccccccccb
+bcccccccccccccccccccccccccckkkkkccVVVVVVVVVVVVVVccfffffffffffccccccccccccccccccb
+bcccccccccccccccccccccccccckkkkkccVVVVVVVVVVVVVVccfffffffffffccccccccccccccccccb
+bcccccccccccccccccccccccccckkkkkccVVVVVVVVVVVVVVccfffffffffffccccccccccccccccccb
+bcccccccccccccccccccccccccckkkkkccVVVVVVVVVVVVVVccyyyyyyyyyyyccccccccccccccccccb
+bcccccccccccccccccccccccccccccccccvvvvvvvvvvvvvvcccccccccccccccccccccccccccccccb
+bcccccccccccccccccccccccccccccccccvvvvvvvvvvvvvvcccccccccccccccccccccccccccccccb
+bcccccccccccccccccccccccccccccccccvvvvvvvvvvvvvvcccccccccccccccccccccccccccccccb
+bcccccccccccccccccccccccccccccccccvvvvvvvvvvvvvvcccccccccccccccccccccccccccccccb
+bccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccb
+bppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppb
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+)",
+                                                           .legend = legend}));
+  // With the last Enter too: the list saved whole, the notch's values nowhere in it.
+  EditorSession whole;
+  whole.load("FULLRNG.MOD", kFullRange);
+  EXPECT_TRUE(whole.run(toChoice + "{A-c}11{Enter}" + repeated("{Enter}", 5)));
+  const std::string expected =
+      " 1\n 70\n .45\n 15000\n .8            2\nN\n 87            0             600\n 2.5\n"
+      " 11\n 8\n 0\n 0\n 0\n 0\n-1\n4 inch full-range driver - presence notch at 600 Hz\n"
+      "Single-driver desktop monitor\n";
+  EXPECT_EQ(savedText(whole), expected);
+}
+
+// Every pair of networks: a driver with the values of choice `from` given choice `to`, Enter at
+// every field. The saved list is the load and then 0 for each other part, up to and including
+// its end at the new choice's count; the same choice again keeps every value.
+TEST(ParameterEditor, NoValueOfAnotherChoiceIsSaved) {
+  for (int from = 1; from <= 13; ++from) {
+    for (int to = 1; to <= 13; ++to) {
+      SCOPED_TRACE("from " + std::to_string(from) + " to " + std::to_string(to));
+      EditorSession session;
+      session.model().driverCount = 1;
+      DriverParams& d = session.model().drivers[1];
+      d.polarity = "N";
+      d.crossoverChoice = static_cast<CrossoverChoice>(from);
+      const int had = network::componentCountOf(from);
+      d.components.fill(0.25f);
+      d.components[0] = 8;
+      for (int k = 1; k < had; ++k) d.components[k] = 1E-04f * static_cast<float>(k);
+      d.components[had] = -1;
+      const int count = network::componentCountOf(to);
+      // The count, the seven fields of a driver without corners or step, the choice, the values.
+      EXPECT_TRUE(session.run(repeated("{Enter}", 8) + "{A-c}" + std::to_string(to) + "{Enter}" +
+                              repeated("{Enter}", count)));
+      std::string list = " 8\n";
+      for (int k = 1; k < count; ++k)
+        list += from == to ? numtext::screenNumber(1E-04f * static_cast<float>(k)) + "\n" : " 0\n";
+      list += "-1\n";
+      const std::string expected = " 1\n 0\n 0\nN\n 0             0             0\n " +
+                                   std::to_string(to) + "\n" + list + "\n\n";
+      EXPECT_EQ(savedText(session), expected);
+      EXPECT_EQ(session.model().modified, from != to);
+    }
+  }
 }
 
 // "M" in the main menu runs the editor, which returns to the menu with the response row shown.
