@@ -13,6 +13,7 @@
 namespace modeler {
 namespace {
 
+constexpr std::string_view kFolder = "XFILES";
 constexpr std::string_view kFolderPrefix = "XFILES\\";
 constexpr int kNameWidth = 12;
 constexpr std::string_view kDefaultName = "FILENAME.XXX";
@@ -106,27 +107,26 @@ void drawBrowser(Modeler& modeler) {
                   22, 8, kEdgeLabel);
 }
 
-// Loads the entry into a copy, so that a file that cannot be read leaves the model as it was.
-void loadEntry(Modeler& modeler, const std::string& entry, bool wasModified) {
+// Loads the entry into a copy, so that a file that cannot be read leaves the model as it was,
+// unsaved mark included.
+void loadEntry(Modeler& modeler, const std::string& entry) {
   modeler.kit.clearRect(1, 1, 25, 80, 0);
   const std::string path = std::string(kFolderPrefix) + withoutTrailingBlanks(entry);
   auto loaded = loadModel(modeler.model, path, fileLayerOf(modeler));
-  if (!loaded) {
-    modeler.model.modified = wasModified;  // still the unsaved model it was
-    showErrorWindow(modeler, loaded.error() + ". The model in memory is unchanged.");
-  }
+  if (!loaded) showErrorWindow(modeler, loaded.error() + ". The model in memory is unchanged.");
 }
 
-// Whether saving under the 12-character field text would replace a file of XFILES. The list
-// holds the first kMaxFiles names only; past them the folder itself is asked.
-bool isDuplicate(Modeler& modeler, const std::string& field) {
+// Whether saving under `name` (without blanks around it) would replace something in XFILES.
+// The list is only as new as the last scan and holds the first kMaxFiles files, so the folder
+// itself is asked too, for an entry of any kind that the file layer would resolve the name to.
+bool isDuplicate(Modeler& modeler, const std::string& name) {
   const FileList& files = modeler.files;
   for (int i = 1; i <= files.count; ++i)
-    if (sameName(files.entries[i], field)) return true;
-  if (files.omitted == 0 || field.starts_with(' ')) return false;
-  const std::string name = withoutTrailingBlanks(field);
-  return isSaveableName(name) &&
-         screenkit::fileExists(std::string(kFolderPrefix) + name, fileLayerOf(modeler)) != 0;
+    if (sameName(withoutTrailingBlanks(files.entries[i]), name)) return true;
+  auto listed = fileLayerOf(modeler).listDirectory(std::string(kFolder));
+  if (!listed) return false;
+  return std::ranges::any_of(
+      listed.value(), [&](const platform::HostEntry& entry) { return sameName(entry.name, name); });
 }
 
 // The name field until a name is accepted: Enter, not the default, a "Y" for an existing file,
@@ -141,8 +141,13 @@ std::string editName(Modeler& modeler) {
   for (;;) {
     kit.flushKeyboard();
     if (screenkit::editField(kit, field, layout).code != 13) continue;
+    // The blanks around a name are dropped before anything is compared: " test.mod" is the
+    // file TEST.MOD, and the question must come for it as for "TEST.MOD".
+    const std::string name = trimmed(field);
+    field = padded(name, kNameWidth);
+    kit.writeText(field, layout.row, layout.column, kField);
     if (field == kDefaultName) continue;
-    if (isDuplicate(modeler, field)) {
+    if (isDuplicate(modeler, name)) {
       kit.writeText("Duplicate file name, OK to continue ?  <Y>  <N>", 21, 16, kSaveBar);
       kit.capsLockOn();
       if (!answeredYes(modeler)) {
@@ -150,10 +155,8 @@ std::string editName(Modeler& modeler) {
         continue;
       }
     }
-    const std::string name = trimmed(field);
     if (isSaveableName(name)) return name;
     kit.writeText("Illegal name                  ", 21, 16, kSaveBar);
-    field = padded(name, kNameWidth);
   }
 }
 
@@ -183,15 +186,14 @@ bool isSaveableName(std::string_view name) {
 bool runLoadCommand(Modeler& modeler) {
   if (modeler.files.count <= 0) return false;
   modeler.lastCommand = 'L';
-  SpeakerModel& model = modeler.model;
-  const bool wasModified = model.modified;
-  if (model.modified) {
+  // A "Y" lets a load drop the changes; until a model is loaded over them (Esc, a file that
+  // cannot be read) they are still unsaved, and the mark stays.
+  if (modeler.model.modified) {
     confirmUnsavedDialog(modeler);
     if (!answeredYes(modeler)) {
       drawMainMenu(modeler);
       return true;
     }
-    model.modified = false;
   }
   drawBrowser(modeler);
   const std::span<const std::string> entries(modeler.files.entries.data() + 1,
@@ -201,7 +203,7 @@ bool runLoadCommand(Modeler& modeler) {
         screenkit::pickFromList(modeler.kit, entries, kBrowserGrid, 1);
     if (pick.key == 27) break;
     if (pick.key != 13) continue;  // a new pick from the first entry
-    loadEntry(modeler, entries[pick.selected - 1], wasModified);
+    loadEntry(modeler, entries[pick.selected - 1]);
     break;
   }
   drawMainMenu(modeler);
@@ -247,11 +249,18 @@ bool runDeleteCommand(Modeler& modeler) {
   confirmDeleteDialog(modeler);
   if (answeredYes(modeler)) {
     SpeakerModel& model = modeler.model;
-    model.modified = false;
-    // A model never saved has no file: nothing is deleted, quietly, as for any failed deletion.
-    screenkit::deleteFile(model.filePath, fileLayerOf(modeler));
-    model.filePath.clear();
-    clearEverything(modeler);
+    // A model never saved, or whose file is gone already, has nothing to delete: it is cleared
+    // quietly. A file that stays (read-only, refused by the system) keeps the model with it.
+    auto deleted = model.filePath.empty()
+                       ? platform::Result<bool>(false)
+                       : screenkit::deleteFileChecked(model.filePath, fileLayerOf(modeler));
+    if (!deleted) {
+      showErrorWindow(modeler, deleted.error() + ". The model in memory is unchanged.");
+    } else {
+      model.modified = false;
+      model.filePath.clear();
+      clearEverything(modeler);
+    }
   }
   drawMainMenu(modeler);
   return true;

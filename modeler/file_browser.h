@@ -19,7 +19,8 @@ bool runLoadCommand(Modeler& modeler);
 // filePath and modified stay as they were.
 bool runSaveCommand(Modeler& modeler);
 
-// Taken while the model has drivers; clears everything after a "Y".
+// Taken while the model has drivers; clears everything after a "Y" once the loaded file is
+// gone. A file that stays (read-only, refused by the system) is reported and the model kept.
 bool runDeleteCommand(Modeler& modeler);
 
 // The "Are you sure ?" window before the loaded file is deleted. It only draws.

@@ -11,7 +11,8 @@
 namespace modeler {
 namespace {
 
-constexpr int kLevelOffset = 60;  // O: the level that lands on the reference line
+constexpr int kLevelOffset = 60;   // O: the level that lands on the reference line
+constexpr int kFieldBottom = 284;  // the lowest line inside the clip, unscaled
 constexpr uint16_t kDotted = 0x8888;
 constexpr uint16_t kShortDash = 0x007F;
 constexpr std::string_view kPhaseMarker = "U2D4U2L2R4L2";
@@ -125,9 +126,14 @@ void drawPlotPoint(PlotPoints& points, int k, float frequencyHz, float magnitude
   const int yp = floorInt(178 - 5.6f * v + 2);
   marker(drawing, screenX, cint(static_cast<float>(yp) * g.scaleY), kPhaseColour, kPhaseMarker);
 
-  const float level = 20 * std::log(magnitude) / std::log(10.0f) +
-                      static_cast<float>(kLevelOffset - points.referenceLevel);
-  const int ym = floorInt(178 - 5.5f * level) + 271;
+  // Drivers that cancel completely leave no level to plot (the engine hands such a point out
+  // at kSilentMagnitude): the point sits on the bottom line of the field, where it is seen.
+  int ym = kFieldBottom;
+  if (magnitude > kSilentMagnitude) {
+    const float level = 20 * std::log(magnitude) / std::log(10.0f) +
+                        static_cast<float>(kLevelOffset - points.referenceLevel);
+    ym = floorInt(178 - 5.5f * level) + 271;
+  }
   const int screenY = cint(static_cast<float>(ym) * g.scaleY);
   levelDot(points, screenX, screenY);
 

@@ -77,8 +77,12 @@ void listFiles(std::span<std::string> names, platform::FileLayer& files) {
 }
 
 void deleteFile(std::string_view name, platform::FileLayer& files) {
+  (void)deleteFileChecked(name, files);  // a failure is silent, as in DOS
+}
+
+platform::Result<bool> deleteFileChecked(std::string_view name, platform::FileLayer& files) {
   // DOS deletes one named file: no wildcards, no directories, no read-only files.
-  if (!usable(name) || name.find_first_of("*?") != std::string_view::npos) return;
+  if (!usable(name) || name.find_first_of("*?") != std::string_view::npos) return false;
   const std::vector<platform::DirectoryEntry> found = filesMatching(name, files);
   const size_t split = name.find_last_of("\\/:");
   const std::string_view last = split == std::string_view::npos ? name : name.substr(split + 1);
@@ -87,9 +91,13 @@ void deleteFile(std::string_view name, platform::FileLayer& files) {
   for (const platform::DirectoryEntry& e : found)
     if (e.name == last) target = &e;
   if (!target && found.size() == 1) target = &found[0];
-  if (!target || (target->attributes & platform::kAttrReadOnly)) return;
+  if (!target) return false;
+  if (target->attributes & platform::kAttrReadOnly)
+    return platform::failure(std::string(name) + ": cannot remove (the file is read-only)");
   const std::string directory(split == std::string_view::npos ? "" : name.substr(0, split + 1));
-  (void)files.removeFile(directory + target->name);  // a failure is silent, as in DOS
+  if (auto removed = files.removeFile(directory + target->name); !removed)
+    return platform::failure(removed.error());
+  return true;
 }
 
 int isLegalPath(std::string_view path) {

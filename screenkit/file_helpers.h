@@ -1,6 +1,7 @@
 // File, directory and array helpers of the screen toolkit. The file operations never fail
-// loudly: every error gives the empty result (0, no names, nothing deleted). Names and
-// patterns are DOS texts of 1 to 64 characters; an empty or longer text matches nothing.
+// loudly: every error gives the empty result (0, no names, nothing deleted); only
+// deleteFileChecked tells its caller why a file stays. Names and patterns are DOS texts of 1 to
+// 64 characters; an empty or longer text matches nothing.
 // The file operations reach the disk through a file layer, the host's unless one is given.
 #pragma once
 
@@ -25,6 +26,11 @@ int countFiles(std::string_view pattern, platform::FileLayer& files = platform::
 void listFiles(std::span<std::string> names, platform::FileLayer& files = platform::hostFiles());
 // Deletes the named file, quietly: a missing, read-only or badly named file stays as it is.
 void deleteFile(std::string_view name, platform::FileLayer& files = platform::hostFiles());
+// The same delete, saying what happened: true when the file is gone, false when there was no
+// such file (nothing to delete), an error naming the file when it stays (read-only, or refused
+// by the system with its reason).
+platform::Result<bool> deleteFileChecked(std::string_view name,
+                                         platform::FileLayer& files = platform::hostFiles());
 // -1 when the text is a syntactically legal DOS path, else 0.
 int isLegalPath(std::string_view path);
 // Sorts strings[0 .. count-1] in place by the case-folded comparison, ascending for order 0,

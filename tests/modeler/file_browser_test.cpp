@@ -32,13 +32,16 @@ struct RefusingWrites : platform::FileLayer {
     return platform::hostFiles().replaceFile(name, text);
   }
   platform::Status removeFile(const std::string& name) override {
+    if (!removeReason.empty())
+      return platform::failure(name + ": cannot remove (" + removeReason + ")");
     return platform::hostFiles().removeFile(name);
   }
   platform::Result<std::vector<platform::HostEntry>> listDirectory(
       const std::string& name) override {
     return platform::hostFiles().listDirectory(name);
   }
-  std::string reason;  // empty: writes go through
+  std::string reason;        // empty: writes go through
+  std::string removeReason;  // empty: removes go through
 };
 
 // A modeler in a workspace of its own with an XFILES folder, on scripted keys, started as the
@@ -66,6 +69,13 @@ struct BrowserSession {
       prepare(modeler);
       scanModelFiles(modeler);
     }
+    return resume("");
+  }
+  // More keys for the menu of the same run, without starting again.
+  bool resume(const std::string& keys) {
+    auto parsed = platform::parseKeyScript(keys);
+    EXPECT_TRUE(parsed) << keys;
+    if (parsed) backend_.addKeys(parsed.value());
     try {
       return runMainMenu(modeler) == 0;
     } catch (const platform::KeysExhausted&) {
@@ -137,9 +147,9 @@ std::string summary(const SpeakerModel& model) {
 }
 
 // The lines of a window, between its double-line sides, without the blanks around.
-std::vector<std::string> windowLines(const platform::CellPage& page) {
+std::vector<std::string> windowLines(const platform::CellPage& page, int firstRow) {
   std::vector<std::string> lines;
-  for (int row = 1; row <= 25; ++row) {
+  for (int row = firstRow; row <= 25; ++row) {
     const std::string text = page.rowText(row);
     const std::size_t left = text.find('\xBA');
     const std::size_t right = text.rfind('\xBA');
@@ -153,9 +163,9 @@ std::vector<std::string> windowLines(const platform::CellPage& page) {
 }
 
 // The error window's message, its lines joined again, and whether the window ends with its
-// prompt.
+// prompt. The window starts at row 10, below any question it is shown over.
 std::string windowMessage(const platform::CellPage& page) {
-  const std::vector<std::string> lines = windowLines(page);
+  const std::vector<std::string> lines = windowLines(page, 10);
   if (lines.size() < 3 || lines.back() != "Press any key to return." ||
       !lines[lines.size() - 2].empty())
     return "(no error window)";
@@ -332,14 +342,14 @@ TEST(FileBrowser, TheQuestionAndThePickerKeys) {
   const Case cases[] = {
       {"ln", "", true, false},
       {"lxqn", "", true, false},
-      {"ly", "", false, true},
+      {"ly", "", true, true},  // changes drop only when a model is loaded over them
       {"lxy{Enter}", "XFILES\\ALPHA.MOD", false, false},
       {"ly{Down}{Down}{Enter}", "XFILES\\CENTER.MOD", false, false},
       {"ly{Right}{Enter}", "XFILES\\THREEWAY.MOD", false, false},
       {"ly{Down}{Down}a{Enter}", "XFILES\\ALPHA.MOD", false, false},
       {"ly{Down}{Down}{Home}{Enter}", "XFILES\\ALPHA.MOD", false, false},
       {"ly{Down}{Down}{F1}{Down}{Enter}", "XFILES\\BETA.MOD", false, false},
-      {"ly{Down}{Esc}", "", false, false},  // Y has dropped the changes already
+      {"ly{Down}{Esc}", "", true, false},  // nothing loaded: still unsaved
   };
   for (const Case& c : cases) {
     BrowserSession session;
@@ -371,18 +381,11 @@ TEST(FileBrowser, LoadIsIgnoredWithAnEmptyXFiles) {
 }
 
 // Save of a model loaded from TEST.MOD: SAVING over the item (light green, g), the bar white on
-// red (t) with the name field white on blue (w) offering TEST.MOD, and Enter asks whether to
-// overwrite it.
-TEST(FileBrowser, SavingUnderTheLoadedNameAsksFirst) {
-  BrowserSession session;
-  session.writeModel("TEST.MOD", " 0 \r\n");
-  session.run("s{Enter}", [](Modeler& modeler) {
-    modeler.model.driverCount = 1;
-    modeler.model.filePath = "XFILES\\TEST.MOD";
-    modeler.model.description = "Test model";
-    modeler.model.modified = true;
-  });
-  EXPECT_TRUE(test_support::screenMatches(session.page(), {.text = R"(
+// red (t) with the name field white on blue (w) holding TEST.MOD, and the question whether to
+// overwrite it. The question comes for every name that is TEST.MOD to the file system: typed
+// with blanks around it or in another case, or a file written since the list was last scanned.
+TEST(FileBrowser, SavingOverAnExistingFileAsksFirst) {
+  const test_support::ScreenGolden asked = {.text = R"(
  ZENTRA                                                           Version )" ZENTRA_VERSION R"(
 │                                                                              │
 │                                                                              │
@@ -409,7 +412,7 @@ TEST(FileBrowser, SavingUnderTheLoadedNameAsksFirst) {
 │                                                                              │
  ZENTRA loudspeaker modeler                                       Version )" ZENTRA_VERSION R"(
 )",
-                                                           .attributes = R"(
+                                            .attributes = R"(
 tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
 y                                                                              y
 y                                                                              y
@@ -436,14 +439,43 @@ y           cccccccccc                                                         y
 y                                                                              y
 tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
 )",
-                                                           .legend = {{' ', 0x10},
-                                                                      {'y', 0x1E},
-                                                                      {'t', 0x4F},
-                                                                      {'w', 0x1F},
-                                                                      {'c', 0x1B},
-                                                                      {'k', 0x70},
-                                                                      {'h', 0x11},
-                                                                      {'g', 0x0A}}}));
+                                            .legend = {{' ', 0x10},
+                                                       {'y', 0x1E},
+                                                       {'t', 0x4F},
+                                                       {'w', 0x1F},
+                                                       {'c', 0x1B},
+                                                       {'k', 0x70},
+                                                       {'h', 0x11},
+                                                       {'g', 0x0A}}};
+  struct Case {
+    const char* name;
+    std::string keys;
+    bool writtenAfterScan;  // TEST.MOD appears in XFILES after the list was scanned
+  };
+  const Case cases[] = {
+      {"the loaded name", "s{Enter}", false},
+      {"one leading blank", "s{A-C} test.mod{Enter}", false},
+      {"leading blanks, another case", "s{A-C}  Test.Mod{Enter}", false},
+      {"blanks on both sides", "s{A-C}   test.mod {Enter}", false},
+      {"written since the last scan", "s{Enter}", true},
+      {"written since, with a leading blank", "s{A-C} test.mod{Enter}", true},
+  };
+  for (const Case& c : cases) {
+    BrowserSession session;
+    if (!c.writtenAfterScan) session.writeModel("TEST.MOD", " 0 \r\n");
+    session.run(c.writtenAfterScan ? "" : c.keys, [](Modeler& modeler) {
+      modeler.model.driverCount = 1;
+      modeler.model.filePath = "XFILES\\TEST.MOD";
+      modeler.model.description = "Test model";
+      modeler.model.modified = true;
+    });
+    if (c.writtenAfterScan) {
+      session.writeModel("TEST.MOD", " 0 \r\n");
+      session.resume(c.keys);
+    }
+    EXPECT_TRUE(test_support::screenMatches(session.page(), asked)) << c.name;
+    EXPECT_EQ(session.readModel("TEST.MOD"), " 0 \r\n") << c.name;
+  }
 }
 
 // The name field's rules, each case from a model loaded from TEST.MOD (or never saved) with
@@ -467,8 +499,13 @@ TEST(FileBrowser, TheNameFieldTakesOnlyANewLegalName) {
       {"N edits again", "s{Enter}n", false, "", blank, "TEST.MOD    "},
       {"other keys are read again", "s{Enter}xq", false, "", question.substr(0, 30), ""},
       {"N then another name", "s{Enter}n{A-C}other.mod{Enter}{Enter}", false, "OTHER.MOD", "", ""},
-      {"leading blanks skip the question", "s{A-C}  test.mod{Enter}{Enter}", false, "TEST.MOD", "",
-       ""},
+      {"leading blanks are asked about", "s{A-C}  test.mod{Enter}", false, "",
+       question.substr(0, 30), "TEST.MOD    "},
+      {"and Y overwrites", "s{A-C}  test.mod{Enter}y{Enter}", false, "TEST.MOD", "", ""},
+      {"N edits the name without its blanks", "s{A-C} test.mod{Enter}n", false, "", blank,
+       "TEST.MOD    "},
+      {"a folder of that name is asked about", "s{A-C}sub.mod{Enter}", false, "",
+       question.substr(0, 30), "SUB.MOD     "},
       {"the list is asked without regard to case", "s{A-C}old.mod{Enter}", false, "",
        question.substr(0, 30), ""},
       {"two points in one element", "s{A-C}a.b.c{Enter}", false, "", illegal, "A.B.C       "},
@@ -492,6 +529,7 @@ TEST(FileBrowser, TheNameFieldTakesOnlyANewLegalName) {
     BrowserSession session;
     session.writeModel("TEST.MOD", " 0 \r\n");
     session.writeModel("old.mod", " 0 \r\n");
+    fs::create_directory(session.dir_.path() / "XFILES" / "SUB.MOD");
     const bool neverSaved = c.neverSaved;
     session.run(c.keys, [&](Modeler& modeler) {
       putTwoWayModel(modeler.model);
@@ -680,6 +718,145 @@ TEST(FileBrowser, DeleteAnswers) {
     EXPECT_EQ(m.files.count, session.hasModel("TEST.MOD") ? 2 : 1) << label;
     EXPECT_EQ(session.text(17, 44, 7), "  *  De") << label;  // the menu again
   }
+}
+
+// A delete that cannot be done: the file is read-only, or the system refuses (a read-only
+// folder). The window says why over the question; the model, its unsaved mark and the file list
+// stay, and the file too. A model without a file (never saved, or its file gone meanwhile) has
+// nothing to delete and is cleared without a word.
+TEST(FileBrowser, ADeleteThatCannotBeDoneKeepsTheModel) {
+  const std::string unchanged = ". The model in memory is unchanged.";
+  struct Case {
+    const char* name;
+    std::string loaded;   // filePath's file; empty: never saved
+    bool readOnly;        // TEST.MOD without write permission
+    std::string refusal;  // the stand-in's reason for refusing removes
+    std::string message;  // empty: cleared without a window
+  };
+  const Case cases[] = {
+      {"a read-only file", "TEST.MOD", true, "",
+       "XFILES\\TEST.MOD: cannot remove (the file is read-only)" + unchanged},
+      {"refused by the system", "TEST.MOD", false, "Permission denied",
+       "XFILES\\TEST.MOD: cannot remove (Permission denied)" + unchanged},
+      {"never saved", "", false, "Permission denied", ""},
+      {"its file gone already", "GONE.MOD", false, "Permission denied", ""},
+  };
+  for (const Case& c : cases) {
+    BrowserSession session;
+    session.writeModel("TEST.MOD", " 0 \r\n");
+    session.writeModel("KEEP.MOD", " 0 \r\n");
+    if (c.readOnly)
+      fs::permissions(session.dir_.path() / "XFILES" / "TEST.MOD", fs::perms::owner_write,
+                      fs::perm_options::remove);
+    session.files->removeReason = c.refusal;
+    SpeakerModel before;
+    const std::string loaded = c.loaded;
+    session.run("*y", [&](Modeler& modeler) {
+      putTwoWayModel(modeler.model);
+      modeler.model.description = "Test model";
+      if (!loaded.empty()) modeler.model.filePath = "XFILES\\" + loaded;
+      before = modeler.model;
+    });
+    const Modeler& m = session.modeler;
+    EXPECT_TRUE(session.hasModel("TEST.MOD")) << c.name;
+    EXPECT_EQ(m.files.count, 2) << c.name;
+    if (c.message.empty()) {
+      EXPECT_EQ(windowMessage(session.page()), "(no error window)") << c.name;
+      EXPECT_EQ(m.model.driverCount, 0) << c.name;
+      EXPECT_FALSE(m.model.modified) << c.name;
+      continue;
+    }
+    EXPECT_EQ(windowMessage(session.page()), c.message) << c.name;
+    EXPECT_EQ(summary(m.model), summary(before)) << c.name;
+    EXPECT_EQ(m.model.filePath, before.filePath) << c.name;
+    EXPECT_TRUE(m.model.modified) << c.name;
+    // A key: the menu again, with the model.
+    session.resume("x");
+    EXPECT_EQ(session.text(17, 44, 7), "  *  De") << c.name;
+    EXPECT_EQ(session.text(23, 13, 10), "Test model") << c.name;
+    EXPECT_TRUE(m.model.modified) << c.name;
+    EXPECT_EQ(m.files.count, 2) << c.name;
+  }
+}
+
+// The window of a refused delete, white on red (t) with its shadow (s), over the question and
+// the menu, the menu as the question left it.
+TEST(FileBrowser, ARefusedDeleteShowsWhyOverTheQuestion) {
+  BrowserSession session;
+  session.writeModel("TEST.MOD", " 0 \r\n");
+  fs::permissions(session.dir_.path() / "XFILES" / "TEST.MOD", fs::perms::owner_write,
+                  fs::perm_options::remove);
+  session.run("*y", [](Modeler& modeler) {
+    modeler.model.driverCount = 1;
+    modeler.model.filePath = "XFILES\\TEST.MOD";
+    modeler.model.description = "Test model";
+  });
+  EXPECT_TRUE(test_support::screenMatches(session.page(), {.text = R"(
+ ZENTRA                                                           Version )" ZENTRA_VERSION R"(
+│                    ╔═════════╡ Are you sure ? ╞════════╗                     │
+│                    ║                                   ║                     │
+│                    ║    You are deleting the loaded    ║                     │
+│                    ║    file from MEMORY and DISC      ║                     │
+│                    ║                                   ║e                    │
+│                    ║      Continue?    <Y>   <N>       ║                     │
+│          ╒═════════║                                   ║════════════╕        │
+│          │   !  Cle╚═══════════════════════════════════╝- 40000     │        │
+│   ╔══════════════════════════════════════════════════════════════════════╗   │
+│   ║ XFILES\TEST.MOD: cannot remove (the file is read-only). The model in ║   │
+│   ║ memory is unchanged.                                                 ║   │
+│   ║                                                                      ║   │
+│   ║ Press any key to return.                                             ║   │
+│   ╚══════════════════════════════════════════════════════════════════════╝   │
+│          │                                                          │        │
+│          │   E  Exit to system           >         DELETE         < │        │
+│          │                                                          │        │
+│          │   P  Printer setup              O  Options               │        │
+│          │                                                          │        │
+│          │   R  Response curve for    Model loaded: TEST.MOD        │        │
+│          ╘══════════════════════════════════════════════════════════╛        │
+│           Test model                                                         │
+│                                                                              │
+ ZENTRA loudspeaker modeler                                       Version )" ZENTRA_VERSION R"(
+)",
+                                                           .attributes = R"(
+tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
+y                    ddddddddddddddddddddddddddddddddddddd                     y
+y                    ddddddddddddddddddddddddddddddddddddds                    y
+y                    dddddkkkkkkkkkkkkkkkkkkkkkkkkkkkkdddds                    y
+y                    dddddkkkkkkkkkkkkkkkkkkkkkkkkkkdddddds                    y
+y                    ddddddddddddddddddddddddddddddddddddds                    y
+y                    dddddddbbbbbbbbbbbbbbbbbbbbbbdddddddds                    y
+y          wwwwwwwwwwdddddddddddddddddddddddddddddddddddddswwwwwwwwwwww        y
+y          w ckkkccccdddddddddddddddddddddddddddddddddddddscccccchhhh w        y
+y   tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt   y
+y   tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttts  y
+y   tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttts  y
+y   tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttts  y
+y   tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttts  y
+y   tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttts  y
+y    ssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss  y
+y          w ckkkccccccccccccccccccc       eeeeeeeeeeeeeeeeeeeeeeeeee w        y
+y          w                                                          w        y
+y          w ckkkccccccccccccccccccc       ckkkcccccccccccccccccccccc w        y
+y          w                                                          w        y
+y          w ckkkccccccccccccccccccccccrrrrrrrrrrrrrrrrrrrrrrrrrrrrcc w        y
+y          wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww        y
+y           cccccccccc                                                         y
+y                                                                              y
+tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
+)",
+                                                           .legend = {{' ', 0x10},
+                                                                      {'y', 0x1E},
+                                                                      {'t', 0x4F},
+                                                                      {'w', 0x1F},
+                                                                      {'c', 0x1B},
+                                                                      {'k', 0x70},
+                                                                      {'h', 0x11},
+                                                                      {'r', 0x0C},
+                                                                      {'d', 0x74},
+                                                                      {'b', 0x71},
+                                                                      {'s', 0x08},
+                                                                      {'e', 0x8C}}}));
 }
 
 TEST(FileBrowser, DeleteIsIgnoredWithoutDrivers) {

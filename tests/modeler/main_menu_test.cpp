@@ -414,6 +414,123 @@ TEST(MainMenu, AnUnsavedModelIsAskedFor) {
   }
 }
 
+// The same question over the menu of a model loaded from TEST.MOD: its response row with the
+// name (light red on black, r) and its description.
+const test_support::ScreenGolden kExitDialogWithTestMod = {.text = R"(
+ ZENTRA                                                           Version )" ZENTRA_VERSION R"(
+│                    ╔═════════╡ Are you sure ? ╞════════╗                     │
+│                    ║                                   ║                     │
+│                    ║  The current file has NOT been    ║                     │
+│                    ║  saved since modified.            ║                     │
+│                    ║                                   ║e                    │
+│                    ║  Exit without saving?  <Y>  <N>   ║                     │
+│          ╒═════════║                                   ║════════════╕        │
+│          │   !  Cle╚═══════════════════════════════════╝- 40000     │        │
+│          │                                                          │        │
+│          │   L  Load model                 C  Crossover program     │        │
+│          │                                                          │        │
+│          │   S  Save model                 B  Box program           │        │
+│          │                                                          │        │
+│          │   M  Modify model               F  Free                  │        │
+│          │                                                          │        │
+│          │ >       EXITING       <         *  Delete file           │        │
+│          │                                                          │        │
+│          │   P  Printer setup              O  Options               │        │
+│          │                                                          │        │
+│          │   R  Response curve for    Model loaded: TEST.MOD        │        │
+│          ╘══════════════════════════════════════════════════════════╛        │
+│           Test model                                                         │
+│                                                                              │
+ ZENTRA loudspeaker modeler                                       Version )" ZENTRA_VERSION R"(
+)",
+                                                           .attributes = R"(
+tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
+y                    ddddddddddddddddddddddddddddddddddddd                     y
+y                    ddddddddddddddddddddddddddddddddddddds                    y
+y                    dddkkkkkkkkkkkkkkkkkkkkkkkkkkkkkddddds                    y
+y                    dddkkkkkkkkkkkkkkkkkkkkkddddddddddddds                    y
+y                    ddddddddddddddddddddddddddddddddddddds                    y
+y                    dddbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbdddds                    y
+y          wwwwwwwwwwdddddddddddddddddddddddddddddddddddddswwwwwwwwwwww        y
+y          w ckkkccccdddddddddddddddddddddddddddddddddddddscccccchhhh w        y
+y          w          sssssssssssssssssssssssssssssssssssss           w        y
+y          w ckkkccccccccccccccccccc       ckkkcccccccccccccccccccccc w        y
+y          w                                                          w        y
+y          w ckkkccccccccccccccccccc       ckkkcccccccccccccccccccccc w        y
+y          w                                                          w        y
+y          w ckkkccccccccccccccccccc       ckkkcccccccccccccccccccccc w        y
+y          w                                                          w        y
+y          w eeeeeeeeeeeeeeeeeeeeeee       ckkkcccccccccccccccccccccc w        y
+y          w                                                          w        y
+y          w ckkkccccccccccccccccccc       ckkkcccccccccccccccccccccc w        y
+y          w                                                          w        y
+y          w ckkkccccccccccccccccccccccrrrrrrrrrrrrrrrrrrrrrrrrrrrrcc w        y
+y          wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww        y
+y           cccccccccc                                                         y
+y                                                                              y
+tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
+)",
+                                                           .legend = {{' ', 0x10},
+                                                                      {'y', 0x1E},
+                                                                      {'t', 0x4F},
+                                                                      {'w', 0x1F},
+                                                                      {'c', 0x1B},
+                                                                      {'k', 0x70},
+                                                                      {'h', 0x11},
+                                                                      {'r', 0x0C},
+                                                                      {'d', 0x74},
+                                                                      {'b', 0x71},
+                                                                      {'s', 0x08},
+                                                                      {'e', 0x8C}}};
+
+// The unsaved mark goes only with the changes: when the model is saved, or replaced by a load,
+// a clear or a delete. Every other way back to the menu keeps it, so that Exit still asks.
+TEST(MainMenu, TheUnsavedMarkStaysUntilTheChangesAreGone) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    bool fromTestMod;  // the model was loaded from XFILES\TEST.MOD, which is read-only
+    bool asked;        // Exit asked; otherwise the program ended at once
+  };
+  const Case cases[] = {
+      {"load: Y, then Esc in the browser", "ly{Esc}e", false, true},
+      {"load: Y, another key, then Esc", "lyq{Down}{Esc}e", false, true},
+      {"load: Y, a file that cannot be read", "ly{Down}{Enter}xe", false, true},
+      {"load: N", "lne", false, true},
+      {"clear: a key other than Y", "!{Esc}e", false, true},
+      {"delete: the read-only file stays", "*yxe", true, true},
+      {"delete: N", "*ne", true, true},
+      {"load: Y, a model loaded over it", "ly{Enter}e", false, false},
+      {"clear: Y", "!ye", false, false},
+      {"delete: Y on a model never saved", "*ye", false, false},
+  };
+  for (const Case& c : cases) {
+    MenuSession session;
+    fs::create_directories(session.dir().path() / "XFILES");
+    session.dir().write("XFILES/ALPHA.MOD", " 0 \r\n");
+    session.dir().write("XFILES/BAD.MOD", " 12 \r\n");
+    session.dir().write("XFILES/TEST.MOD", " 0 \r\n");
+    fs::permissions(session.dir().path() / "XFILES" / "TEST.MOD", fs::perms::owner_write,
+                    fs::perm_options::remove);
+    const bool fromTestMod = c.fromTestMod;
+    const bool exited = session.run(c.keys, [&](Modeler& modeler) {
+      modeler.model.driverCount = 1;
+      modeler.model.modified = true;
+      if (fromTestMod) {
+        modeler.model.filePath = "XFILES\\TEST.MOD";
+        modeler.model.description = "Test model";
+      }
+    });
+    EXPECT_EQ(exited, !c.asked) << c.name;
+    if (!c.asked) continue;
+    EXPECT_TRUE(session.modeler.model.modified) << c.name;
+    EXPECT_EQ(session.modeler.model.driverCount, 1) << c.name;
+    EXPECT_TRUE(test_support::screenMatches(session.page(),
+                                            c.fromTestMod ? kExitDialogWithTestMod : kExitDialog))
+        << c.name;
+  }
+}
+
 TEST(MainMenu, TheClearDialogAsksToClear) {
   MenuSession session;
   session.run("!", [](Modeler& modeler) { modeler.model.modified = true; });

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "modeler/main_menu.h"
+#include "modeler/system_response.h"
 #include "platform/bitmap_font.h"
 #include "platform/headless_backend.h"
 #include "platform/key_script.h"
@@ -259,14 +261,12 @@ TEST(ResponsePlot, KeptCrossesAndTheClip) {
   const Plot without(flatModel(90));
   EXPECT_EQ(without.at(100, 200), 0);
 
-  // Two cancelling drivers: every level point lies far below the field and is clipped; no curve
-  // or marker pixel appears outside the clip rectangle.
+  // Two cancelling drivers: no curve or marker pixel appears outside the clip rectangle.
   SpeakerModel cancel = flatModel(90, "Y");
   cancel.driverCount = 2;
   cancel.drivers[2] = cancel.drivers[1];
   cancel.drivers[2].polarity = "N";
   const Plot silent(cancel, 7, {}, &saved);
-  EXPECT_GT(silent.curve.y[1], 1000);
   for (int y = 0; y < silent.screen.height(); ++y) {
     for (int x = 0; x < silent.screen.width(); ++x) {
       const int colour = silent.at(x, y);
@@ -274,6 +274,61 @@ TEST(ResponsePlot, KeptCrossesAndTheClip) {
         EXPECT_TRUE(x <= 551 && y >= 7 && y <= 284) << x << "," << y;
       }
     }
+  }
+}
+
+// Drivers that cancel completely leave a point without a level: it is drawn on the bottom line
+// of the field (y 284 before scaling, the clip's last line), joined to its neighbours like any
+// other, and kept there in the plot curve.
+TEST(ResponsePlot, CompleteCancellationSitsOnTheBottomLine) {
+  SpeakerModel cancel = flatModel(90, "Y");
+  cancel.driverCount = 2;
+  cancel.drivers[2] = cancel.drivers[1];
+  cancel.drivers[2].polarity = "N";
+  struct Case {
+    const char* name;
+    platform::AdapterClass adapterClass;
+    float scaleY;
+    int bottom;  // the field's last line on the screen
+  } cases[] = {{"EGA", 7, 1, 284}, {"CGA", 3, 0.57f, 162}, {"Hercules", 2, 1, 284}};
+  for (const Case& c : cases) {
+    const Plot plot(cancel, c.adapterClass);
+    ASSERT_EQ(plot.count, 24) << c.name;
+    for (int k = 1; k <= 24; ++k) {
+      EXPECT_EQ(plot.curve.y[k], 284 * c.scaleY) << c.name << " point " << k;
+      if (plot.curve.x[k] <= 551) {  // the clip's right edge, in every mode
+        EXPECT_NE(plot.at(plot.curve.x[k], c.bottom), 0) << c.name << " point " << k;
+      }
+    }
+  }
+  // On the 16-colour screen the bottom line is white from the first point to the last.
+  const Plot ega(cancel, 7);
+  for (int x = ega.curve.x[1]; x <= ega.curve.x[24]; ++x)
+    EXPECT_EQ(ega.at(x, 284), 15) << "x " << x;
+
+  // Points handed to the drawing one by one: silent ones (the engine's floor, or 0 itself) go to
+  // the bottom between points of a level, and the lines join them.
+  platform::GraphicsScreen screen;
+  platform::Drawing drawing(screen);
+  drawing.setMode(GraphicsMode::kEga);
+  PlotCurve curve;
+  PlotPoints points{
+      .drawing = drawing, .geometry = plotGeometry(7), .referenceLevel = 90, .plotCurve = curve};
+  const float level90 = std::pow(10.0f, 90 / 20.0f);
+  const std::vector<std::pair<float, float>> sequence = {
+      {100, level90}, {200, kSilentMagnitude}, {400, 0}, {800, level90}};
+  for (std::size_t i = 0; i < sequence.size(); ++i)
+    drawPlotPoint(points, static_cast<int>(i + 1), sequence[i].first, sequence[i].second, 0);
+  EXPECT_LT(curve.y[1], 130);
+  EXPECT_EQ(curve.y[2], 284);
+  EXPECT_EQ(curve.y[3], 284);
+  EXPECT_EQ(curve.y[4], curve.y[1]);
+  for (int k = 2; k <= 3; ++k) EXPECT_EQ(screen.pixel(curve.x[k], 284), 15) << "point " << k;
+  // The line from point 1 down to point 2 crosses every row in between.
+  for (int y = static_cast<int>(curve.y[1]) + 3; y < 284; ++y) {
+    bool crossed = false;
+    for (int x = curve.x[1]; x <= curve.x[2]; ++x) crossed |= screen.pixel(x, y) == 15;
+    EXPECT_TRUE(crossed) << "the line down to point 2 at y " << y;
   }
 }
 

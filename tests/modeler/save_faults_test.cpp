@@ -272,6 +272,39 @@ TEST(SaveFaults, TheMenusSaveOnAFaultyXfilesShowsWhyAndKeepsTheModel) {
   }
 }
 
+// The menu's delete in a read-only XFILES: the system's reason in the window, and after a key
+// the model, its unsaved mark, its file and the file list all as they were.
+TEST(DeleteFaults, ADeleteInAReadOnlyXfilesShowsWhyAndKeepsTheModel) {
+  ChangedModel changed;
+  FaultyFolder folder(changed.dir.path() / "XFILES", FolderFault::kReadOnly);
+  if (!folder.unavailable().empty()) GTEST_SKIP() << folder.unavailable();
+  const std::string reason = ::geteuid() == 0 ? "(Read-only file system)" : "(Permission denied)";
+  {
+    Session shown(changed.dir.path());
+    shown.run("*y", loadChanged);
+    std::string message;
+    for (const std::string& row : shown.rows(11, 12)) {
+      const std::string bar = "\u2551";
+      const std::size_t from = row.find(bar), to = row.rfind(bar);
+      ASSERT_TRUE(from != std::string::npos && to > from) << row;
+      std::string line = row.substr(from + bar.size(), to - from - bar.size());
+      line.erase(0, line.find_first_not_of(' '));
+      line.erase(line.find_last_not_of(' ') + 1);
+      message += (message.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(message, "XFILES\\TWOWAY.MOD: cannot remove " + reason +
+                           ". The model in memory is unchanged.");
+  }
+  Session after(changed.dir.path());
+  after.run("*yx", loadChanged);
+  EXPECT_NE(after.rows(17, 17)[0].find("Delete file"), std::string::npos) << "the menu again";
+  EXPECT_EQ(after.modeler.model.description, "Changed in memory");
+  EXPECT_EQ(after.modeler.model.filePath, "XFILES\\TWOWAY.MOD");
+  EXPECT_TRUE(after.modeler.model.modified);
+  EXPECT_EQ(after.modeler.files.count, 1);
+  EXPECT_EQ(changed.dir.read("XFILES/TWOWAY.MOD"), changed.original);
+}
+
 TEST(SaveFaults, TheMenusSaveKilledBeforeItsRenameLeavesTheOldFile) {
   ChangedModel changed;
   ASSERT_EQ(test_support::killBeforeRename([&] {

@@ -125,6 +125,45 @@ TEST_F(FileHelpers, DeleteFile) {
   EXPECT_FALSE(fs::exists("XFILES/lower.mod"));
 }
 
+// The checked delete says what happened: gone, nothing there to delete, or why the file stays.
+TEST_F(FileHelpers, DeleteFileCheckedSaysWhatHappened) {
+  fs::create_directory("XFILES");
+  touch("XFILES/GONE.MOD");
+  touch("XFILES/lower.mod");
+  touch("XFILES/KEPT.MOD");
+  makeReadOnly("XFILES/KEPT.MOD");
+  fs::create_directory("XFILES/DIR.MOD");
+  const struct {
+    const char* name;
+    bool deleted;         // when it succeeds
+    std::string refusal;  // empty: it succeeds
+    const char* stays;    // the file still there afterwards, or ""
+  } cases[] = {
+      {"XFILES\\GONE.MOD", true, "", ""},
+      {"XFILES\\LOWER.MOD", true, "", ""},
+      {"XFILES\\NOSUCH.MOD", false, "", ""},
+      {"XFILES\\DIR.MOD", false, "", "XFILES/DIR.MOD"},
+      {"XFILES\\*.MOD", false, "", "XFILES/KEPT.MOD"},
+      {"XFILES\\KEPT.MOD", false, "XFILES\\KEPT.MOD: cannot remove (the file is read-only)",
+       "XFILES/KEPT.MOD"},
+  };
+  for (const auto& c : cases) {
+    const platform::Result<bool> result = deleteFileChecked(c.name);
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(result) << c.name << ": " << result.error();
+      EXPECT_EQ(result.value(), c.deleted) << c.name;
+    } else {
+      ASSERT_FALSE(result) << c.name;
+      EXPECT_EQ(result.error(), c.refusal) << c.name;
+    }
+    if (*c.stays) {
+      EXPECT_TRUE(fs::exists(c.stays)) << c.name;
+    }
+  }
+  EXPECT_FALSE(fs::exists("XFILES/GONE.MOD"));
+  EXPECT_FALSE(fs::exists("XFILES/lower.mod"));
+}
+
 // A workspace whose XFILES is spelled in lower case is counted, listed and deleted from alike.
 TEST_F(FileHelpers, XfilesInLowerCase) {
   fs::create_directory("xfiles");
