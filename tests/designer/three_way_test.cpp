@@ -216,6 +216,7 @@ TEST(ThreeWay, FrequenciesItCannotTakeAreAskedAgain) {
   const char* order2 = "Higher frequency must be greater than 2 times Lower frequency.";
   const char* order34 = "Higher frequency must be 3 to 31 times Lower frequency.";
   const char* above = "Higher frequency must be above Lower frequency.";
+  const char* noParts = "These frequencies give no design that can be built.";
   const Case cases[] = {
       {2, TopologyFamily::kApc, 300, 600, false, ThreeWayNext::kEnterFrequenciesAndImpedances,
        order2},
@@ -234,6 +235,9 @@ TEST(ThreeWay, FrequenciesItCannotTakeAreAskedAgain) {
       {1, TopologyFamily::kApc, 300, 300, false, ThreeWayNext::kEnterFrequencies, above},
       {1, TopologyFamily::kCpc, 300, 250, false, ThreeWayNext::kEnterFrequencies, above},
       {1, TopologyFamily::kApc, 300, 330, false, ThreeWayNext::kDesigned, ""},
+      // Above, but so near that G is some 115 dB and Ra megohms: no crossover.
+      {1, TopologyFamily::kApc, 300, 300.001f, false, ThreeWayNext::kEnterFrequencies, noParts},
+      {1, TopologyFamily::kApc, 300, 300.01f, false, ThreeWayNext::kDesigned, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::to_string(c.fH));
