@@ -56,6 +56,7 @@ platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio
                                  ", where only a number above zero belongs");
       *fields[i] = single;
     }
+    row.number = rowNumber;
     if (!(row.ratio < ratio)) break;
   }
   return row;

@@ -24,6 +24,7 @@ struct AlignmentRow {
   float b = 0;
   float c = 0;  // order 4 only
   float g = 0;
+  int number = 0;  // which row of the file, from 1
 };
 
 constexpr int kMaxAlignmentRows = 59;

@@ -37,6 +37,9 @@ bool isPlainDecimal(std::string_view text) {
   return i == text.size();
 }
 
+// The slot of each place in a three-way list: low, mid, high.
+constexpr std::size_t kThreeWaySlots[] = {1, 3, 2};
+
 platform::Result<double> parseNumber(std::string_view option, const std::string& text) {
   if (!isPlainDecimal(text))
     return platform::failure(std::string(option) + ": " + numtext::quotedItem(text) +
@@ -116,14 +119,14 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
   if (polarity.size() != static_cast<std::size_t>(driverCount) ||
       polarity.find_first_not_of("YN") != std::string::npos)
     return platform::failure("--polarity: give Y or N for each of the " +
-                             std::to_string(driverCount) + " drivers, as " +
-                             (three ? "NNY" : "NN"));
+                             std::to_string(driverCount) + " drivers" +
+                             (three ? " (low, mid, high), as NYN" : ", as NN"));
   if (request.descriptions.size() > static_cast<std::size_t>(driverCount))
     return platform::failure("--description: at most one for each of the " +
                              std::to_string(driverCount) + " drivers");
-  for (int i = 1; i <= driverCount; ++i) {
-    DesignDriver& driver = design.drivers[i];
-    const std::size_t at = static_cast<std::size_t>(i - 1);
+  for (std::size_t at = 0; at < static_cast<std::size_t>(driverCount); ++at) {
+    // The lists run low, mid, high, as --impedance does; the mid is slot 3.
+    DesignDriver& driver = design.drivers[three ? kThreeWaySlots[at] : at + 1];
     // The shell's UTF-8 becomes the files' code page before the width counts its characters.
     const std::string given = at < request.descriptions.size() ? request.descriptions[at] : "";
     auto cp437 = platform::utf8ToCp437(given);

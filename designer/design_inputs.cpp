@@ -155,7 +155,8 @@ void designThreeWays(Designer& designer) {
     step = Step::kCalculate;
     // On a copy: a design refused below leaves the entered values as the next starting texts.
     DesignModel trial = model;
-    auto outcome = designThreeWay(trial, ThreeWayOptions{ratioReentered, designer.tableDirectory});
+    auto outcome = designThreeWay(
+        trial, ThreeWayOptions{ratioReentered, designer.tableDirectory, &designer.files()});
     if (!outcome) {
       // A missing or damaged table: said in a window; another order needs no table.
       showMessageWindow(designer, outcome.error());
@@ -164,20 +165,15 @@ void designThreeWays(Designer& designer) {
     }
     switch (outcome.value().next) {
       case ThreeWayNext::kDesigned:
-        // The table's ratio can carry the higher frequency past what its own field takes, and
-        // the next "M" would offer a value it refuses: such a design is not taken.
-        if (trial.higherFrequencyHz > kHigherFrequencyRange.high) {
-          writeMessage(designer, "Higher Frequency becomes " +
-                                     numtext::screenNumber(trial.higherFrequencyHz).substr(1) +
-                                     ", above 20000: enter again.");
-          enterBandFrequencies(designer);
-          ratioReentered = false;
-          continue;
-        }
         designer.enteredHigherFrequencyHz =
             trial.higherFrequencyHz != model.higherFrequencyHz ? model.higherFrequencyHz : 0;
         model = trial;
         return;
+      case ThreeWayNext::kEnterFrequenciesAfresh:
+        writeMessage(designer, outcome.value().message);
+        enterBandFrequencies(designer);
+        ratioReentered = false;
+        continue;
       case ThreeWayNext::kEnterFrequenciesAndImpedances:
         writeMessage(designer, outcome.value().message);
         step = Step::kFrequenciesAndImpedances;
@@ -253,9 +249,10 @@ void enterDrivers(Designer& designer, bool fresh) {
     if (three) kit.writeText("                      DRIVER 3 is the MID", 14, 12, roleAttribute);
 
     kit.capsLockOff();
+    // A refused text comes back as typed, for the user to mend.
+    std::string text = driver.description;
+    text.resize(kDescriptionWidth, ' ');
     for (;;) {
-      std::string text = driver.description;
-      text.resize(kDescriptionWidth, ' ');
       if (edit(designer, text, kDescriptionField) != kEnter) continue;
       // What the export cannot write so that ZENTRA reads it back is refused here.
       auto checked = checkDescription(text);
@@ -272,9 +269,9 @@ void enterDrivers(Designer& designer, bool fresh) {
     kit.writeText("Input Y or N to determine this drivers relative polarity.", 8, 12, kHeading);
     kit.writeText("Input Y for  INVERTED  phase", 10, 25, kHint);
     kit.writeText("Input N for   NORMAL   phase", 12, 25, kRole);
-    std::string text = driver.polarity == "Y" ? "Y" : "N";
+    std::string letter = driver.polarity == "Y" ? "Y" : "N";
     for (;;) {
-      if (edit(designer, text, kPolarityField) == kEnter) driver.polarity = text;
+      if (edit(designer, letter, kPolarityField) == kEnter) driver.polarity = letter;
       if (driver.polarity == "Y" || driver.polarity == "N") break;
     }
   }

@@ -7,7 +7,6 @@
 #include "designer/design_response.h"
 #include "designer/export_design.h"
 #include "designer/schematic_view.h"
-#include "screenkit/file_helpers.h"
 
 namespace designer {
 namespace {
@@ -85,7 +84,7 @@ void drawDesignerMenu(Designer& designer) {
 
 void saveDesignForModeler(Designer& designer) {
   platform::FileLayer& files = designer.files();
-  if (screenkit::countDirectories("XFILES", files) == 0) {
+  if (!hasExportFolder(files)) {
     showMessageWindow(designer, "No directory XFILES here: the design was not saved for ZENTRA.");
     return;
   }

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "numtext/number_text.h"
-#include "screenkit/file_helpers.h"
+#include "platform/directory_search.h"
 
 namespace designer {
 namespace {
@@ -60,8 +60,17 @@ std::string exportText(const DesignModel& design) {
   return text;
 }
 
+bool hasExportFolder(platform::FileLayer& files) {
+  // Not countDirectories: it passes over a read-only directory, which the write may still take
+  // (as root), or refuse for its own reason.
+  for (const platform::DirectoryEntry& e :
+       platform::findEntries("XFILES", platform::kAttrDirectory, files))
+    if ((e.attributes & platform::kAttrDirectory) != 0 && e.name.front() != '.') return true;
+  return false;
+}
+
 platform::Status exportDesign(const DesignModel& design, platform::FileLayer& files) {
-  if (screenkit::countDirectories("XFILES", files) == 0) return platform::success();
+  if (!hasExportFolder(files)) return platform::success();
   return files.replaceFile(kExportPath, exportText(design));
 }
 

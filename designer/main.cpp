@@ -80,16 +80,16 @@ int main(int argc, char** argv) {
   design->add_option("--higher", request.higher, "Three ways: higher crossover frequency, Hz");
   design
       ->add_option("--impedance", request.impedances,
-                   "Driver impedances in ohms: low-pass,high-pass or low,mid,high")
+                   "Driver impedances in ohms: low,high (two ways) or low,mid,high (three ways)")
       ->required();
   design->add_flag("--absorb", request.absorb,
                    "Three ways: absorb the band-pass gain with a resistor before the mid driver");
   design->add_option("--family", request.family, "Alignment family: apc or cpc")
       ->capture_default_str();
   design->add_option("--polarity", request.polarity,
-                     "Y (inverted) or N for each driver in slot order, as NN or NNY");
+                     "Y (inverted) or N for each driver: low,high or low,mid,high, as NN or NYN");
   design->add_option("--description", request.descriptions,
-                     "Driver descriptions in slot order (low, high[, mid]); no commas");
+                     "Driver descriptions: low, high or low, mid, high; no commas");
   design
       ->add_option("--export", exportTarget,
                    "Write the design as a ZENTRA model file to FILE, or - for standard output")

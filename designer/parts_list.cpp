@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "network/ladder_elements.h"
 #include "numtext/number_text.h"
@@ -23,6 +25,40 @@ std::string valueText(char kind, float value) {
   if (kind == 'C')
     return builderNumber(static_cast<float>(static_cast<double>(value) * 1000000)) + " µF";
   return builderNumber(value) + " ohm";
+}
+
+constexpr double kNullDb = -10;  // a sum this far below the loudest driver is a cancellation
+
+// The sum at each grid frequency over the loudest single driver there, in dB; slot `flipped`
+// (0 for none) taken in the other polarity. The lowest such point and its frequency.
+struct Dip {
+  double db = 0;
+  double frequencyHz = 0;
+};
+
+Dip deepestDip(const DesignModel& design, int flipped) {
+  Dip deepest{1E300, 0};
+  const double step = std::pow(2.0, 1.0 / 24);
+  for (double f = 20; f <= 20000 * 1.0001; f *= step) {
+    const double w = 6.28318 * f;
+    std::complex<double> sum = 0;
+    double loudest = 0;
+    for (int slot = 1; slot <= design.driverCount; ++slot) {
+      const DesignDriver& driver = design.drivers[slot];
+      const network::NetworkPolynomial& p = driver.network;
+      const network::NetworkFactor factor = network::evaluateNetwork(p, static_cast<float>(w));
+      const double magnitude = std::pow(10.0, driver.sensitivityDb / 20.0) * p.gain *
+                               std::pow(w, p.sPower) * factor.magnitude;
+      const bool inverted = (driver.polarity == "Y") != (slot == flipped);
+      const double angle = p.sPower * 1.570795 + factor.angle + (inverted ? 3.14159265 : 0);
+      sum += std::polar(magnitude, angle);
+      loudest = std::max(loudest, std::abs(magnitude));
+    }
+    if (!(loudest > 0)) continue;
+    const double db = 20 * std::log10(std::abs(sum) / loudest);
+    if (db < deepest.db) deepest = {db, f};
+  }
+  return deepest;
 }
 
 std::string trimmed(const std::string& text) {
@@ -45,6 +81,36 @@ std::string builderNumber(float value) {
   if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-')
     text.erase(0, 1);  // a tiny negative is 0.00, not -0.00
   return text;
+}
+
+std::string_view phaseAdvice(const DesignModel& design) {
+  if (design.driverCount != 2) return "";
+  if (design.order == 1) return "Connect drivers IN phase.";
+  if (design.order == 2) return "Connect drivers OUT of phase.";
+  return "";
+}
+
+std::string cancellationNote(const DesignModel& design) {
+  const Dip given = deepestDip(design, 0);
+  if (!(given.db < kNullDb)) return "";
+  const bool three = design.driverCount == 3;
+  int best = 0;
+  double bestDb = given.db;
+  for (int slot : three ? std::vector<int>{3, 2, 1} : std::vector<int>{2, 1}) {
+    const double db = deepestDip(design, slot).db;
+    // Among inversions that differ only by rounding (either driver of two ways), the first.
+    if (db > bestDb + 0.01) best = slot, bestDb = db;
+  }
+  const std::string where = "Note: the drivers cancel near " +
+                            std::to_string(static_cast<long>(std::lround(given.frequencyHz))) +
+                            " Hz; ";
+  if (best == 0 || !(bestDb >= kNullDb)) return where + "no one driver inverted mends it.";
+  const char* role = best == 1   ? (three ? "low" : "low-pass")
+                     : best == 2 ? (three ? "high" : "high-pass")
+                                 : "mid";
+  const bool nowInverted = design.drivers[best].polarity == "Y";
+  return where + "invert driver " + std::to_string(best) + " (" + role + "): polarity " +
+         (nowInverted ? "N" : "Y") + ".";
 }
 
 bool order4PolarityNoteApplies(const DesignModel& design) {
@@ -79,6 +145,8 @@ std::string partsListText(const DesignModel& design, float enteredHigherFrequenc
     text += "\n";
   } else {
     text += "Crossover frequency: " + std::to_string(design.crossoverFrequencyHz) + " Hz\n";
+    if (const std::string_view advice = phaseAdvice(design); !advice.empty())
+      text += std::string(advice) + "\n";
   }
 
   struct Section {
@@ -110,6 +178,7 @@ std::string partsListText(const DesignModel& design, float enteredHigherFrequenc
   }
   if (three) text += "\nBand-pass gain: " + builderNumber(design.bandpassGainDb) + " dB\n";
   if (order4PolarityNoteApplies(design)) text += std::string(kOrder4PolarityNote) + "\n";
+  if (const std::string note = cancellationNote(design); !note.empty()) text += note + "\n";
   return text;
 }
 

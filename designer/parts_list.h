@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "designer/design_model.h"
 
@@ -17,6 +18,16 @@ std::string builderNumber(float value);
 bool order4PolarityNoteApplies(const DesignModel& design);
 inline constexpr const char* kOrder4PolarityNote =
     "Note: order 4 sums flat with the mid in normal polarity.";
+
+// The view's advice for two ways of orders 1 and 2 ("" for the others), in the view's words.
+std::string_view phaseAdvice(const DesignModel& design);
+
+// Where the drivers of a computed design, with their sensitivities, polarities and networks as
+// the export gives them to ZENTRA, cancel: a point of the sum 10 dB or more below the loudest
+// driver there, from 20 Hz to 20 kHz in 1/24-octave steps. The note names the deepest point and
+// the one driver whose inversion lifts every point above that mark (the mid first, then the
+// high, then the low, among equals); "" when there is no such null.
+std::string cancellationNote(const DesignModel& design);
 
 // 'L' or 'C' for component k (1..) of a ladder choice 2..13, 0 for anything else.
 char componentKind(int crossoverChoice, int k);

@@ -1,9 +1,12 @@
 #include "designer/three_way.h"
 
 #include <cmath>
+#include <utility>
 
 #include "designer/alignment_table.h"
+#include "designer/parts_list.h"
 #include "designer/section_formulas.h"
+#include "numtext/number_text.h"
 
 namespace designer {
 namespace {
@@ -15,8 +18,62 @@ constexpr const char* kAboveLowerMessage = "Higher frequency must be above Lower
 constexpr const char* kOrder34RatioMessage =
     "Higher frequency must be 3 to 31 times Lower frequency.";
 
-ThreeWayOutcome askAgain(ThreeWayNext next, const char* message) {
-  return ThreeWayOutcome{next, message};
+constexpr const char* kNoPartsMessage = "These frequencies give no design that can be built.";
+
+// What a builder can buy lies far inside these bounds (in H, F and ohms); a value outside them
+// comes from a table row or a ratio of no meaning, not from a crossover.
+constexpr float kSmallestPart = 1E-12f;
+constexpr float kLargestPart = 1E+06f;
+constexpr float kLargestGainDb = 100;  // the band-pass's excess gain, either way
+
+ThreeWayOutcome askAgain(ThreeWayNext next, std::string message) {
+  return ThreeWayOutcome{next, std::move(message)};
+}
+
+std::string valueText(float value) {
+  if (std::isnan(value)) return "not a number";
+  if (std::isinf(value)) return value < 0 ? "-infinity" : "infinity";
+  return numtext::screenNumber(value).substr(value < 0 ? 0 : 1);
+}
+
+bool buildable(float value) {
+  return value >= kSmallestPart && value <= kLargestPart;
+}
+
+bool finitePolynomial(const network::NetworkPolynomial& p) {
+  if (!std::isfinite(p.gain) || p.gain == 0) return false;
+  for (float b : p.denominatorCoeffs)
+    if (!std::isfinite(b)) return false;
+  for (float a : p.numeratorCoeffs)
+    if (!std::isfinite(a)) return false;
+  return true;
+}
+
+// The first value of a computed design that no crossover has: a part, Ra, the gain or a
+// network of no finite coefficients; empty when every one is sound.
+std::string firstUnsoundValue(const DesignModel& d) {
+  const float ra = d.attenuationResistance;
+  if (ra != 0 && !buildable(ra)) return "Ra would be " + valueText(ra) + " ohms";
+  for (int slot = 1; slot <= 3; ++slot) {
+    const DesignDriver& driver = d.drivers[slot];
+    if (!buildable(driver.components[0]))
+      return "the load of driver " + std::to_string(slot) + " would be " +
+             valueText(driver.components[0]) + " ohms";
+    for (int k = 1; k < driver.componentCount(); ++k) {
+      const float value = driver.components[k];
+      if (buildable(value)) continue;
+      const char kind = componentKind(driver.crossoverChoice, k);
+      return componentName(d, slot, k) + " would be " + valueText(value) +
+             (kind == 'L' ? " H" : " F");
+    }
+    if (!finitePolynomial(driver.network))
+      return "the network of driver " + std::to_string(slot) + " has no finite coefficients";
+  }
+  if (!(std::fabs(d.bandpassGainDb) <= kLargestGainDb))
+    return "the band-pass gain would be " + valueText(d.bandpassGainDb) + " db";
+  if (!std::isfinite(d.drivers[3].sensitivityDb))
+    return "the mid sensitivity would be " + valueText(d.drivers[3].sensitivityDb) + " db";
+  return "";
 }
 
 void keepFamilyFlag(DesignModel& d) {
@@ -130,6 +187,7 @@ platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design,
   float fH = d.higherFrequencyHz;
   float r = fH / fL;
   const bool apc = d.family == TopologyFamily::kApc;
+  int tableRow = 0;  // the alignment table's row the design stands on, 0 for none
 
   switch (d.order) {
     case 1:
@@ -147,11 +205,18 @@ platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design,
         return askAgain(ThreeWayNext::kEnterFrequenciesOnce, kOrder34RatioMessage);
       AlignmentRow row;
       if (apc) {
-        auto found = lookUpAlignment(*alignmentTableFor(d), r, options.tableDirectory);
+        platform::FileLayer& files = options.files ? *options.files : platform::hostFiles();
+        auto found = lookUpAlignment(*alignmentTableFor(d), r, options.tableDirectory, files);
         if (!found) return platform::failure(found.error());
         row = found.value();
+        tableRow = row.number;
         r = row.ratio;
         fH = fL * row.ratio;
+        // The next "M" would offer a value its own field refuses.
+        if (!(fH <= kHigherFrequencyRange.high))
+          return askAgain(
+              ThreeWayNext::kEnterFrequenciesAfresh,
+              "Higher Frequency becomes " + valueText(fH) + ", above 20000: enter again.");
         d.higherFrequencyHz = fH;
       } else {
         // After the one re-entry nothing else stops a ratio with no real design.
@@ -172,6 +237,13 @@ platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design,
     }
     default:
       return platform::failure("order " + std::to_string(d.order) + " is outside 1 to 4");
+  }
+  if (const std::string unsound = firstUnsoundValue(d); !unsound.empty()) {
+    if (const auto table = alignmentTableFor(d); table && tableRow != 0)
+      return platform::failure(std::string(tableFileName(*table)) + ": row " +
+                               std::to_string(tableRow) +
+                               " gives no design that can be built: " + unsound);
+    return askAgain(ThreeWayNext::kEnterFrequencies, kNoPartsMessage);
   }
   design = d;
   return ThreeWayOutcome{};

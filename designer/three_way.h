@@ -19,6 +19,8 @@ enum class ThreeWayNext {
   kEnterFrequenciesOnce,           // orders 3, 4 with r outside 3..31: frequencies once more, then
                                    // call again with ratioReentered
   kEnterFrequencies,               // no real design for these frequencies: ask them again
+  kEnterFrequenciesAfresh,         // the table's ratio carries the higher frequency past its
+                                   // field's range: both again, the ratio checked again
 };
 
 struct ThreeWayOutcome {
@@ -30,6 +32,7 @@ struct ThreeWayOptions {
   // True on the call after the one re-entry of orders 3 and 4: the ratio is not checked again.
   bool ratioReentered = false;
   std::filesystem::path tableDirectory = ".";
+  platform::FileLayer* files = nullptr;  // what the tables are read through; the host's if null
 };
 
 // The alignment table the design reads: APC orders 3 and 4 only.
@@ -40,8 +43,11 @@ inline constexpr const char* kOrder2RatioMessage =
 
 // Computes slots 1..3, Ra, the band-pass gain, the mid sensitivity, the validity flags, the
 // adjusted higher frequency (APC orders 3, 4) and the order-2 terms. Unless the outcome is
-// Designed the design is left as it was; so is it when an alignment table cannot be read,
-// which gives the error instead.
+// Designed the design is left as it was; so is it when an alignment table cannot be read, or
+// when a row of it gives a part that is no part (not finite, not above zero, beyond 1E-12 to
+// 1E+06 in H, F or ohms) or a band-pass gain beyond 100 dB either way: the error names the table,
+// the row and the part. An adjusted higher frequency above 20000 Hz asks for the frequencies
+// afresh, on the screen and on the command line alike.
 platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design,
                                                  const ThreeWayOptions& options = {});
 

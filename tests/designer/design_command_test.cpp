@@ -240,8 +240,8 @@ TEST(DesignCommand, EntriesAreRoundedAsTheEntryScreensRoundThem) {
 TEST(DesignCommand, ThreeWayPartsList) {
   DesignRequest request = threeWayRequest("3", "300", "3060");
   request.absorb = true;
-  request.polarity = "nny";
-  request.descriptions = {"Woofer", "Tweeter", "Mid"};
+  request.polarity = "nyn";
+  request.descriptions = {"Woofer", "Mid", "Tweeter"};
   auto result = runDesignRequest(request);
   ASSERT_TRUE(result.ok()) << result.error();
   const DesignModel& design = result.value();
@@ -290,7 +290,7 @@ TEST(DesignCommand, PartsListLines) {
     std::vector<std::string> lines;
   };
   DesignRequest apc4 = threeWayRequest("4", "300", "3000");
-  apc4.polarity = "NNY";
+  apc4.polarity = "NYN";
   DesignRequest apc4Normal = threeWayRequest("4", "300", "3000");
   DesignRequest absorbed = threeWayRequest("1", "300", "3000");
   absorbed.absorb = true;
@@ -316,6 +316,176 @@ TEST(DesignCommand, PartsListLines) {
   auto normal = runDesignRequest(apc4Normal);
   ASSERT_TRUE(normal.ok());
   EXPECT_EQ(partsListText(normal.value()).find("Note:"), std::string::npos);
+}
+
+// Every driver list of the command runs low, mid, high (two ways: low, high), the order the
+// --help states; the mid is slot 3 of the design.
+TEST(DesignCommand, DriverListsRunLowMidHigh) {
+  struct Case {
+    const char* ways;
+    const char* polarity;
+    std::vector<std::string> descriptions;
+    std::vector<std::string> polarityBySlot;     // slots 1, 2[, 3]
+    std::vector<std::string> descriptionBySlot;  // the same
+  };
+  const Case cases[] = {
+      {"3", "NYN", {"Woofer", "Mid", "Tweeter"}, {"N", "N", "Y"}, {"Woofer", "Tweeter", "Mid"}},
+      {"3", "YNN", {"W"}, {"Y", "N", "N"}, {"W", "", ""}},
+      {"3", "NNY", {"W", "M"}, {"N", "Y", "N"}, {"W", "", "M"}},
+      {"2", "NY", {"Woofer", "Tweeter"}, {"N", "Y"}, {"Woofer", "Tweeter"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ways) + " " + c.polarity);
+    DesignRequest request =
+        c.ways == std::string("3") ? threeWayRequest("1", "300", "3000") : twoWayRequest();
+    request.polarity = c.polarity;
+    request.descriptions = c.descriptions;
+    auto design = runDesignRequest(request);
+    ASSERT_TRUE(design.ok()) << design.error();
+    for (std::size_t i = 0; i < c.polarityBySlot.size(); ++i) {
+      const DesignDriver& driver = design.value().drivers[i + 1];
+      EXPECT_EQ(driver.polarity, c.polarityBySlot[i]) << "slot " << i + 1;
+      std::string padded = c.descriptionBySlot[i];
+      padded.resize(kDescriptionWidth, ' ');
+      EXPECT_EQ(driver.description, padded) << "slot " << i + 1;
+    }
+  }
+  const ProgramRun help = test_support::runBuilt("vantorex", {"design", "--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* line : {"low,high (two ways) or low,mid,high (three ways)",
+                           "Y (inverted) or N for each driver: low,high or low,mid,high",
+                           "Driver descriptions: low, high or low, mid, high"})
+    EXPECT_NE(help.out.find(line), std::string::npos) << line << "\n" << help.out;
+}
+
+// The parts list advises the polarity as the view does, and names the driver to invert where
+// the drivers as given cancel. The two-way nulls are those of the alignments: LP + HP of order
+// 2 is (1 + x^2) / (1 + a x + x^2) and LP - HP of order 4 (1 - x^4) / (...), both 0 at x = 1,
+// so the note's frequency is the 1/24-octave grid point nearest 2000 Hz (20 x 2^(159/24)).
+TEST(DesignCommand, PartsListPolarityAdvice) {
+  struct Case {
+    const char* name;
+    DesignRequest request;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  auto two = [](const char* order, const char* polarity, const char* family = "apc") {
+    DesignRequest r = twoWayRequest();
+    r.order = order;
+    r.frequency = "2000";
+    r.polarity = polarity;
+    r.family = family;
+    return r;
+  };
+  auto three = [](const char* order, const char* polarity, const char* family = "apc") {
+    DesignRequest r = threeWayRequest(order, "300", "3000");
+    r.polarity = polarity;
+    r.family = family;
+    return r;
+  };
+  const std::string null2k = "Note: the drivers cancel near 1974 Hz; ";
+  const Case cases[] = {
+      {"2 ways order 1", two("1", "NN"), {"Connect drivers IN phase.\n"}, {"Note:", "OUT"}},
+      {"2 ways order 2 in phase",
+       two("2", "NN"),
+       {"Connect drivers OUT of phase.\n", null2k + "invert driver 2 (high-pass): polarity Y.\n"},
+       {}},
+      {"2 ways order 2 CPC in phase",
+       two("2", "NN", "cpc"),
+       {"Connect drivers OUT of phase.\n", null2k + "invert driver 2 (high-pass): polarity Y.\n"},
+       {}},
+      {"2 ways order 2 out of phase",
+       two("2", "NY"),
+       {"Connect drivers OUT of phase.\n"},
+       {"Note:"}},
+      {"2 ways order 3", two("3", "NY"), {}, {"Connect", "Note:"}},
+      {"2 ways order 4 inverted",
+       two("4", "YN"),
+       {null2k + "invert driver 2 (high-pass): polarity Y.\n"},
+       {"Connect"}},
+      {"2 ways order 4 out of phase",
+       two("4", "NY"),
+       {null2k + "invert driver 2 (high-pass): polarity N.\n"},
+       {}},
+      {"2 ways order 4", two("4", "NN"), {}, {"Note:"}},
+      // Three ways of order 2 sum flat with the mid inverted (low + high - band-pass / G).
+      {"3 ways order 2, mid normal",
+       three("2", "NNN"),
+       {"invert driver 3 (mid): polarity Y.\n"},
+       {"Connect"}},
+      {"3 ways order 2, high inverted",
+       three("2", "NNY"),
+       {"invert driver 1 (low): polarity Y.\n"},
+       {}},
+      {"3 ways order 2, mid inverted", three("2", "NYN"), {}, {"Note:"}},
+      {"3 ways order 4, mid inverted",
+       three("4", "NYN"),
+       {kOrder4PolarityNote, "invert driver 3 (mid): polarity N.\n"},
+       {}},
+      {"3 ways order 1", three("1", "NNN"), {}, {"Note:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto design = runDesignRequest(c.request);
+    ASSERT_TRUE(design.ok()) << design.error();
+    const std::string parts = partsListText(design.value());
+    for (const std::string& text : c.present)
+      EXPECT_NE(parts.find(text), std::string::npos) << text << "\n" << parts;
+    for (const std::string& text : c.absent)
+      EXPECT_EQ(parts.find(text), std::string::npos) << text << "\n" << parts;
+  }
+  const ProgramRun run =
+      test_support::runBuilt("vantorex", {"design", "--ways", "2", "--order", "2", "--frequency",
+                                          "2000", "--impedance", "8,8", "--parts"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Crossover frequency: 2000 Hz\nConnect drivers OUT of phase.\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(null2k + "invert driver 2 (high-pass): polarity Y.\n"), std::string::npos)
+      << run.out;
+}
+
+// Alignment tables of finite coefficients above zero that give no crossover: the command names
+// the table and the row, and writes no export.
+TEST(DesignCommand, TableRowsThatGiveNoDesignAreRefused) {
+  struct Case {
+    const char* file;
+    const char* rows;
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<std::string> order4 = {"--order", "4", "--lower", "300", "--higher", "3000"};
+  const std::vector<std::string> order3 = {"--order", "3", "--lower", "300", "--higher", "3000"};
+  const Case cases[] = {
+      {"FSGP.DTA", " 10 1 1 1 1\r\n", order4,
+       "FSGP.DTA: row 1 gives no design that can be built: L12 would be infinity H"},
+      {"FSGP.DTA", " 3 2.6 3.8 2.7 9.3\r\n 10 3E38 3E38 3E38 3E38\r\n", order4,
+       "FSGP.DTA: row 2 gives no design that can be built: C11 would be 0 F"},
+      {"TSGPP.DTA", " 10 0.001 2 30\r\n", order3,
+       "TSGPP.DTA: row 1 gives no design that can be built: C12 would be -6.644751E-11 F"},
+      {"TSGPP.DTA", " 10 2 2 1E-20\r\n", order3,
+       "TSGPP.DTA: row 1 gives no design that can be built: the band-pass gain would be 431.2277 "
+       "db"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + std::string(" ") + c.rows);
+    TempDir dir;
+    dir.write(c.file, c.rows);
+    std::vector<std::string> arguments = {"design",
+                                          "--ways",
+                                          "3",
+                                          "--impedance",
+                                          "8,8,8",
+                                          "--tables",
+                                          dir.path().string(),
+                                          "--export",
+                                          (dir.path() / "OUT.MOD").string()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramRun run = test_support::runBuilt("vantorex", arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vantorex design: " + c.message + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "OUT.MOD"));
+  }
 }
 
 TEST(DesignCommand, DefaultTableDirectories) {
@@ -422,7 +592,7 @@ TEST(DesignCommand, TheProgram) {
 
   const ProgramRun parts =
       vantorex({"design", "--ways", "3", "--order", "3", "--lower", "300", "--higher", "3060",
-                "--impedance", "8,8,8", "--absorb", "--polarity", "NNY"});
+                "--impedance", "8,8,8", "--absorb", "--polarity", "NYN"});
   EXPECT_EQ(parts.status, 0) << parts.err;
   EXPECT_NE(parts.out.find("Higher frequency: 3150 Hz (adjusted from 3060 Hz)"), std::string::npos)
       << parts.out;

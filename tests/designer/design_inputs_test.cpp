@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "designer/design_command.h"
 #include "tests/designer/designer_session.h"
 
 namespace designer {
@@ -344,6 +345,65 @@ TEST(DesignInputs, ADescriptionTheExportCannotCarryIsRefused) {
   EXPECT_EQ(after.attributeAt(6, 37), 0x0E);  // on to the polarity
 }
 
+// A description refused in its window comes back as it was typed, to be mended: the whole entry
+// screen of the first of two drivers, the field being edited again.
+TEST(DesignInputs, ARefusedDescriptionKeepsItsTypedText) {
+  for (const std::string typed : {"Woofer, 8 in", "\"Tweeter", "a,b"}) {
+    SCOPED_TRACE(typed);
+    std::string field = typed;
+    field.resize(kDescriptionWidth, ' ');
+    const std::string text = R"(
+
+ │ Driver #  1                         │    │ Number of drivers (2 or 3)  2   │
+
+ │ Driver description   )" + field +
+                             R"(  │
+
+ │ Polarity inversion (Y/N)         N  │    │ Fixed Sensitivity of (db)   90  │
+
+           Type in a driver description for your convenience (optional).
+
+           For 2 way networks:   DRIVER 1 is the LOW
+
+                                 DRIVER 2 is the HIGH
+
+
+
+────────────────────────────────────────────────────────────────────────────────
+)";
+    const test_support::ScreenGolden golden = {.text = text,
+                                               .attributes = R"(
+
+ bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb    bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+
+ RRRRRRRRRRRRRRRRRRRRRRReeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeRRR
+
+ RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR    RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR
+
+           hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh
+
+           ggggggggggggggggggggggggggggggggggggggggg
+
+           gggggggggggggggggggggggggggggggggggggggggg
+
+
+
+rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr
+)",
+                                               .legend = {{' ', 0x33},
+                                                          {'r', 0x03},
+                                                          {'b', 0x0F},
+                                                          {'R', 0x4F},
+                                                          {'h', 0x3B},
+                                                          {'g', 0x3A},
+                                                          {'e', 0x0E}}};
+    DesignerSession session;
+    session.run("c2" + typed + "{Enter}{Enter}");  // the window's key, then the field again
+    EXPECT_TRUE(test_support::screenMatches(session.page(), golden));
+    EXPECT_EQ(session.designer.model.drivers[1].description, "");  // nothing taken
+  }
+}
+
 TEST(DesignInputs, TheOrderIsRoundedAndRangeChecked) {
   const struct {
     std::string keys;  // typed into a blank field; {Ins} puts the point between two digits
@@ -534,6 +594,106 @@ TEST(DesignInputs, TheAdjustedHigherFrequencyStaysInItsRange) {
     EXPECT_EQ(session.designer.enteredHigherFrequencyHz, c.typed) << c.higher << c.retyped;
     EXPECT_EQ(model.drivers[3].crossoverChoice, 10) << c.higher << c.retyped;
     EXPECT_EQ(editedPanelRow(session), 0) << c.higher << c.retyped;  // back at the menu
+  }
+}
+
+// A table row that gives no crossover is named in the window, nothing of it is taken, and the
+// order is asked again, as for a table that cannot be read.
+TEST(DesignInputs, ATableRowThatGivesNoDesignIsShownAndNotTaken) {
+  const struct {
+    const char* file;
+    const char* rows;
+    int order;
+    std::string message;
+  } cases[] = {
+      {"FSGP.DTA", " 10 1 1 1 1\r\n", 4,
+       "FSGP.DTA: row 1 gives no design that can be built: L12 would be infinity H"},
+      {"TSGPP.DTA", " 3 2 2 9\r\n 10 0.001 2 30\r\n", 3,
+       "TSGPP.DTA: row 2 gives no design that can be built: C12 would be -6.644751E-11 F"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    test_support::TempDir tables;
+    tables.write(c.file, c.rows);
+    auto prepare = [&c, &tables](Designer& designer) {
+      storedThreeWay(designer);
+      designer.tableDirectory = tables.path();
+      designer.model.order = static_cast<int16_t>(c.order);
+    };
+    const std::string keys = "m" + keepDrivers(3) + "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}";
+    DesignerSession session;
+    session.run(keys, prepare);
+    std::string window;
+    for (int row = 10; row <= 12; ++row) window += session.textAt(row, 1, 80);
+    std::string joined;  // the window's lines, each trimmed, joined by blanks
+    for (std::size_t at = 0; at < window.size(); at += 80) {
+      std::string line = window.substr(at, 80);
+      const auto from = line.find_first_not_of(" \xB3"), to = line.find_last_not_of(" \xB3");
+      if (from != std::string::npos)
+        joined += (joined.empty() ? "" : " ") + line.substr(from, to - from + 1);
+    }
+    EXPECT_NE(joined.find(c.message), std::string::npos) << joined;
+
+    DesignerSession after;
+    after.run(keys + "{Enter}", prepare);
+    EXPECT_EQ(editedPanelRow(after), kOrderRow);
+    EXPECT_EQ(after.designer.model.drivers[1].crossoverChoice, 0);
+    EXPECT_EQ(after.designer.model.higherFrequencyHz, 3000);
+  }
+}
+
+// The entry screen and `vantorex design` take the same three-way frequencies: an adjusted higher
+// frequency above 20000 Hz is refused by both, in the same words.
+TEST(DesignInputs, TheScreenAndTheCommandTakeTheSameFrequencies) {
+  const struct {
+    int order;
+    const char* lower;
+    const char* higher;
+    float adjusted;  // 0: refused
+  } cases[] = {
+      {3, "700", "20000", 0},  // the row 29 of TSGPP.DTA: 20300
+      {4, "700", "20000", 0},  // FSGP.DTA likewise
+      {3, "700", "19000", 19250}, {4, "300", "3000", 3000}, {3, "300", "3060", 3150},
+  };
+  const fs::path share = fs::path(ZENTRA_SOURCE_DIR) / "share";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.order) + " " + c.lower + " " + c.higher);
+    DesignRequest request;
+    request.ways = "3";
+    request.order = std::to_string(c.order);
+    request.lower = c.lower;
+    request.higher = c.higher;
+    request.impedances = "8,8,8";
+    request.tableDirectories = {share};
+    auto commanded = runDesignRequest(request);
+
+    DesignerSession session;
+    session.designer.tableDirectory = share;
+    session.run("m" + keepDrivers(3) + "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}",
+                [&c](Designer& designer) {
+                  storedThreeWay(designer);
+                  designer.model.order = static_cast<int16_t>(c.order);
+                  designer.model.lowerFrequencyHz = std::stof(c.lower);
+                  designer.model.higherFrequencyHz = std::stof(c.higher);
+                });
+    const DesignModel& screened = session.designer.model;
+    if (c.adjusted == 0) {
+      const std::string message = "Higher Frequency becomes 20300, above 20000: enter again.";
+      EXPECT_FALSE(commanded.ok());
+      if (!commanded.ok()) {
+        EXPECT_EQ(commanded.error(), "--lower, --higher: " + message);
+      }
+      EXPECT_EQ(session.textAt(25, 2, static_cast<int>(message.size())), message);
+      EXPECT_EQ(editedPanelRow(session), kLowerRow);
+      EXPECT_EQ(screened.drivers[3].crossoverChoice, 0);
+    } else {
+      EXPECT_TRUE(commanded.ok()) << (commanded.ok() ? "" : commanded.error());
+      if (commanded.ok()) {
+        EXPECT_EQ(commanded.value().higherFrequencyHz, c.adjusted);
+      }
+      EXPECT_EQ(editedPanelRow(session), 0);  // back at the menu
+      EXPECT_EQ(screened.higherFrequencyHz, c.adjusted);
+    }
   }
 }
 

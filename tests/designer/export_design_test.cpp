@@ -165,7 +165,7 @@ TEST(ExportDesign, TwoDecimalForm) {
   for (const Case& c : cases) EXPECT_EQ(formatTwoDecimals(c.value), c.text) << c.value;
 }
 
-TEST(ExportDesign, WritesPassiveTmpOnlyIntoAPlainXfilesDirectory) {
+TEST(ExportDesign, WritesPassiveTmpOnlyIntoAnXfilesDirectory) {
   const DesignModel design = twoWayOrder1();
   TempDir none;
   {
@@ -181,21 +181,6 @@ TEST(ExportDesign, WritesPassiveTmpOnlyIntoAPlainXfilesDirectory) {
     EXPECT_TRUE(exportDesign(design).ok());
   }
   EXPECT_EQ(asFile.read("XFILES"), "not a directory");
-
-  TempDir readOnly;
-  std::filesystem::create_directory(readOnly.path() / "XFILES");
-  std::filesystem::permissions(readOnly.path() / "XFILES",
-                               std::filesystem::perms::owner_write |
-                                   std::filesystem::perms::group_write |
-                                   std::filesystem::perms::others_write,
-                               std::filesystem::perm_options::remove);
-  {
-    InDirectory here(readOnly.path());
-    EXPECT_TRUE(exportDesign(design).ok());
-  }
-  EXPECT_TRUE(std::filesystem::is_empty(readOnly.path() / "XFILES"));
-  std::filesystem::permissions(readOnly.path() / "XFILES", std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add);
 
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "XFILES");

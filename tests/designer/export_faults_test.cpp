@@ -1,9 +1,13 @@
 // The export where the disk refuses it or the process is killed before its rename: the earlier
 // PASSIVE.TMP stays whole and the next start finds no temporary file.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +43,23 @@ DesignModel aDesign() {
   }
   designTwoWay(design);
   return design;
+}
+
+// The lines of the save's window, read inside its frame and joined again; "" without one.
+std::string saveWindowMessage(const DesignerSession& session) {
+  std::istringstream dump(platform::textDump(session.page()));
+  std::string message;
+  bool inWindow = false;
+  for (std::string row; std::getline(dump, row) && message.find(')') == std::string::npos;) {
+    inWindow = inWindow || row.find("The design was not saved") != std::string::npos;
+    const std::size_t from = row.find("\u2502"), to = row.rfind("\u2502");
+    if (!inWindow || from == std::string::npos || to <= from) continue;
+    std::string line = row.substr(from + 3, to - from - 3);
+    line.erase(0, line.find_first_not_of(' '));
+    line.erase(line.find_last_not_of(' ') + 1);
+    message += (message.empty() ? "" : " ") + line;
+  }
+  return message;
 }
 
 TEST(ExportFaults, AFaultyXfilesKeepsTheEarlierExport) {
@@ -121,28 +142,94 @@ TEST(ExportFaults, TheMenusSaveOnAFaultyXfilesSaysWhyAndKeepsTheDesign) {
       continue;
     }
     EXPECT_FALSE(session.run("c2" + keepDrivers(2) + "3{Enter}3000{Enter}8{Enter}8{Enter}s"));
-    // The window's two lines, read inside its frame and joined again.
-    std::istringstream dump(platform::textDump(session.page()));
-    std::string message;
-    bool inWindow = false;
-    for (std::string row; std::getline(dump, row) && message.find(')') == std::string::npos;) {
-      inWindow = inWindow || row.find("The design was not saved") != std::string::npos;
-      const std::size_t from = row.find("\u2502"), to = row.rfind("\u2502");
-      if (!inWindow || from == std::string::npos || to <= from) continue;
-      std::string line = row.substr(from + 3, to - from - 3);
-      line.erase(0, line.find_first_not_of(' '));
-      line.erase(line.find_last_not_of(' ') + 1);
-      message += (message.empty() ? "" : " ") + line;
-    }
-    EXPECT_EQ(message, std::string("The design was not saved: XFILES\\PASSIVE.TMP: cannot ") +
-                           (fault == FolderFault::kFull ? "write (No space left on device)"
-                            : ::geteuid() == 0          ? "create (Read-only file system)"
-                                                        : "create (Permission denied)"));
+    EXPECT_EQ(saveWindowMessage(session),
+              std::string("The design was not saved: XFILES\\PASSIVE.TMP: cannot ") +
+                  (fault == FolderFault::kFull ? "write (No space left on device)"
+                   : ::geteuid() == 0          ? "create (Read-only file system)"
+                                               : "create (Permission denied)"));
     EXPECT_EQ(session.designer.model.modelExists, 1);
     EXPECT_EQ(session.designer.model.crossoverFrequencyHz, 3000);
     EXPECT_EQ(session.dir().read("XFILES/PASSIVE.TMP"), kEarlier);
     EXPECT_EQ(test_support::replaceTemporaries(session.dir().path() / "XFILES"),
               std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace designer
+
+namespace designer {
+namespace {
+
+// An XFILES that nobody may write (mode 0555) is still XFILES: the export is tried, and what the
+// system says is what the user reads. Root writes through the mode; a read-only file system
+// refuses root too.
+TEST(ExportFaults, AnXfilesOfMode0555IsWrittenOrRefusedInTheSystemsWords) {
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    bool readOnlyFileSystem;
+    std::string reason;  // "" when the export is written
+  };
+  const Case cases[] = {
+      {"mode 0555", false, root ? "" : "cannot create (Permission denied)"},
+      {"mode 0555 on a read-only file system", true,
+       root ? "cannot create (Read-only file system)" : "cannot create (Permission denied)"},
+  };
+  const fs::perms mode0555 = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec;
+  for (const Case& c : cases) {
+    for (bool menu : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (menu ? ", the menu's S" : ", exportDesign"));
+      DesignerSession session;
+      const fs::path xfiles = session.dir().path() / "XFILES";
+      fs::create_directory(xfiles);
+      session.dir().write("XFILES/PASSIVE.TMP", kEarlier);
+      std::optional<FaultyFolder> folder;
+      if (c.readOnlyFileSystem) {
+        folder.emplace(xfiles, FolderFault::kReadOnly);
+        if (!folder->unavailable().empty()) {
+          std::cout << "skipped (" << c.what << "): " << folder->unavailable() << "\n";
+          continue;
+        }
+        // Root's read-only tmpfs is mounted 0755: made 0555 for the while it is writable.
+        if (root &&
+            (::mount(nullptr, xfiles.c_str(), nullptr, MS_REMOUNT, nullptr) != 0 ||
+             ::chmod(xfiles.c_str(), 0555) != 0 ||
+             ::mount(nullptr, xfiles.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)) {
+          std::cout << "skipped (" << c.what << "): cannot remount the tmpfs\n";
+          continue;
+        }
+      } else {
+        fs::permissions(xfiles, mode0555);
+      }
+      ASSERT_EQ(
+          fs::status(xfiles).permissions() & fs::perms::all,
+          c.readOnlyFileSystem && !root ? fs::perms::owner_read | fs::perms::owner_exec : mode0555);
+      const DesignModel design = aDesign();
+      std::string said;
+      if (menu) {
+        session.run("s", [&design](Designer& designer) { designer.model = design; });
+        said = saveWindowMessage(session);
+        EXPECT_EQ(said.empty(), c.reason.empty()) << said;
+        if (!c.reason.empty()) {
+          EXPECT_EQ(said, "The design was not saved: XFILES\\PASSIVE.TMP: " + c.reason);
+        }
+        EXPECT_EQ(session.designer.model.crossoverFrequencyHz, 2000);
+      } else {
+        const platform::Status exported = exportDesign(design);
+        EXPECT_EQ(exported.ok(), c.reason.empty());
+        if (!exported.ok()) {
+          EXPECT_EQ(exported.error(), "XFILES\\PASSIVE.TMP: " + c.reason);
+        }
+      }
+      EXPECT_EQ(session.dir().read("XFILES/PASSIVE.TMP"),
+                c.reason.empty() ? exportText(design) : kEarlier);
+      EXPECT_EQ(test_support::replaceTemporaries(xfiles), std::vector<std::string>{});
+      folder.reset();
+      fs::permissions(xfiles, fs::perms::owner_all, fs::perm_options::add);
+    }
   }
 }
 

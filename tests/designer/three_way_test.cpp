@@ -216,6 +216,7 @@ TEST(ThreeWay, FrequenciesItCannotTakeAreAskedAgain) {
   const char* order2 = "Higher frequency must be greater than 2 times Lower frequency.";
   const char* order34 = "Higher frequency must be 3 to 31 times Lower frequency.";
   const char* above = "Higher frequency must be above Lower frequency.";
+  const char* noParts = "These frequencies give no design that can be built.";
   const Case cases[] = {
       {2, TopologyFamily::kApc, 300, 600, false, ThreeWayNext::kEnterFrequenciesAndImpedances,
        order2},
@@ -234,6 +235,9 @@ TEST(ThreeWay, FrequenciesItCannotTakeAreAskedAgain) {
       {1, TopologyFamily::kApc, 300, 300, false, ThreeWayNext::kEnterFrequencies, above},
       {1, TopologyFamily::kCpc, 300, 250, false, ThreeWayNext::kEnterFrequencies, above},
       {1, TopologyFamily::kApc, 300, 330, false, ThreeWayNext::kDesigned, ""},
+      // Above, but so near that G is some 115 dB and Ra megohms: no crossover.
+      {1, TopologyFamily::kApc, 300, 300.001f, false, ThreeWayNext::kEnterFrequencies, noParts},
+      {1, TopologyFamily::kApc, 300, 300.01f, false, ThreeWayNext::kDesigned, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::to_string(c.fH));
@@ -301,6 +305,55 @@ TEST(ThreeWay, AnUnreadableTableLeavesTheDesignAsItWas) {
                                             "ratio of at least 10.2");
     EXPECT_EQ(design.higherFrequencyHz, 2040);
     EXPECT_EQ(design.drivers[1].crossoverChoice, 11);
+    EXPECT_EQ(design.attenuationResistance, 0);
+  }
+}
+
+// Rows of finite coefficients above zero that still give no crossover: a refusal naming the table,
+// the row and the first part that is no part, and the design as it was.
+TEST(ThreeWay, TableRowsThatGiveNoPartsAreRefusedNamingTheRow) {
+  struct Case {
+    const char* file;
+    std::string rows;
+    int order;
+    char midPolarity;
+    bool absorb;
+    std::string message;
+  };
+  const std::string good3 = " 9 2 2 30\r\n", good4 = " 9 2.7 3.9 2.8 690\r\n";
+  const Case cases[] = {
+      // h = b - c / a = 0: a division by zero.
+      {"FSGP.DTA", " 10 1 1 1 1\r\n", 4, 'N', false,
+       "FSGP.DTA: row 1 gives no design that can be built: L12 would be infinity H"},
+      {"FSGP.DTA", " 9.5 1 1 1 1\r\n 10 1 1 1 1\r\n", 4, 'N', true,
+       "FSGP.DTA: row 2 gives no design that can be built: L12 would be infinity H"},
+      {"TSGPP.DTA", good3 + " 10 3E38 2 30\r\n", 3, 'N', false,
+       "TSGPP.DTA: row 2 gives no design that can be built: L11 would be 0 H"},
+      // G far below 1: Ra would be negative.
+      {"TSGPN.DTA", " 10 2 2 3E38\r\n", 3, 'Y', true,
+       "TSGPN.DTA: row 1 gives no design that can be built: Ra would be -8 ohms"},
+      {"TSGPN.DTA", " 10 2 2 3E38\r\n", 3, 'Y', false,
+       "TSGPN.DTA: row 1 gives no design that can be built: the band-pass gain would be "
+       "-738.3148 db"},
+      {"FSGP.DTA", good4 + " 10 2.828 4 2.828 1E-30\r\n", 4, 'N', false,
+       "FSGP.DTA: row 2 gives no design that can be built: the band-pass gain would be "
+       "642.3539 db"},
+      {"FSGP.DTA", " 10 3E38 3E38 3E38 3E38\r\n", 4, 'N', false,
+       "FSGP.DTA: row 1 gives no design that can be built: C11 would be 0 F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.rows);
+    TempDir dir;
+    dir.write(c.file, c.rows);
+    DesignModel design =
+        threeWay(c.order, TopologyFamily::kApc, c.absorb, 200, 2000, c.midPolarity);
+    const DesignModel before = design;
+    auto outcome = designThreeWay(design, {false, dir.path()});
+    EXPECT_FALSE(outcome.ok() && outcome.value().next == ThreeWayNext::kDesigned);
+    if (outcome.ok()) continue;
+    EXPECT_EQ(outcome.error(), c.message);
+    EXPECT_EQ(design.higherFrequencyHz, before.higherFrequencyHz);
+    EXPECT_EQ(design.drivers[3].crossoverChoice, 0);
     EXPECT_EQ(design.attenuationResistance, 0);
   }
 }

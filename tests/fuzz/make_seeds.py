@@ -55,3 +55,28 @@ dates = [b"02-29-2000", b"01-01-1980", b"13-01-1990", b"02-29-1900"]
 seeds("plot_command_fuzz", [d + b"\\x" + m + t for m in models
                             for d, t in zip(dates, settings_tails[1:] + settings_tails[:1])])
 seeds("print_command_fuzz", [m + t for m in models for t in settings_tails])
+
+
+def design_tail(table, lower, higher, impedance=8.0, absorb=True, reentered=False):
+    """The last bytes of a three_way_export_fuzz input: FuzzedDataProvider takes its integers from
+    the end, most significant byte first: the table, the five entries, then the two flags."""
+    def probability(value, low, high):
+        n = round((value - low) / (high - low) * 0xFFFFFFFF)
+        return list(n.to_bytes(4, "big"))
+    taken = [table]
+    for value, low, high in ((lower, 20, 20000), (higher, 20, 20000), (impedance, 2, 50),
+                             (impedance, 2, 50), (impedance, 2, 50)):
+        taken += probability(value, low, high)
+    taken += [int(absorb), int(reentered)]
+    return bytes(reversed(taken))
+
+
+# The shipped tables, then rows of finite coefficients above zero that give no crossover.
+damaged = [b" 10 1 1 1 1\r\n", b" 3 2 2 9\r\n 10 3E38 2 30\r\n", b" 10 2 2 3E38\r\n",
+           b" 10 0.001 2 30\r\n", b" 10 2.828 4 2.828 1E-30\r\n", b" 29 2 2 30\r\n"]
+by_table = {"TSGPP.DTA": 0, "TSGPN.DTA": 1, "FSGP.DTA": 2}
+shipped = [(by_table[p.name], p.read_bytes()) for p in sorted((root / "share").glob("*.DTA"))]
+seeds("three_way_export_fuzz",
+      [t + design_tail(n, 300, 3000) for n, t in shipped] +
+      [t + design_tail(n, 700, 20000, 4, False) for n, t in shipped] +
+      [d + design_tail(n, 300, 3000, 8, a) for d in damaged for n in range(3) for a in (False, True)])
