@@ -62,7 +62,7 @@ std::string exportText(const DesignModel& design) {
 
 platform::Status exportDesign(const DesignModel& design, platform::FileLayer& files) {
   if (screenkit::countDirectories("XFILES", files) == 0) return platform::success();
-  return files.replaceFile(kExportPath, exportText(design));
+  return files.replaceFile(kExportPath, exportText(design), platform::FileRole::kStored);
 }
 
 }  // namespace designer

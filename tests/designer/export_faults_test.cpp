@@ -95,6 +95,7 @@ TEST(ExportFaults, AnExportKilledBeforeItsRenameIsSweptAtTheNextStart) {
   }
   EXPECT_EQ(dir.read("XFILES/PASSIVE.TMP"), kEarlier);
   ASSERT_EQ(test_support::replaceTemporaries(dir.path() / "XFILES").size(), 1u);
+  test_support::ageReplaceTemporaries(dir.path() / "XFILES");
 
   // The next export into the folder (a new process, as the next start is) sweeps first.
   const auto run = test_support::runBuilt(

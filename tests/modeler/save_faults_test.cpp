@@ -101,6 +101,7 @@ TEST(SaveFaults, ASaveKilledBeforeItsRenameIsSweptWhenZentraStarts) {
   }
   EXPECT_EQ(changed.dir.read("XFILES/TWOWAY.MOD"), changed.original);
   EXPECT_EQ(test_support::replaceTemporaries(changed.dir.path() / "XFILES").size(), 1u);
+  test_support::ageReplaceTemporaries(changed.dir.path() / "XFILES");
 
   const auto next =
       test_support::runBuilt("zentra", {"--keys", "e"}, {.directory = changed.dir.path()});
@@ -212,6 +213,7 @@ TEST(PrinterSetupFaults, ZentraKilledBeforeItsRenameKeepsTheOldSettings) {
   }
   EXPECT_EQ(dir.read("ZENTRAPR.INI"), kKeptSettings);
   EXPECT_EQ(test_support::replaceTemporaries(dir.path()).size(), 1u);
+  test_support::ageReplaceTemporaries(dir.path());
 
   const std::string dump = (dir.path() / "page.txt").string();
   const auto next =
@@ -284,6 +286,7 @@ TEST(SaveFaults, TheMenusSaveKilledBeforeItsRenameLeavesTheOldFile) {
   ASSERT_EQ(left.size(), 1u);
   EXPECT_NE(changed.dir.read("XFILES/" + left[0]).find("Changed in memory\r\n"), std::string::npos)
       << "the new text, whole";
+  test_support::ageReplaceTemporaries(changed.dir.path() / "XFILES");
 
   // The next start's file list holds the model and nothing else; the temporary file is gone.
   const std::string dump = (changed.dir.path() / "page.txt").string();
