@@ -218,7 +218,10 @@ TEST(ExportFaults, TheMenusSaveWritesOnlyAFileOfXfiles) {
       if (fs::exists(session.dir().path() / "MADE")) answer += ", made through the link";
       return answer;
     });
-    ASSERT_TRUE(shown.has_value()) << "the save waited for ever";
+    if (!shown) {
+      ADD_FAILURE() << "the save waited for ever";
+      continue;
+    }
     EXPECT_EQ(*shown,
               "The design was not saved: XFILES\\PASSIVE.TMP: cannot " + c.reason + " | kept");
   }
@@ -276,7 +279,10 @@ TEST(ExportFaults, TheShellsExportGoesWhereItsNameLeadsAndNeverWaits) {
       while ((n = ::read(reader, buffer, sizeof buffer)) > 0) got.append(buffer, size_t(n));
       ::close(reader);
     }
-    ASSERT_TRUE(answer.has_value()) << "the export waited for ever";
+    if (!answer) {
+      ADD_FAILURE() << "the export waited for ever";
+      continue;
+    }
     EXPECT_EQ(*answer, c.answer);
     if (reader >= 0) {
       EXPECT_TRUE(got.starts_with(" 2 \r\n")) << got;
@@ -324,7 +330,10 @@ TEST(ExportFaults, AnAlignmentTableIsNeverAPipeOrADevice) {
       return (row ? std::string("a row") : row.error()) + " | " + std::to_string(run.status) + " " +
              run.err;
     });
-    ASSERT_TRUE(answer.has_value()) << "the table was waited for";
+    if (!answer) {
+      ADD_FAILURE() << "the table was waited for";
+      continue;
+    }
     EXPECT_EQ(*answer, "FSGP.DTA: cannot read (" + c.reason + ") | 1 vantorex design: " +
                            "FSGP.DTA: cannot read (" + c.reason + ")\n");
   }

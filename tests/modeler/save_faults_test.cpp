@@ -383,7 +383,10 @@ TEST(SaveFaults, TheMenusSaveWritesOnlyAFileOfXfiles) {
               : "E does not ask";
       return answer + " | " + asked + (exiting.modeler.model.modified ? ", modified" : "");
     });
-    ASSERT_TRUE(shown.has_value()) << "the save waited for ever";
+    if (!shown) {
+      ADD_FAILURE() << "the save waited for ever";
+      continue;
+    }
     EXPECT_EQ(*shown, "XFILES\\TWOWAY.MOD: cannot " + c.reason +
                           ". The model is not saved. Press any key to return. | E asks, modified");
     expectNothingWrittenOutside(dir);
@@ -406,7 +409,10 @@ TEST(PrinterSetupFaults, ZentrapriniIsReadAndWrittenOnlyAsAFileOfTheWorkspace) {
              std::to_string(session.modeler.settings.printerPort) + ", kind " +
              session.modeler.settings.printerKind;
     });
-    ASSERT_TRUE(shown.has_value()) << "the start or the setup waited for ever";
+    if (!shown) {
+      ADD_FAILURE() << "the start or the setup waited for ever";
+      continue;
+    }
     EXPECT_EQ(*shown,
               "The printer settings are set for this run but were not kept: "
               "ZENTRAPR.INI: cannot " +
@@ -439,7 +445,10 @@ TEST(SaveFaults, LoadingAListedModelThatBecameAFifoRefusesAtOnce) {
              (session.modeler.model.modified ? "modified" : "not modified");
     });
     if (writer >= 0) ::close(writer);
-    ASSERT_TRUE(shown.has_value()) << "the load waited for ever";
+    if (!shown) {
+      ADD_FAILURE() << "the load waited for ever";
+      continue;
+    }
     EXPECT_EQ(*shown,
               "XFILES\\A.MOD: cannot read (a named pipe, not a file). The model in memory is "
               "unchanged. Press any key to return. | modified");
@@ -486,7 +495,10 @@ TEST(SaveFaults, TheCommandsReadModelsAsFilesAndWriteOutputsWhereTheyLead) {
       const auto run = test_support::runBuilt("zentra", c.arguments, {.directory = dir.path()});
       return std::to_string(run.status) + " " + run.err.substr(0, run.err.find('\n'));
     });
-    ASSERT_TRUE(answer.has_value()) << "zentra waited for ever";
+    if (!answer) {
+      ADD_FAILURE() << "zentra waited for ever";
+      continue;
+    }
     EXPECT_EQ(*answer, c.answer);
     EXPECT_TRUE(fs::is_fifo(dir.path() / "PIPE"));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));

@@ -163,7 +163,10 @@ TEST(FileFaults, TheSweepTakesOnlyWhatNoWriterHolds) {
     // Swept by another process, as the next start does.
     const auto swept =
         test_support::answerWithin(10, [] { return std::to_string(sweepTemporaries("XFILES")); });
-    ASSERT_TRUE(swept.has_value()) << "the sweep waited for ever";
+    if (!swept) {
+      ADD_FAILURE() << "the sweep waited for ever";
+      continue;
+    }
     EXPECT_EQ(*swept, c.swept ? "1" : "0");
     EXPECT_EQ(test_support::replaceTemporaries(folder),
               c.swept ? std::vector<std::string>{} : std::vector<std::string>{name});

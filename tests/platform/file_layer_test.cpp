@@ -457,7 +457,10 @@ TEST(FileLayer, ASaveStaysAFileInItsFolderAndAnOutputGoesWhereTheNameLeads) {
         reader = -1;
       }
       const std::string& expected = stored ? c.stored : c.stream;
-      ASSERT_TRUE(answer.has_value()) << "the replace waited for ever";
+      if (!answer) {
+        ADD_FAILURE() << "the replace waited for ever";
+        continue;
+      }
       EXPECT_EQ(*answer, expected);
       if (!c.watched.empty()) {
         if (expected.empty()) {
@@ -529,7 +532,10 @@ TEST(FileLayer, AStoredFileIsNeverAPipeOrADevice) {
         return read ? "read: " + read.value() : read.error();
       });
       if (writer >= 0) ::close(writer), writer = -1;
-      ASSERT_TRUE(answer.has_value()) << "the read waited for ever";
+      if (!answer) {
+        ADD_FAILURE() << "the read waited for ever";
+        continue;
+      }
       EXPECT_EQ(*answer, expected);
     }
   }

@@ -203,7 +203,10 @@ TEST_F(PrinterPortTest, APortOnAFifoNeverWaitsForAReader) {
       while ((n = ::read(reader, buffer, sizeof buffer)) > 0) got.append(buffer, size_t(n));
       ::close(reader);
     }
-    ASSERT_TRUE(answer.has_value()) << "the port waited for ever";
+    if (!answer) {
+      ADD_FAILURE() << "the port waited for ever";
+      continue;
+    }
     EXPECT_EQ(*answer, withReader
                            ? "ready, sent, ended"
                            : "not ready, LPT1: " + fifo + ": no process reads the pipe, not ended");
