@@ -218,6 +218,7 @@ Status replaceRegular(const std::string& name, const Target& target, std::string
     // A sweeper that has the lock, or took the name in the moment before ours: another name.
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
     if (!locked || (::fstat(fd, &made) == 0 && made.st_nlink == 0)) {
+      if (!locked) ::unlink(temporary.c_str());  // still ours: nobody sweeps a fresh file
       ::close(fd);
       fd = -1;
     }
