@@ -26,7 +26,7 @@ platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio
   const std::string name(tableFileName(table));
   // Named as opened: the table alone in the current directory, else with its directory.
   const std::string path = directory == "." ? name : (directory / name).string();
-  auto read = files.readFile(path, platform::kMaxTextFileBytes);
+  auto read = files.readFile(path, platform::kMaxTextFileBytes, platform::FileRole::kStored);
   if (!read) return platform::failure(read.error());
   const std::string& text = read.value();
 

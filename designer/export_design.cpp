@@ -71,7 +71,7 @@ bool hasExportFolder(platform::FileLayer& files) {
 
 platform::Status exportDesign(const DesignModel& design, platform::FileLayer& files) {
   if (!hasExportFolder(files)) return platform::success();
-  return files.replaceFile(kExportPath, exportText(design));
+  return files.replaceFile(kExportPath, exportText(design), platform::FileRole::kStored);
 }
 
 }  // namespace designer

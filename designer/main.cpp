@@ -41,7 +41,9 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     const std::string text = designer::exportText(model);
     if (exportTarget == "-") {
       std::cout << text << std::flush;
-    } else if (auto written = platform::replaceFile(exportTarget, text); !written) {
+    } else if (auto written =
+                   platform::replaceFile(exportTarget, text, platform::FileRole::kNamedStream);
+               !written) {
       std::cerr << "vantorex design: " << written.error() << "\n";
       return 1;
     }

@@ -244,7 +244,7 @@ platform::Status loadModel(SpeakerModel& model, std::string_view path, platform:
 
 platform::Status loadModelFile(SpeakerModel& model, const std::string& file,
                                std::string_view filePath, platform::FileLayer& files) {
-  auto text = files.readFile(file, platform::kMaxTextFileBytes);
+  auto text = files.readFile(file, platform::kMaxTextFileBytes, platform::FileRole::kStored);
   if (!text) return failure(text.error());
   SpeakerModel fresh = model;
   auto status = parseInto(fresh, text.value());
@@ -260,7 +260,8 @@ platform::Status saveModel(SpeakerModel& model, std::string_view path, platform:
   SpeakerModel saved = model;
   auto text = writeText(saved);
   if (!text) return failure(name + ": cannot save: " + text.error());
-  if (auto written = files.replaceFile(name, text.value()); !written) return written;
+  if (auto written = files.replaceFile(name, text.value(), platform::FileRole::kStored); !written)
+    return written;
   saved.filePath = name;
   saved.modified = false;
   model = std::move(saved);

@@ -12,7 +12,9 @@ int runPrint(const PrintRequest& request, const platform::Services& services, st
   const std::string bytes = plotPrintBytes(screen, request.printerKind);
   if (!request.outputFile.empty()) {
     platform::FileLayer& files = services.files ? *services.files : platform::hostFiles();
-    if (const platform::Status written = files.replaceFile(request.outputFile, bytes); !written) {
+    if (const platform::Status written =
+            files.replaceFile(request.outputFile, bytes, platform::FileRole::kNamedStream);
+        !written) {
       err << written.error() << "\n";
       return 1;
     }

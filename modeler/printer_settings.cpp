@@ -24,7 +24,8 @@ platform::Result<PrinterSettings> parsePrinterSettings(std::string_view text) {
 
 void readPrinterSettings(ModelerSettings& settings, platform::FileLayer& files) {
   if (screenkit::fileExists(kPrinterSettingsFile, files) == 0) return;
-  auto text = files.readFile(std::string(kPrinterSettingsFile), platform::kMaxTextFileBytes);
+  auto text = files.readFile(std::string(kPrinterSettingsFile), platform::kMaxTextFileBytes,
+                             platform::FileRole::kStored);
   if (!text) return;
   auto read = parsePrinterSettings(text.value());
   if (!read) return;
@@ -39,7 +40,8 @@ std::string printerSettingsLine(const PrinterSettings& printer) {
 }
 
 platform::Status writePrinterSettings(const PrinterSettings& printer, platform::FileLayer& files) {
-  return files.replaceFile(std::string(kPrinterSettingsFile), printerSettingsLine(printer));
+  return files.replaceFile(std::string(kPrinterSettingsFile), printerSettingsLine(printer),
+                           platform::FileRole::kStored);
 }
 
 }  // namespace modeler

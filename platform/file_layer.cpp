@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,12 +86,6 @@ std::optional<pid_t> temporaryOwner(std::string_view name) {
   return static_cast<pid_t>(std::stol(std::string(pid)));
 }
 
-// Whether the process that made a temporary file is gone, so that nobody will rename it.
-bool ownerGone(pid_t owner) {
-  if (owner == ::getpid()) return true;  // ours never outlive the replace: an earlier namesake
-  return owner <= 0 || (::kill(owner, 0) != 0 && errno == ESRCH);
-}
-
 std::string sizeText(std::size_t bytes) {
   constexpr std::size_t kKiB = 1024, kMiB = kKiB * kKiB;
   if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
@@ -147,8 +143,8 @@ Result<Target> followLinks(const std::string& name, std::string path) {
 
 // Devices and pipes take the text where they are.
 Status writeInPlace(const std::string& name, const std::string& path, std::string_view text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return failed(name, "cannot open", errno);
+  const int fd = openWithoutWaiting(path, O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return failed(name, "cannot open", openFailureText(path, errno));
   bool ok = writeAll(fd, text);
   int error = errno;
   if (::close(fd) != 0 && ok) {
@@ -159,19 +155,73 @@ Status writeInPlace(const std::string& name, const std::string& path, std::strin
   return success();
 }
 
+// What a stored file is not, in words, from its type; empty for a regular file.
+std::string notAFile(mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  if (S_ISFIFO(mode)) return "a named pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a file";
+  return "not a file";
+}
+
+// The host's real path of a directory ("" for the current one); empty when it cannot be had.
+std::string realDirectory(const std::string& directory) {
+  char real[PATH_MAX];
+  return ::realpath(directory.empty() ? "." : directory.c_str(), real) ? std::string(real)
+                                                                       : std::string();
+}
+
+// Whether `inner` (a real path) is `folder` (a real path) or lies below it.
+bool within(const std::string& inner, const std::string& folder) {
+  if (inner.empty() || folder.empty()) return false;
+  if (inner == folder) return true;
+  const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+  return inner.starts_with(prefix);
+}
+
+// The longest file name the directory takes.
+std::size_t nameLimit(const std::string& directory) {
+  const long limit = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+// The temporary name for `base` in a directory taking names of up to `limit` bytes: its own
+// part is kept whole, the target's name cut short (to one byte at the least) to make room.
+std::string temporaryName(const std::string& base, int attempt, std::size_t limit) {
+  const std::string own = "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
+                          std::string(kTemporarySuffix);
+  const std::size_t room = limit > kTemporaryPrefix.size() + own.size() + 1
+                               ? limit - kTemporaryPrefix.size() - own.size()
+                               : 1;
+  return std::string(kTemporaryPrefix) + base.substr(0, room) + own;
+}
+
 Status replaceRegular(const std::string& name, const Target& target, std::string_view text) {
+  const std::string directory = directoryOf(target.path), base = baseOf(target.path);
+  const std::size_t limit = nameLimit(directory);
+  if (base.size() > limit) return failed(name, "cannot create", ENAMETOOLONG);
   std::string temporary;
   int fd = -1;
   // Until the text is in, only we may read the new file; then it gets the old file's mode.
   const mode_t createMode = target.exists ? 0600 : 0666;
   // A name of our own beside the target: O_EXCL never reuses a file that already stands there.
-  // Its pattern (.~NAME.<pid>-<n>.tmp) lets a later start sweep it up after a kill.
+  // Its pattern (.~NAME.<pid>-<n>.tmp) lets a later start sweep it up after a kill; the lock,
+  // held until the rename, tells any sweeper that the file is live.
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = directoryOf(target.path) + std::string(kTemporaryPrefix) + baseOf(target.path) +
-                "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
-                std::string(kTemporarySuffix);
+    temporary = directory + temporaryName(base, attempt, limit);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-    if (fd < 0 && errno != EEXIST) break;
+    if (fd < 0) {
+      if (errno != EEXIST) break;
+      continue;
+    }
+    struct stat made {};
+    // A sweeper that has the lock, or took the name in the moment before ours: another name.
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    if (!locked || (::fstat(fd, &made) == 0 && made.st_nlink == 0)) {
+      if (!locked) ::unlink(temporary.c_str());  // still ours: nobody sweeps a fresh file
+      ::close(fd);
+      fd = -1;
+    }
   }
   if (fd < 0) return failed(name, "cannot create", errno);
 
@@ -187,16 +237,14 @@ Status replaceRegular(const std::string& name, const Target& target, std::string
     if (::fchmod(fd, old.st_mode & 07777) != 0) ok = false, error = errno;
   }
   if (ok && !(writeAll(fd, text) && ::fsync(fd) == 0)) ok = false, error = errno;
-  if (::close(fd) != 0 && ok) ok = false, error = errno;
   // Fault tests stop the process here and kill it: the temporary file is whole, not renamed.
   if (ok && std::getenv("ZENTRA_STOP_BEFORE_RENAME")) ::raise(SIGSTOP);
   if (ok && std::rename(temporary.c_str(), target.path.c_str()) != 0) ok = false, error = errno;
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return failed(name, "cannot write", error);
-  }
+  if (!ok) ::unlink(temporary.c_str());
+  // Closed (and unlocked) only once the temporary name is gone; fsync has had every error.
+  ::close(fd);
+  if (!ok) return failed(name, "cannot write", error);
   // The rename itself reaches the disk with the directory.
-  const std::string directory = directoryOf(target.path);
   const int dirFd =
       ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
@@ -206,23 +254,37 @@ Status replaceRegular(const std::string& name, const Target& target, std::string
   return success();
 }
 
-// Removes the temporary files in `host` (a host directory, "" for the current one) whose
-// process is gone; the answer is how many.
+// Whether the temporary file at `path` is certainly stale, and then removes it: nobody holds its
+// lock (its writer holds it until the rename) and it has not been written to for a long while.
+bool sweepIfStale(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES)
+    fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;  // what cannot be looked at is not judged stale
+  struct stat opened {
+  }, named{};
+  bool stale = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+               std::time(nullptr) - opened.st_mtime >= kStaleTemporaryAge &&
+               ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  // Still the file that was judged, and the lock held until it is gone.
+  stale = stale && ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+          named.st_ino == opened.st_ino && ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return stale;
+}
+
+// Removes the stale temporary files in `host` (a host directory, "" for the current one); the
+// answer is how many.
 int sweepHostDirectory(const std::string& host) {
   DirHandle dir = openDirectory(host);
   if (!dir) return 0;
   const std::string prefix = host.empty() || host.ends_with('/') ? host : host + '/';
-  std::vector<std::string> stale;
-  while (const dirent* d = ::readdir(dir.get())) {
-    const std::optional<pid_t> owner = temporaryOwner(d->d_name);
-    if (owner && ownerGone(*owner)) stale.push_back(prefix + d->d_name);
-  }
+  std::vector<std::string> candidates;
+  while (const dirent* d = ::readdir(dir.get()))
+    if (temporaryOwner(d->d_name)) candidates.push_back(prefix + d->d_name);
   int removed = 0;
-  for (const std::string& path : stale) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
-      ++removed;
-  }
+  for (const std::string& path : candidates)
+    if (sweepIfStale(path)) ++removed;
   return removed;
 }
 
@@ -240,10 +302,24 @@ class HostFiles final : public FileLayer {
     sweepHostDirectory(host);
   }
 
-  Result<std::string> readFile(const std::string& name, std::size_t maxBytes) override {
+  Result<std::string> readFile(const std::string& name, std::size_t maxBytes,
+                               FileRole role) override {
     const std::string host = resolveHostPath(name);
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat st {};
+    // A stored file is looked at before it is opened: opening a device may act on it.
+    if (role == FileRole::kStored && ::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+        !S_ISDIR(st.st_mode))
+      return failed(name, "cannot read", notAFile(st.st_mode));
+    // Never waits for a FIFO's writer; once open, a read waits only while a writer is there.
+    const int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return failed(name, "cannot open", errno);
+    if (::fstat(fd, &st) == 0 && role == FileRole::kStored && !S_ISREG(st.st_mode) &&
+        !S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return failed(name, "cannot read", notAFile(st.st_mode));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::string text;
     char buffer[16384];
     for (;;) {
@@ -265,14 +341,23 @@ class HostFiles final : public FileLayer {
     return text;
   }
 
-  Status replaceFile(const std::string& name, std::string_view text) override {
-    auto target = followLinks(name, resolveHostPath(name));
+  Status replaceFile(const std::string& name, std::string_view text, FileRole role) override {
+    const std::string host = resolveHostPath(name);
+    auto target = followLinks(name, host);
     if (!target) return failure(target.error());
     const Target& t = target.value();
+    if (role == FileRole::kStored && t.path != host) {
+      if (!t.exists) return failed(name, "cannot create", "a symbolic link to a missing file");
+      if (!S_ISREG(t.status.st_mode))
+        return failed(name, "cannot write", notAFile(t.status.st_mode));
+      if (!within(realDirectory(directoryOf(t.path)), realDirectory(directoryOf(host))))
+        return failed(name, "cannot write", "a symbolic link to a file outside its folder");
+    }
     if (!t.exists || S_ISREG(t.status.st_mode)) {
       sweepOnce(directoryOf(t.path));
       return replaceRegular(name, t, text);
     }
+    if (role == FileRole::kStored) return failed(name, "cannot write", notAFile(t.status.st_mode));
     if (S_ISCHR(t.status.st_mode) || S_ISFIFO(t.status.st_mode))
       return writeInPlace(name, t.path, text);
     if (S_ISDIR(t.status.st_mode)) return failed(name, "cannot write", EISDIR);
@@ -351,6 +436,26 @@ int sweepTemporaries(const std::string& directory) {
 
 bool isReplaceTemporary(std::string_view fileName) {
   return temporaryOwner(fileName).has_value();
+}
+
+int openWithoutWaiting(const std::string& path, int flags, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | flags, mode);
+  if (fd < 0) return -1;
+  const int now = ::fcntl(fd, F_GETFL);
+  if (now < 0 || ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+std::string openFailureText(const std::string& path, int error) {
+  struct stat st {};
+  if (error == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+    return "no process reads the pipe";
+  return std::strerror(error);
 }
 
 FileLayer& hostFiles() {

@@ -148,7 +148,7 @@ Result<std::string> GraphicsScreen::encodePng() const {
 Status GraphicsScreen::writePng(const std::string& path, FileLayer& files) const {
   auto encoded = encodePng();
   if (!encoded) return failure(encoded.error());
-  return files.replaceFile(path, encoded.value());
+  return files.replaceFile(path, encoded.value(), FileRole::kNamedStream);
 }
 
 }  // namespace platform

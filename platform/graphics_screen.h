@@ -49,8 +49,8 @@ class GraphicsScreen {
   std::vector<Rgb> palette() const;
   // A palette PNG of the screen; fails in text mode.
   Result<std::string> encodePng() const;
-  // The PNG written to `path` through the file layer; fails in text mode and when the file
-  // cannot be written.
+  // The PNG written to `path`, a command's named output, through the file layer; fails in text
+  // mode and when the file cannot be written.
   Status writePng(const std::string& path, FileLayer& files = hostFiles()) const;
 
  private:

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/file_layer.h"
+
 extern char** environ;
 
 namespace platform {
@@ -82,8 +84,16 @@ class PathPort : public PrinterPort {
   uint8_t status() override {
     if (failed_) return printer::kError;
     if (fd_ >= 0) return printer::kReady;
+    // A FIFO's reader would take an open and close for the end of a job: opened for the job
+    // at once, or not ready when nobody reads it.
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+      if (open()) return printer::kReady;
+      failed_ = false;
+      return printer::kError;
+    }
     // Before a job: ready when the target can be opened for writing.
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = openWithoutWaiting(path_, O_APPEND | O_CLOEXEC | O_NOCTTY);
     if (fd >= 0) {
       ::close(fd);
       return printer::kReady;
@@ -123,7 +133,8 @@ class PathPort : public PrinterPort {
   Status open() {
     struct stat before {};
     const bool existed = ::stat(path_.c_str(), &before) == 0;
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never waits: a FIFO that nobody reads fails at once, a serial line opens without carrier.
+    fd_ = openWithoutWaiting(path_, O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd_ < 0) return fail(errno);
     struct stat opened {};
     regular_ = ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode);
@@ -132,7 +143,7 @@ class PathPort : public PrinterPort {
     return success();
   }
   std::string message(int error) const {
-    return name_ + ": " + path_ + ": " + std::strerror(error);
+    return name_ + ": " + path_ + ": " + openFailureText(path_, error);
   }
   Status fail(int error) {
     failed_ = true;

@@ -141,7 +141,7 @@ int runSession(const SessionOptions& options, const SessionProgram& program,
     if (options.keys) {
       script = *options.keys;
     } else {
-      auto text = readFile(options.keysFile, kMaxKeyScriptBytes);
+      auto text = readFile(options.keysFile, kMaxKeyScriptBytes, FileRole::kNamedStream);
       if (!text) return report(options, text.error());
       script = std::move(text.value());
     }
@@ -166,10 +166,13 @@ int runSession(const SessionOptions& options, const SessionProgram& program,
   const Shown& screen = shown->value();
   int status = screen.status;
   if (!options.dump.empty())
-    if (Status written = replaceFile(options.dump, textDump(screen.page)); !written)
+    if (Status written = replaceFile(options.dump, textDump(screen.page), FileRole::kNamedStream);
+        !written)
       status = report(options, written.error());
   if (!options.dumpAttrs.empty())
-    if (Status written = replaceFile(options.dumpAttrs, attributeDump(screen.page)); !written)
+    if (Status written =
+            replaceFile(options.dumpAttrs, attributeDump(screen.page), FileRole::kNamedStream);
+        !written)
       status = report(options, written.error());
   if (!options.dumpPng.empty()) {
     // Asked for a picture that is not there: the file is not written and the caller is told.

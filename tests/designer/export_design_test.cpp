@@ -220,10 +220,12 @@ TEST(ExportDesign, AnExportThatCannotBeWrittenIsReported) {
 // The host's files, except that every replace fails as a full disk would.
 class FullDisk : public platform::FileLayer {
  public:
-  platform::Result<std::string> readFile(const std::string& name, std::size_t maxBytes) override {
-    return platform::hostFiles().readFile(name, maxBytes);
+  platform::Result<std::string> readFile(const std::string& name, std::size_t maxBytes,
+                                         platform::FileRole role) override {
+    return platform::hostFiles().readFile(name, maxBytes, role);
   }
-  platform::Status replaceFile(const std::string& name, std::string_view) override {
+  platform::Status replaceFile(const std::string& name, std::string_view,
+                               platform::FileRole) override {
     ++replaces;
     return platform::failure(name + ": cannot write (No space left on device)");
   }

@@ -52,14 +52,16 @@ class MemoryFiles : public platform::FileLayer {
  public:
   std::map<std::string, std::string> files;
 
-  platform::Result<std::string> readFile(const std::string& name, std::size_t maxBytes) override {
+  platform::Result<std::string> readFile(const std::string& name, std::size_t maxBytes,
+                                         platform::FileRole) override {
     auto found = find(name);
     if (found == files.end())
       return platform::failure(name + ": cannot open (No such file or directory)");
     if (found->second.size() > maxBytes) return platform::failure(name + ": cannot read (large)");
     return found->second;
   }
-  platform::Status replaceFile(const std::string& name, std::string_view text) override {
+  platform::Status replaceFile(const std::string& name, std::string_view text,
+                               platform::FileRole) override {
     auto found = find(name);
     if (found != files.end())
       found->second = std::string(text);

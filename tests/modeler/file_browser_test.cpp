@@ -24,12 +24,14 @@ namespace fs = std::filesystem;
 // The host's files, except that a write can be made to fail as a full disk or a folder without
 // write permission would (the tests run as a user whom permissions do not stop).
 struct RefusingWrites : platform::FileLayer {
-  platform::Result<std::string> readFile(const std::string& name, std::size_t maxBytes) override {
-    return platform::hostFiles().readFile(name, maxBytes);
+  platform::Result<std::string> readFile(const std::string& name, std::size_t maxBytes,
+                                         platform::FileRole role) override {
+    return platform::hostFiles().readFile(name, maxBytes, role);
   }
-  platform::Status replaceFile(const std::string& name, std::string_view text) override {
+  platform::Status replaceFile(const std::string& name, std::string_view text,
+                               platform::FileRole role) override {
     if (!reason.empty()) return platform::failure(name + ": cannot write (" + reason + ")");
-    return platform::hostFiles().replaceFile(name, text);
+    return platform::hostFiles().replaceFile(name, text, role);
   }
   platform::Status removeFile(const std::string& name) override {
     if (!removeReason.empty())

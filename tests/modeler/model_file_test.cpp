@@ -577,13 +577,15 @@ TEST_F(ModelFileDisk, SavesIntoAndLoadsFromALowerCaseXfiles) {
 // Files in memory; a replace fails while `full` is set.
 class MemoryFiles : public platform::FileLayer {
  public:
-  platform::Result<std::string> readFile(const std::string& name, std::size_t) override {
+  platform::Result<std::string> readFile(const std::string& name, std::size_t,
+                                         platform::FileRole) override {
     auto found = files.find(name);
     if (found == files.end())
       return platform::failure(name + ": cannot open (No such file or directory)");
     return found->second;
   }
-  platform::Status replaceFile(const std::string& name, std::string_view text) override {
+  platform::Status replaceFile(const std::string& name, std::string_view text,
+                               platform::FileRole) override {
     if (full) return platform::failure(name + ": cannot write (No space left on device)");
     files[name] = std::string(text);
     return platform::success();

@@ -1,7 +1,9 @@
 // Saving the model and keeping the printer settings where the disk refuses, or where the process
 // is killed before its rename: the old file stays whole, the model and the settings stay in
 // memory, the window says why, and the next start sweeps what a kill left.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -101,6 +103,7 @@ TEST(SaveFaults, ASaveKilledBeforeItsRenameIsSweptWhenZentraStarts) {
   }
   EXPECT_EQ(changed.dir.read("XFILES/TWOWAY.MOD"), changed.original);
   EXPECT_EQ(test_support::replaceTemporaries(changed.dir.path() / "XFILES").size(), 1u);
+  test_support::ageReplaceTemporaries(changed.dir.path() / "XFILES");
 
   const auto next =
       test_support::runBuilt("zentra", {"--keys", "e"}, {.directory = changed.dir.path()});
@@ -212,6 +215,7 @@ TEST(PrinterSetupFaults, ZentraKilledBeforeItsRenameKeepsTheOldSettings) {
   }
   EXPECT_EQ(dir.read("ZENTRAPR.INI"), kKeptSettings);
   EXPECT_EQ(test_support::replaceTemporaries(dir.path()).size(), 1u);
+  test_support::ageReplaceTemporaries(dir.path());
 
   const std::string dump = (dir.path() / "page.txt").string();
   const auto next =
@@ -317,6 +321,7 @@ TEST(SaveFaults, TheMenusSaveKilledBeforeItsRenameLeavesTheOldFile) {
   ASSERT_EQ(left.size(), 1u);
   EXPECT_NE(changed.dir.read("XFILES/" + left[0]).find("Changed in memory\r\n"), std::string::npos)
       << "the new text, whole";
+  test_support::ageReplaceTemporaries(changed.dir.path() / "XFILES");
 
   // The next start's file list holds the model and nothing else; the temporary file is gone.
   const std::string dump = (changed.dir.path() / "page.txt").string();
@@ -327,6 +332,210 @@ TEST(SaveFaults, TheMenusSaveKilledBeforeItsRenameLeavesTheOldFile) {
             std::vector<std::string>{});
   EXPECT_NE(changed.dir.read("page.txt").find("TWOWAY.MOD"), std::string::npos);
   EXPECT_EQ(changed.dir.read("page.txt").find(".tmp"), std::string::npos);
+}
+
+// The framed window's text, its lines read inside its double frame and joined by blanks.
+std::string windowText(const std::vector<std::string>& rows) {
+  const std::string bar = "\u2551";
+  std::string text;
+  for (const std::string& row : rows) {
+    const std::size_t from = row.find(bar), to = row.rfind(bar);
+    if (from == std::string::npos || to <= from) continue;
+    std::string line = row.substr(from + bar.size(), to - from - bar.size());
+    line.erase(0, line.find_first_not_of(' '));
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) text += (text.empty() ? "" : " ") + line;
+  }
+  return text;
+}
+
+// What may stand at a name where a model or the settings are kept, other than a file of its
+// folder; each is planted at `at`, with `dir` to put a victim in.
+struct Impostor {
+  const char* what;
+  std::function<void(const fs::path& dir, const fs::path& at)> plant;
+  std::string reason;  // after "NAME: cannot "
+};
+const std::string kVictim = "someone else's file\n";
+const std::vector<Impostor>& impostors() {
+  static const std::vector<Impostor> all = {
+      {"a link to a file outside its folder",
+       [](const fs::path& dir, const fs::path& at) {
+         std::ofstream(dir / "VICTIM", std::ios::binary) << kVictim;
+         fs::create_symlink(dir / "VICTIM", at);
+       },
+       "write (a symbolic link to a file outside its folder)"},
+      {"a dangling link",
+       [](const fs::path& dir, const fs::path& at) { fs::create_symlink(dir / "MADE", at); },
+       "create (a symbolic link to a missing file)"},
+      {"a link to /dev/null",
+       [](const fs::path&, const fs::path& at) { fs::create_symlink("/dev/null", at); },
+       "write (a device, not a file)"},
+      {"a FIFO", [](const fs::path&, const fs::path& at) { ::mkfifo(at.c_str(), 0600); },
+       "write (a named pipe, not a file)"},
+  };
+  return all;
+}
+
+// Neither the victim outside nor a file where a dangling link points was touched.
+void expectNothingWrittenOutside(const fs::path& dir) {
+  std::ifstream in(dir / "VICTIM", std::ios::binary);
+  if (in) {
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kVictim);
+  }
+  EXPECT_FALSE(fs::exists(dir / "MADE"));
+}
+
+// S over the loaded model's own name, where the file has become something else since it was
+// listed: the window says why, and the model is still unsaved, so that E asks. Each session runs
+// with a watchdog: a save that would wait for a FIFO's reader fails here instead of hanging.
+TEST(SaveFaults, TheMenusSaveWritesOnlyAFileOfXfiles) {
+  for (const Impostor& c : impostors()) {
+    SCOPED_TRACE(c.what);
+    ChangedModel changed;
+    const fs::path dir = changed.dir.path();
+    auto plantAfterTheScan = [&](Modeler& modeler) {
+      fs::remove(dir / "XFILES" / "TWOWAY.MOD");
+      changed.dir.write("XFILES/TWOWAY.MOD", changed.original);
+      loadChanged(modeler);
+      fs::remove(dir / "XFILES" / "TWOWAY.MOD");
+      c.plant(dir, dir / "XFILES" / "TWOWAY.MOD");
+    };
+    const auto shown = test_support::answerWithin(20, [&] {
+      std::string answer;
+      {
+        Session session(dir);
+        session.run("s{Enter}y{Enter}", plantAfterTheScan);
+        answer = windowText(session.rows(1, 25));
+      }
+      Session exiting(dir);
+      exiting.run("s{Enter}y{Enter}xe", plantAfterTheScan);
+      const std::string asked =
+          windowText(exiting.rows(1, 25)).find("Exit without saving?") != std::string::npos
+              ? "E asks"
+              : "E does not ask";
+      return answer + " | " + asked + (exiting.modeler.model.modified ? ", modified" : "");
+    });
+    if (!shown) {
+      ADD_FAILURE() << "the save waited for ever";
+      continue;
+    }
+    EXPECT_EQ(*shown, "XFILES\\TWOWAY.MOD: cannot " + c.reason +
+                          ". The model is not saved. Press any key to return. | E asks, modified");
+    expectNothingWrittenOutside(dir);
+    EXPECT_EQ(test_support::replaceTemporaries(dir / "XFILES"), std::vector<std::string>{});
+  }
+}
+
+// ZENTRAPR.INI as something else: the start reads no settings from it at once, and Printer
+// setup keeps the settings for the run and says why they were not kept.
+TEST(PrinterSetupFaults, ZentrapriniIsReadAndWrittenOnlyAsAFileOfTheWorkspace) {
+  for (const Impostor& c : impostors()) {
+    SCOPED_TRACE(c.what);
+    test_support::TempDir dir;
+    fs::create_directory(dir.path() / "ws");
+    c.plant(dir.path(), dir.path() / "ws" / "ZENTRAPR.INI");
+    const auto shown = test_support::answerWithin(20, [&] {
+      Session session(dir.path() / "ws");
+      session.run("p35");
+      return windowText(session.rows(1, 25)) + " | port " +
+             std::to_string(session.modeler.settings.printerPort) + ", kind " +
+             session.modeler.settings.printerKind;
+    });
+    if (!shown) {
+      ADD_FAILURE() << "the start or the setup waited for ever";
+      continue;
+    }
+    EXPECT_EQ(*shown,
+              "The printer settings are set for this run but were not kept: "
+              "ZENTRAPR.INI: cannot " +
+                  c.reason + " Press any key to return. | port 3, kind 150");
+    expectNothingWrittenOutside(dir.path());
+    EXPECT_EQ(test_support::replaceTemporaries(dir.path() / "ws"), std::vector<std::string>{});
+  }
+}
+
+// A listed model that has become a FIFO is refused at once by L, the model in memory kept.
+TEST(SaveFaults, LoadingAListedModelThatBecameAFifoRefusesAtOnce) {
+  for (const bool withWriter : {false, true}) {
+    SCOPED_TRACE(withWriter ? "a writer holds it open" : "no writer");
+    ChangedModel changed;
+    const fs::path dir = changed.dir.path();
+    fs::remove(dir / "XFILES" / "TWOWAY.MOD");
+    std::ofstream(dir / "XFILES" / "A.MOD", std::ios::binary) << changed.original;
+    int writer = -1;
+    const auto shown = test_support::answerWithin(20, [&] {
+      Session session(dir);
+      session.run("ly{Enter}", [&](Modeler& modeler) {
+        EXPECT_TRUE(loadModel(modeler.model, "XFILES\\A.MOD"));
+        modeler.model.modified = true;
+        scanModelFiles(modeler);
+        fs::remove(dir / "XFILES" / "A.MOD");
+        ::mkfifo((dir / "XFILES" / "A.MOD").c_str(), 0600);
+        if (withWriter) writer = ::open((dir / "XFILES" / "A.MOD").c_str(), O_RDWR);
+      });
+      return windowText(session.rows(1, 25)) + " | " +
+             (session.modeler.model.modified ? "modified" : "not modified");
+    });
+    if (writer >= 0) ::close(writer);
+    if (!shown) {
+      ADD_FAILURE() << "the load waited for ever";
+      continue;
+    }
+    EXPECT_EQ(*shown,
+              "XFILES\\A.MOD: cannot read (a named pipe, not a file). The model in memory is "
+              "unchanged. Press any key to return. | modified");
+  }
+}
+
+// The headless commands: a model named on the command line is a file, never a pipe or a
+// device; an output (-o) is written where it leads, to a device in place, to a FIFO only while
+// a process reads it.
+TEST(SaveFaults, TheCommandsReadModelsAsFilesAndWriteOutputsWhereTheyLead) {
+  test_support::TempDir dir;
+  fs::create_directory(dir.path() / "XFILES");
+  dir.write("XFILES/TWOWAY.MOD", sampleModel());
+  ::mkfifo((dir.path() / "PIPE").c_str(), 0600);
+  fs::create_symlink("PIPE", dir.path() / "LINK.MOD");
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string answer;  // the status and the first line on stderr
+  };
+  const Case cases[] = {
+      {"show a FIFO", {"show", "PIPE"}, "1 PIPE: cannot read (a named pipe, not a file)"},
+      {"show a link to a FIFO",
+       {"show", "LINK.MOD"},
+       "1 LINK.MOD: cannot read (a named pipe, not a file)"},
+      {"show /dev/null", {"show", "/dev/null"}, "1 /dev/null: cannot read (a device, not a file)"},
+      {"the response of a FIFO",
+       {"response", "PIPE"},
+       "1 PIPE: cannot read (a named pipe, not a file)"},
+      {"a plot to a FIFO without a reader",
+       {"plot", "XFILES/TWOWAY.MOD", "-o", "PIPE"},
+       "1 PIPE: cannot open (no process reads the pipe)"},
+      {"a plot to /dev/null", {"plot", "XFILES/TWOWAY.MOD", "-o", "/dev/null"}, "0 "},
+      {"a print to a FIFO without a reader",
+       {"print", "XFILES/TWOWAY.MOD", "--printer", "dot", "-o", "PIPE"},
+       "1 PIPE: cannot open (no process reads the pipe)"},
+      {"a print to /dev/null",
+       {"print", "XFILES/TWOWAY.MOD", "--printer", "dot", "-o", "/dev/null"},
+       "0 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto answer = test_support::answerWithin(20, [&] {
+      const auto run = test_support::runBuilt("zentra", c.arguments, {.directory = dir.path()});
+      return std::to_string(run.status) + " " + run.err.substr(0, run.err.find('\n'));
+    });
+    if (!answer) {
+      ADD_FAILURE() << "zentra waited for ever";
+      continue;
+    }
+    EXPECT_EQ(*answer, c.answer);
+    EXPECT_TRUE(fs::is_fifo(dir.path() / "PIPE"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  }
 }
 
 }  // namespace

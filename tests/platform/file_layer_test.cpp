@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/faulty_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform {
@@ -129,7 +130,7 @@ TEST(FileLayer, ReadsAFileAndNamesItInEveryFailure) {
   writeBytes("xfiles/a.mod", "ten bytes!");
   writeBytes("xfiles/huge.mod", std::string(kMaxTextFileBytes + 1, ' '));
 
-  auto read = readFile("XFILES\\A.MOD", 10);
+  auto read = readFile("XFILES\\A.MOD", 10, FileRole::kStored);
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read.value(), "ten bytes!");
 
@@ -146,7 +147,7 @@ TEST(FileLayer, ReadsAFileAndNamesItInEveryFailure) {
       {"XFILES\\HUGE.MOD", 4096, "XFILES\\HUGE.MOD: cannot read (larger than 4 KiB)"},
   };
   for (const auto& c : cases) {
-    auto failed = readFile(c.name, c.maxBytes);
+    auto failed = readFile(c.name, c.maxBytes, FileRole::kStored);
     EXPECT_FALSE(failed) << c.name;
     if (!failed) continue;
     EXPECT_EQ(failed.error(), c.error) << c.name;
@@ -157,17 +158,17 @@ TEST(FileLayer, ReplacesThroughTheResolvedName) {
   Workspace here;
   makeEntries({"xfiles/"});
   writeBytes("xfiles/passive.tmp", "an older and longer file");
-  ASSERT_TRUE(replaceFile("XFILES\\PASSIVE.TMP", "new"));
+  ASSERT_TRUE(replaceFile("XFILES\\PASSIVE.TMP", "new", FileRole::kStored));
   EXPECT_EQ(readBytes("xfiles/passive.tmp"), "new");
-  ASSERT_TRUE(replaceFile("XFILES\\OTHER.MOD", "made"));
+  ASSERT_TRUE(replaceFile("XFILES\\OTHER.MOD", "made", FileRole::kStored));
   EXPECT_EQ(readBytes("xfiles/OTHER.MOD"), "made") << "a new file is made as written";
   EXPECT_FALSE(fs::exists("XFILES"));
   EXPECT_TRUE(leftovers(here.root()).empty());
 }
 
-// A writer into a pipe or a terminal must not replace it: each case checks that the node is
-// what it was and that the text reached whoever reads it.
-TEST(FileLayer, ReplaceWritesDevicesInPlaceAndKeepsLinksAndModes) {
+// A command's output to a device must not replace it, and a replaced file keeps its mode: each
+// case checks that the node is what it was.
+TEST(FileLayer, ReplaceWritesDevicesInPlaceAndKeepsModes) {
   struct Case {
     const char* what;
     // Prepares the target; returns the name to replace. May start a reader in `reader`.
@@ -176,11 +177,6 @@ TEST(FileLayer, ReplaceWritesDevicesInPlaceAndKeepsLinksAndModes) {
     std::function<void(const fs::path& root, const std::string& got)> check;
   };
   const std::string text = "the new text";
-  auto readAll = [](int fd, std::string& got) {
-    char buffer[256];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) got.append(buffer, size_t(n));
-  };
   const mode_t oldUmask = ::umask(027);
   const bool root = ::geteuid() == 0;
   const Case cases[] = {
@@ -191,47 +187,6 @@ TEST(FileLayer, ReplaceWritesDevicesInPlaceAndKeepsLinksAndModes) {
       {"/dev/full", [](const fs::path&, std::thread&, std::string&) { return "/dev/full"; },
        "/dev/full: cannot write (No space left on device)",
        [](const fs::path&, const std::string&) { EXPECT_TRUE(S_ISCHR(modeOf("/dev/full"))); }},
-      {"a FIFO with a reader",
-       [&](const fs::path& dir, std::thread& reader, std::string& got) {
-         const fs::path fifo = dir / "PIPE";
-         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-         reader = std::thread([fifo, &got, &readAll] {
-           const int fd = ::open(fifo.c_str(), O_RDONLY);
-           if (fd < 0) return;
-           readAll(fd, got);
-           ::close(fd);
-         });
-         return std::string("PIPE");
-       },
-       "",
-       [&](const fs::path& dir, const std::string& got) {
-         EXPECT_TRUE(S_ISFIFO(modeOf(dir / "PIPE")));
-         EXPECT_EQ(got, text);
-       }},
-      {"a symbolic link to a file in another directory",
-       [](const fs::path& dir, std::thread&, std::string&) {
-         makeEntries({"xfiles/", "store/"});
-         writeBytes(dir / "store" / "real.mod", "old");
-         ::chmod((dir / "store" / "real.mod").c_str(), 0640);
-         fs::create_symlink("../store/real.mod", dir / "xfiles" / "LINK.MOD");
-         return std::string("XFILES\\LINK.MOD");
-       },
-       "",
-       [&](const fs::path& dir, const std::string&) {
-         EXPECT_TRUE(fs::is_symlink(dir / "xfiles" / "LINK.MOD")) << "the link stays a link";
-         EXPECT_EQ(readBytes(dir / "store" / "real.mod"), text);
-         EXPECT_EQ(modeOf(dir / "store" / "real.mod") & 07777, 0640u);
-       }},
-      {"a dangling symbolic link",
-       [](const fs::path& dir, std::thread&, std::string&) {
-         fs::create_symlink("made.mod", dir / "LINK.MOD");
-         return std::string("LINK.MOD");
-       },
-       "",
-       [&](const fs::path& dir, const std::string&) {
-         EXPECT_TRUE(fs::is_symlink(dir / "LINK.MOD"));
-         EXPECT_EQ(readBytes(dir / "made.mod"), text);
-       }},
       {"a file of mode 0600",
        [](const fs::path& dir, std::thread&, std::string&) {
          writeBytes(dir / "A.MOD", "old");
@@ -308,7 +263,7 @@ TEST(FileLayer, ReplaceWritesDevicesInPlaceAndKeepsLinksAndModes) {
     std::thread reader;
     std::string got;
     const std::string name = c.setUp(here.root(), reader, got);
-    const Status status = replaceFile(name, text);
+    const Status status = replaceFile(name, text, FileRole::kNamedStream);
     if (reader.joinable()) reader.join();
     if (c.error.empty())
       EXPECT_TRUE(status.ok()) << status.error();
@@ -330,7 +285,7 @@ TEST(FileLayer, ReplaceWritesATerminalInPlace) {
   const int held = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(held, 0);
 
-  const Status status = replaceFile(slave, "on the terminal");
+  const Status status = replaceFile(slave, "on the terminal", FileRole::kNamedStream);
   EXPECT_TRUE(status.ok()) << status.error();
   EXPECT_TRUE(S_ISCHR(modeOf(slave)));
   std::string got;
@@ -380,6 +335,210 @@ TEST(FileLayer, RemovesAndListsThroughTheResolvedName) {
   ASSERT_FALSE(directory);
   EXPECT_EQ(directory.error(), "XFILES\\SUB: cannot remove (Is a directory)");
   EXPECT_TRUE(fs::is_directory("xfiles/sub"));
+}
+
+// What a name leads to decides what a save and a command's output do there. Each replace runs
+// in a child with a watchdog: one that would wait for ever for a reader fails instead of hanging.
+TEST(FileLayer, ASaveStaysAFileInItsFolderAndAnOutputGoesWhereTheNameLeads) {
+  const std::string text = "the new text";
+  int reader = -1;  // a FIFO's reader, held open across the replace
+  auto link = [](const std::string& to, const std::string& at) { fs::create_symlink(to, at); };
+  auto fifo = [](const std::string& at) { EXPECT_EQ(::mkfifo(at.c_str(), 0600), 0) << at; };
+  const std::string tooLong = "File name too long";
+  struct Case {
+    std::string what;
+    std::function<void()> setUp;  // in the workspace, where xfiles/ and store/ stand empty
+    std::string name;
+    std::string watched;         // the file a write fills; "" for a device or a pipe
+    std::string stored, stream;  // the error, "" for written
+  };
+  std::vector<Case> cases = {
+      {"a regular file", [] { writeBytes("xfiles/a.mod", "old"); }, "XFILES\\A.MOD", "xfiles/a.mod",
+       "", ""},
+      {"a link to a file in its folder",
+       [&] {
+         writeBytes("xfiles/b.mod", "old");
+         link("b.mod", "xfiles/LINK.MOD");
+       },
+       "XFILES\\LINK.MOD", "xfiles/b.mod", "", ""},
+      {"a link to a file below its folder",
+       [&] {
+         makeEntries({"xfiles/sub/"});
+         writeBytes("xfiles/sub/b.mod", "old");
+         link("sub/b.mod", "xfiles/LINK.MOD");
+       },
+       "XFILES\\LINK.MOD", "xfiles/sub/b.mod", "", ""},
+      {"a link to a file in another folder",
+       [&] {
+         writeBytes("store/real.mod", "old");
+         link("../store/real.mod", "xfiles/VICTIM.MOD");
+       },
+       "XFILES\\VICTIM.MOD", "store/real.mod",
+       "XFILES\\VICTIM.MOD: cannot write (a symbolic link to a file outside its folder)", ""},
+      {"a link to a link that leads out by an absolute path",
+       [&] {
+         writeBytes("store/real.mod", "old");
+         link((fs::current_path() / "store" / "real.mod").string(), "xfiles/b.mod");
+         link("b.mod", "xfiles/a.mod");
+       },
+       "XFILES\\A.MOD", "store/real.mod",
+       "XFILES\\A.MOD: cannot write (a symbolic link to a file outside its folder)", ""},
+      {"a dangling link", [&] { link("made.mod", "xfiles/LINK.MOD"); }, "XFILES\\LINK.MOD",
+       "xfiles/made.mod", "XFILES\\LINK.MOD: cannot create (a symbolic link to a missing file)",
+       ""},
+      {"a dangling link out of its folder", [&] { link("../made.mod", "xfiles/LINK.MOD"); },
+       "XFILES\\LINK.MOD", "made.mod",
+       "XFILES\\LINK.MOD: cannot create (a symbolic link to a missing file)", ""},
+      {"its folder a link, the user's choice",
+       [&] {
+         fs::remove("xfiles");
+         writeBytes("store/a.mod", "old");
+         link("store", "xfiles");
+       },
+       "XFILES\\A.MOD", "store/a.mod", "", ""},
+      {"a link in a folder that is a link",
+       [&] {
+         fs::remove("xfiles");
+         writeBytes("store/a.mod", "old");
+         link("a.mod", "store/LINK.MOD");
+         link(fs::current_path() / "store", "xfiles");
+       },
+       "XFILES\\LINK.MOD", "store/a.mod", "", ""},
+      {"/dev/null", [] {}, "/dev/null", "", "/dev/null: cannot write (a device, not a file)", ""},
+      {"a link to /dev/null", [&] { link("/dev/null", "xfiles/NULL.MOD"); }, "XFILES\\NULL.MOD", "",
+       "XFILES\\NULL.MOD: cannot write (a device, not a file)", ""},
+      {"a FIFO with a reader",
+       [&] {
+         fifo("PIPE");
+         reader = ::open("PIPE", O_RDONLY | O_NONBLOCK);
+       },
+       "PIPE", "", "PIPE: cannot write (a named pipe, not a file)", ""},
+      {"a FIFO without a reader", [&] { fifo("PIPE"); }, "PIPE", "",
+       "PIPE: cannot write (a named pipe, not a file)",
+       "PIPE: cannot open (no process reads the pipe)"},
+      {"a link to a FIFO in its folder",
+       [&] {
+         fifo("xfiles/pipe");
+         link("pipe", "xfiles/PASSIVE.TMP");
+       },
+       "XFILES\\PASSIVE.TMP", "", "XFILES\\PASSIVE.TMP: cannot write (a named pipe, not a file)",
+       "XFILES\\PASSIVE.TMP: cannot open (no process reads the pipe)"},
+  };
+  // Every legal length of a name, the temporary name beside it included; one more is refused.
+  for (std::size_t length : {236u, 240u, 247u, 250u, 254u, 255u, 256u}) {
+    const std::string name = std::string(length - 4, 'n') + ".OUT";
+    const std::string error = length > 255 ? name + ": cannot create (" + tooLong + ")" : "";
+    cases.push_back(
+        {"a name of " + std::to_string(length) + " bytes", [] {}, name, name, error, error});
+  }
+  for (FileRole role : {FileRole::kStored, FileRole::kNamedStream}) {
+    for (const Case& c : cases) {
+      const bool stored = role == FileRole::kStored;
+      SCOPED_TRACE(c.what + (stored ? " (a save)" : " (a command's output)"));
+      Workspace here;
+      makeEntries({"xfiles/", "store/"});
+      c.setUp();
+      std::error_code unused;
+      const bool existed = !c.watched.empty() && fs::exists(c.watched, unused);
+      std::vector<fs::path> links;
+      for (const auto& e : fs::recursive_directory_iterator(here.root()))
+        if (e.is_symlink()) links.push_back(e.path());
+
+      const auto answer = test_support::answerWithin(10, [&] {
+        const Status status = replaceFile(c.name, text, role);
+        return status.ok() ? std::string() : status.error();
+      });
+      std::string got;
+      if (reader >= 0) {
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::read(reader, buffer, sizeof buffer)) > 0) got.append(buffer, size_t(n));
+        ::close(reader);
+        reader = -1;
+      }
+      const std::string& expected = stored ? c.stored : c.stream;
+      if (!answer) {
+        ADD_FAILURE() << "the replace waited for ever";
+        continue;
+      }
+      EXPECT_EQ(*answer, expected);
+      if (!c.watched.empty()) {
+        if (expected.empty()) {
+          EXPECT_EQ(readBytes(c.watched), text);
+        } else if (existed) {
+          EXPECT_EQ(readBytes(c.watched), "old");
+        } else {
+          EXPECT_FALSE(fs::exists(c.watched, unused));
+        }
+      }
+      if (c.what == "a FIFO with a reader") {
+        EXPECT_EQ(got, expected.empty() ? text : "") << "what the reader got";
+      }
+      for (const fs::path& kept : links) EXPECT_TRUE(fs::is_symlink(kept)) << kept;
+      EXPECT_TRUE(fs::is_character_file("/dev/null"));
+      EXPECT_EQ(leftovers(here.root()), std::vector<std::string>{});
+    }
+  }
+}
+
+// A model, a table or the settings is a regular file: a pipe or a device at its name is refused
+// at once, and never waited for. A command's named input may be either, and does not wait for a
+// writer that is not there.
+TEST(FileLayer, AStoredFileIsNeverAPipeOrADevice) {
+  int writer = -1;  // a FIFO's writer, held open across the read
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    std::string name;
+    std::string stored, stream;  // "read: " and the text, or the error
+  };
+  const Case cases[] = {
+      {"a regular file", [] { writeBytes("a.mod", "old"); }, "A.MOD", "read: old", "read: old"},
+      {"a link to a file in another folder",
+       [] {
+         makeEntries({"store/", "xfiles/"});
+         writeBytes("store/real.mod", "old");
+         fs::create_symlink("../store/real.mod", "xfiles/a.mod");
+       },
+       "XFILES\\A.MOD", "read: old", "read: old"},
+      {"a FIFO without a writer", [] { ::mkfifo("PIPE", 0600); }, "PIPE",
+       "PIPE: cannot read (a named pipe, not a file)", "read: "},
+      {"a FIFO with a writer that writes nothing",
+       [&] {
+         ::mkfifo("PIPE", 0600);
+         writer = ::open("PIPE", O_RDWR | O_NONBLOCK);
+       },
+       "PIPE", "PIPE: cannot read (a named pipe, not a file)", ""},
+      {"a link to a FIFO",
+       [] {
+         ::mkfifo("pipe", 0600);
+         fs::create_symlink("pipe", "TSGPP.DTA");
+       },
+       "TSGPP.DTA", "TSGPP.DTA: cannot read (a named pipe, not a file)", "read: "},
+      {"/dev/null", [] {}, "/dev/null", "/dev/null: cannot read (a device, not a file)", "read: "},
+      {"/dev/zero", [] {}, "/dev/zero", "/dev/zero: cannot read (a device, not a file)",
+       "/dev/zero: cannot read (larger than 1 MiB)"},
+  };
+  for (FileRole role : {FileRole::kStored, FileRole::kNamedStream}) {
+    for (const Case& c : cases) {
+      const bool stored = role == FileRole::kStored;
+      const std::string& expected = stored ? c.stored : c.stream;
+      if (expected.empty()) continue;  // a writer that never ends: a stream waits for it
+      SCOPED_TRACE(std::string(c.what) + (stored ? " (stored)" : " (a named input)"));
+      Workspace here;
+      c.setUp();
+      const auto answer = test_support::answerWithin(10, [&] {
+        auto read = readFile(c.name, kMaxTextFileBytes, role);
+        return read ? "read: " + read.value() : read.error();
+      });
+      if (writer >= 0) ::close(writer), writer = -1;
+      if (!answer) {
+        ADD_FAILURE() << "the read waited for ever";
+        continue;
+      }
+      EXPECT_EQ(*answer, expected);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/printer_port.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/faulty_folder.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -171,6 +175,42 @@ TEST_F(PrinterPortTest, ACancelledJobPrintsNothing) {
     EXPECT_TRUE(port->send("C").ok()) << c.what;
     EXPECT_TRUE(port->endJob().ok()) << c.what;
     EXPECT_EQ(fileText(out), c.before.value_or("") + "C") << c.what;
+  }
+}
+
+// A port set to a FIFO never waits for a reader: with none the port is not ready and a job fails
+// at once; with one the job reaches it, and asking the status gives the reader no early end.
+TEST_F(PrinterPortTest, APortOnAFifoNeverWaitsForAReader) {
+  const std::string fifo = (dir_ / "lpt.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ScopedEnv port("ZENTRA_LPT1", fifo);
+  for (const bool withReader : {false, true}) {
+    SCOPED_TRACE(withReader ? "a reader" : "no reader");
+    const int reader = withReader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    const auto answer = test_support::answerWithin(10, [] {
+      auto lpt = hostPrinterPort(1);
+      std::string text = lpt->status() == printer::kReady ? "ready" : "not ready";
+      const Status sent = lpt->send("JOB");
+      text += sent ? ", sent" : ", " + sent.error();
+      const Status ended = lpt->endJob();
+      text += ended ? ", ended" : ", not ended";
+      return text;
+    });
+    std::string got;
+    if (reader >= 0) {
+      char buffer[64];
+      ssize_t n;
+      while ((n = ::read(reader, buffer, sizeof buffer)) > 0) got.append(buffer, size_t(n));
+      ::close(reader);
+    }
+    if (!answer) {
+      ADD_FAILURE() << "the port waited for ever";
+      continue;
+    }
+    EXPECT_EQ(*answer, withReader
+                           ? "ready, sent, ended"
+                           : "not ready, LPT1: " + fifo + ": no process reads the pipe, not ended");
+    EXPECT_EQ(got, withReader ? "JOB" : "");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/faulty_folder.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -86,10 +88,10 @@ FaultyFolder::~FaultyFolder() {
   if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
 }
 
-KillOutcome killBeforeRename(const std::function<void()>& child) {
+StoppedBeforeRename::StoppedBeforeRename(const std::function<void()>& child) {
   std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  pid_ = ::fork();
+  if (pid_ == 0) {
     ::setenv("ZENTRA_STOP_BEFORE_RENAME", "1", 1);
     child();
     ::_exit(0);
@@ -97,20 +99,36 @@ KillOutcome killBeforeRename(const std::function<void()>& child) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
     int status = 0;
-    const pid_t done = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
-    if (done == pid && WIFSTOPPED(status)) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return KillOutcome::kKilledBeforeRename;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG | WUNTRACED);
+    if (done == pid_ && WIFSTOPPED(status)) {
+      outcome_ = KillOutcome::kKilledBeforeRename;
+      return;
     }
-    if (done == pid) return KillOutcome::kExited;
+    if (done == pid_) {
+      outcome_ = KillOutcome::kExited;
+      pid_ = -1;
+      return;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return KillOutcome::kTimedOut;
+      outcome_ = KillOutcome::kTimedOut;
+      kill();
+      return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+void StoppedBeforeRename::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+KillOutcome killBeforeRename(const std::function<void()>& child) {
+  StoppedBeforeRename stopped(child);
+  return stopped.outcome();
 }
 
 std::vector<std::string> replaceTemporaries(const fs::path& folder) {
@@ -119,6 +137,54 @@ std::vector<std::string> replaceTemporaries(const fs::path& folder) {
     if (platform::isReplaceTemporary(entry.path().filename().string()))
       found.push_back(entry.path().filename().string());
   return found;
+}
+
+void ageReplaceTemporaries(const fs::path& folder) {
+  for (const std::string& name : replaceTemporaries(folder))
+    fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::hours(24));
+}
+
+std::optional<std::string> answerWithin(int seconds, const std::function<std::string()>& work) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return std::string("no pipe for the answer");
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    ::close(ends[0]);
+    const std::string answer = work();
+    std::size_t at = 0;
+    while (at < answer.size()) {
+      const ssize_t n = ::write(ends[1], answer.data() + at, answer.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::setpgid(pid, pid);  // also here, so that the group is there whoever runs first
+  ::close(ends[1]);
+  std::string answer;
+  bool ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!ended) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd ready{ends[0], POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+    if (n <= 0)
+      ended = true;
+    else
+      answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(ends[0]);
+  if (!ended) ::kill(-pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!ended) return std::nullopt;
+  return answer;
 }
 
 }  // namespace test_support
