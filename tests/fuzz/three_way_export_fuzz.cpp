@@ -95,7 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // The export's text as the menu's S writes it, then the modeler's L.
   const std::string exported = designer::exportText(design);
-  fuzz::require(files.replaceFile("XFILES\\PASSIVE.TMP", exported).ok(), "the export is written");
+  fuzz::require(
+      files.replaceFile("XFILES\\PASSIVE.TMP", exported, platform::FileRole::kStored).ok(),
+      "the export is written");
   modeler::SpeakerModel model;
   auto loaded = modeler::loadModel(model, "XFILES\\PASSIVE.TMP", files);
   fuzz::require(loaded.ok(), "the export loads in the modeler",
