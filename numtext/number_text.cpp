@@ -1,5 +1,6 @@
 #include "numtext/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,14 +48,17 @@ double toDouble(std::string_view number) {
   return std::strtod(copy.c_str(), nullptr);
 }
 
-}  // namespace
+bool plainByte(unsigned char c) {
+  return c >= 32 && c < 127;
+}
 
-// The item as it should appear in a message: printable ASCII kept, the rest as \xNN, cut short.
-std::string quotedItem(std::string_view item) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < item.size() && i < 24; ++i) {
-    unsigned char c = item[i];
-    if (c >= 32 && c < 127 && c != '"') {
+// `text` with every byte that `keep` refuses as \xNN, cut after `limit` bytes.
+template <typename Keep>
+std::string escaped(std::string_view text, std::size_t limit, Keep keep) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (keep(c)) {
       out += static_cast<char>(c);
     } else {
       char buf[8];
@@ -62,8 +66,27 @@ std::string quotedItem(std::string_view item) {
       out += buf;
     }
   }
-  if (item.size() > 24) out += "...";
-  return out + "\"";
+  if (text.size() > limit) out += "...";
+  return out;
+}
+
+}  // namespace
+
+std::string quotedItem(std::string_view item, std::size_t limit) {
+  return "\"" + escaped(item, limit, [](unsigned char c) { return plainByte(c) && c != '"'; }) +
+         "\"";
+}
+
+std::string shownName(std::string_view name) {
+  const bool plain =
+      name.size() <= kShownNameLimit && std::all_of(name.begin(), name.end(), [](char c) {
+        return plainByte(static_cast<unsigned char>(c)) && c != '"';
+      });
+  return plain ? std::string(name) : quotedItem(name, kShownNameLimit);
+}
+
+std::string shownMessage(std::string_view message) {
+  return escaped(message, kShownMessageLimit, plainByte);
 }
 
 std::string formatInteger(int value) {

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "numtext/number_text.h"
+
 extern char** environ;
 
 namespace platform {
@@ -66,8 +68,9 @@ std::string executableFolder(const std::string& selfLink) {
 Result<int> HostProgramRunner::runBatch(const std::string& name) {
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0)
-    return failure("cannot run " + name + ": " + std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return failure("cannot run " + name + ": it is not a file");
+    return failure("cannot run " + numtext::shownName(name) + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode))
+    return failure("cannot run " + numtext::shownName(name) + ": it is not a file");
 
   const char* comspec = std::getenv("COMSPEC");
   std::vector<std::string> args;
@@ -119,7 +122,8 @@ Result<int> HostProgramRunner::runBatch(const std::string& name) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
 
-  if (error != 0) return failure("cannot start " + args[0] + ": " + std::strerror(error));
+  if (error != 0)
+    return failure("cannot start " + numtext::shownName(args[0]) + ": " + std::strerror(error));
   if (WIFEXITED(raw)) return WEXITSTATUS(raw);
   return 128 + WTERMSIG(raw);
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "numtext/number_text.h"
 #include "platform/cp437.h"
 
 namespace platform {
@@ -111,7 +112,8 @@ int cursorStyleOf(const CursorShape& shape) {
 // addressing (dumb, a printing terminal) would have the program run blind: refused as well.
 Status usableTerminalType(const char* term, int fd) {
   if (!term || !*term) return failure("the terminal type is not set (TERM)");
-  const std::string name = std::string("the terminal type \"") + term + "\"";
+  const std::string name =
+      "the terminal type " + numtext::quotedItem(term, numtext::kShownNameLimit);
   TERMINAL* current = cur_term;
   int status = 0;
   if (setupterm(term, fd, &status) != OK) return failure("cannot use " + name + ": it is unknown");
@@ -148,7 +150,8 @@ Result<std::unique_ptr<TerminalOutput>> TerminalOutput::open(FILE* out, FILE* in
     return failure(usable.error());
   output->screen_ = newterm(term, out, in);
   if (!output->screen_)
-    return failure(std::string("cannot use the terminal type \"") + termName + "\"");
+    return failure("cannot use the terminal type " +
+                   numtext::quotedItem(termName, numtext::kShownNameLimit));
   set_term(output->screen_);
 
   // Keys unbuffered and unechoed; Ctrl+C still interrupts, while Ctrl+Z, Ctrl+\, Ctrl+S and

@@ -136,6 +136,8 @@ TEST_F(ServicesTest, TheRunnerRefusesWhatItCannotRun) {
       {"a folder", "FOLDER.BAT", std::nullopt, "cannot run FOLDER.BAT: it is not a file"},
       {"no command processor", "SPARE.BAT", "/no/such/command",
        "cannot start /no/such/command: No such file or directory"},
+      {"a command processor named with control bytes", "SPARE.BAT", "/no/\x1b[2J\n",
+       "cannot start \"/no/\\x1B[2J\\x0A\": No such file or directory"},
   };
   HostProgramRunner runner(nullptr);
   for (const Case& c : cases) {

@@ -385,11 +385,16 @@ TEST(TerminalOutput, MonochromeTerminalHasNoColours) {
 
 TEST(TerminalOutput, TerminalTypesThatCannotShowTheScreenAreRefused) {
   // Refused before the terminal is touched: nothing at all is sent.
-  const std::pair<const char*, const char*> cases[] = {
+  const std::string longTerm(5000, 't');
+  const std::pair<const char*, std::string> cases[] = {
       {"no-such-terminal", "cannot use the terminal type \"no-such-terminal\": it is unknown"},
       {"dumb",
        "cannot use the terminal type \"dumb\": it cannot place the cursor; run in a terminal "
        "such as xterm"},
+      // TERM comes from outside: quoted, its control bytes escaped, cut short.
+      {"x\x1b[2J\r\n", "cannot use the terminal type \"x\\x1B[2J\\x0D\\x0A\": it is unknown"},
+      {longTerm.c_str(),
+       "cannot use the terminal type \"" + std::string(255, 't') + "...\": it is unknown"},
   };
   for (const auto& [term, message] : cases) {
     auto pty = PseudoTerminal::open(25, 80);
