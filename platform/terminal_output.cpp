@@ -135,9 +135,9 @@ Result<std::unique_ptr<TerminalOutput>> TerminalOutput::open(FILE* out, FILE* in
   std::unique_ptr<TerminalOutput> output(new TerminalOutput);
   output->fd_ = fileno(out);
   output->hasOriginalModes_ = tcgetattr(output->fd_, &output->originalModes_) == 0;
-  // ncurses reads the size itself here (and after endwin): it is handed the capped size
-  // through LINES and COLUMNS, which it prefers to the terminal's own, while it reads. Only
-  // then: values left in the environment go stale as soon as the window is resized.
+  // ncurses reads the size itself here and after endwin, and would take a huge one whole: while
+  // it reads, LINES and COLUMNS (which it prefers to the terminal's answer) hold the capped
+  // size. Only then: values left in the environment go stale as soon as the window is resized.
   use_env(TRUE);
   use_tioctl(FALSE);
   winsize size{};
