@@ -80,7 +80,8 @@ Result<Shown> runOn(Backend& backend, std::optional<AdapterClass> adapterClass,
     status = program(screen, services);
   } catch (const KeysExhausted&) {
   } catch (const std::exception& e) {
-    return failure(e.what());
+    // Its text may carry what it was given (a path in a filesystem error) as it came.
+    return failure(numtext::shownMessage(e.what()));
   }
   return Shown{screen.page(), screen.graphics(), status};
 }
