@@ -241,7 +241,6 @@ TEST(TerminalOutput, EverySizeIsTakenWithBoundedMemory) {
   page.setCell(CellPage::indexOf(3, 3), {'Q', 0x1F});
   t.output->present(page);
   t.pty->take();
-  const long before = residentKiB();
   struct Case {
     int rows, columns;
     bool fits;
@@ -257,6 +256,8 @@ TEST(TerminalOutput, EverySizeIsTakenWithBoundedMemory) {
     for (const Case& c : cases) {
       const std::string size = std::to_string(c.columns) + " x " + std::to_string(c.rows) +
                                (afterBatch ? " after a batch file" : "");
+      // Measured case by case: a sanitizer keeps freed memory for a while.
+      const long before = residentKiB();
       if (afterBatch) {
         t.output->suspend();
         t.pty->setSize(c.rows, c.columns);
