@@ -111,7 +111,8 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
   } else if (request.family == "cpc" || request.family == "CPC") {
     design.family = TopologyFamily::kCpc;
   } else {
-    return platform::failure("--family: \"" + request.family + "\" is neither apc nor cpc");
+    return platform::failure("--family: " + numtext::quotedItem(request.family) +
+                             " is neither apc nor cpc");
   }
 
   std::string polarity = request.polarity.value_or(std::string(driverCount, 'N'));

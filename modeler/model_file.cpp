@@ -248,7 +248,7 @@ platform::Status loadModelFile(SpeakerModel& model, const std::string& file,
   if (!text) return failure(text.error());
   SpeakerModel fresh = model;
   auto status = parseInto(fresh, text.value());
-  if (!status) return failure(file + ": " + status.error());
+  if (!status) return failure(numtext::shownName(file) + ": " + status.error());
   fresh.filePath = std::string(filePath);
   fresh.modified = false;
   model = std::move(fresh);
@@ -259,7 +259,7 @@ platform::Status saveModel(SpeakerModel& model, std::string_view path, platform:
   const std::string name(path);
   SpeakerModel saved = model;
   auto text = writeText(saved);
-  if (!text) return failure(name + ": cannot save: " + text.error());
+  if (!text) return failure(numtext::shownName(name) + ": cannot save: " + text.error());
   if (auto written = files.replaceFile(name, text.value(), platform::FileRole::kStored); !written)
     return written;
   saved.filePath = name;

@@ -8,6 +8,7 @@
 
 #include "modeler/model_file.h"
 #include "modeler/system_response.h"
+#include "numtext/number_text.h"
 #include "platform/command_line.h"
 
 namespace modeler {
@@ -55,7 +56,7 @@ void writeFrd(const std::vector<ResponsePoint>& points, const ResponseHeader& he
               std::ostream& out) {
   const ModelerSettings& settings = header.settings;
   out << "* zentra " ZENTRA_VERSION " response\n";
-  out << "* model: " << header.modelFile << "\n";
+  out << "* model: " << numtext::shownName(header.modelFile) << "\n";
   out << "* date: " << header.date << "\n";
   std::string resolution = settings.resolution;
   if (resolution.ends_with(' ')) resolution.pop_back();

@@ -5,6 +5,7 @@
 
 #include "modeler/model_file.h"
 #include "network/ladder_elements.h"
+#include "numtext/number_text.h"
 #include "platform/cp437.h"
 
 namespace modeler {
@@ -71,7 +72,7 @@ void row(std::string& out, std::string_view label, const std::string& value) {
 
 std::string describeModel(const SpeakerModel& model) {
   std::string out;
-  if (!model.filePath.empty()) out += "File: " + model.filePath + "\n";
+  if (!model.filePath.empty()) out += "File: " + numtext::shownName(model.filePath) + "\n";
   out +=
       "Model: " +
       (model.description.empty() ? std::string("(no description)") : shownText(model.description)) +
@@ -128,7 +129,7 @@ int runShow(const std::string& hostFile, bool asFile, std::ostream& out, std::os
   }
   auto text = modelFileText(model);
   if (!text) {
-    err << hostFile << ": " << text.error() << "\n";
+    err << numtext::shownName(hostFile) << ": " << text.error() << "\n";
     return 1;
   }
   out << text.value();

@@ -1,5 +1,6 @@
 #include "numtext/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,23 +48,97 @@ double toDouble(std::string_view number) {
   return std::strtod(copy.c_str(), nullptr);
 }
 
-}  // namespace
+bool plainByte(unsigned char c) {
+  return c >= 32 && c < 127;
+}
 
-// The item as it should appear in a message: printable ASCII kept, the rest as \xNN, cut short.
-std::string quotedItem(std::string_view item) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < item.size() && i < 24; ++i) {
-    unsigned char c = item[i];
-    if (c >= 32 && c < 127 && c != '"') {
+// The length of the well-formed UTF-8 sequence at `text[i]` of a character that shows as itself
+// (not a C1 control, not a mark that reorders or hides text), or 0.
+std::size_t printableUtf8(std::string_view text, std::size_t i) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  std::size_t length = 0;
+  char32_t c = 0;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    length = 2, c = lead & 0x1F;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    length = 3, c = lead & 0x0F;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    length = 4, c = lead & 0x07;
+  else
+    return 0;
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (next & 0x3F);
+  }
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  const bool shows = c >= least[length] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) &&
+                     c >= 0xA0 && !(c >= 0x200B && c <= 0x200F) && !(c >= 0x2028 && c <= 0x202E) &&
+                     !(c >= 0x2066 && c <= 0x2069) && c != 0xFEFF;
+  return shows ? length : 0;
+}
+
+// `text` with every byte that `keep` refuses as \\xNN (printable UTF-8 kept as it is when
+// `utf8`), cut with "..." after `limit` bytes of it.
+template <typename Keep>
+std::string escaped(std::string_view text, std::size_t limit, bool utf8, Keep keep) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size() && i < limit) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const std::size_t length = utf8 && !keep(c) ? printableUtf8(text, i) : 0;
+    if (keep(c)) {
       out += static_cast<char>(c);
+      ++i;
+    } else if (length != 0 && i + length <= limit) {
+      out += text.substr(i, length);
+      i += length;
     } else {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02X", c);
       out += buf;
+      ++i;
     }
   }
-  if (item.size() > 24) out += "...";
-  return out + "\"";
+  if (i < text.size()) out += "...";
+  return out;
+}
+
+// Whether a name shows as itself: printable ASCII or UTF-8, no double quote, within the limit.
+bool plainName(std::string_view name) {
+  if (name.size() > kShownNameLimit) return false;
+  for (std::size_t i = 0; i < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (plainByte(c) && c != '"') {
+      ++i;
+    } else if (const std::size_t length = printableUtf8(name, i); length != 0) {
+      i += length;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string quotedItem(std::string_view item, std::size_t limit) {
+  return "\"" +
+         escaped(item, limit, false, [](unsigned char c) { return plainByte(c) && c != '"'; }) +
+         "\"";
+}
+
+std::string shownName(std::string_view name) {
+  if (plainName(name)) return std::string(name);
+  return "\"" +
+         escaped(name, kQuotedNameLimit, true,
+                 [](unsigned char c) { return plainByte(c) && c != '"'; }) +
+         "\"";
+}
+
+std::string shownMessage(std::string_view message) {
+  return escaped(message, kShownMessageLimit, true, plainByte);
 }
 
 std::string formatInteger(int value) {

@@ -27,9 +27,27 @@ void appendZoned(std::string& line, std::string_view item);
 // number; no number at all gives 0.
 double leadingNumber(std::string_view text);
 
-// An item as a message shows it: in double quotes, printable ASCII kept, other bytes as \xNN,
-// cut after 24 characters.
-std::string quotedItem(std::string_view item);
+// How messages and output headers show bytes that came from outside (a file name, an option's
+// value, an environment value, a piece of a file), so that none of them acts on a terminal or
+// starts a line of its own, and none runs on without end.
+//
+// An item: in double quotes, printable ASCII kept, other bytes (and the double quote) as \xNN,
+// cut after `limit` bytes with "..." after them.
+constexpr std::size_t kQuotedItemLimit = 24;
+std::string quotedItem(std::string_view item, std::size_t limit = kQuotedItemLimit);
+
+// A name (a path, a key name, an option's value) as it is when it is plain: printable ASCII or
+// UTF-8 without a double quote, at most kShownNameLimit bytes (a path of several folders). Any
+// other name in double quotes like quotedItem, its printable UTF-8 kept, cut after
+// kQuotedNameLimit bytes (at most four bytes written for each).
+constexpr std::size_t kShownNameLimit = 1024;
+constexpr std::size_t kQuotedNameLimit = 255;
+std::string shownName(std::string_view name);
+
+// A whole message put together elsewhere (a library's): the bytes that are neither printable
+// ASCII nor printable UTF-8 as \xNN, cut after kShownMessageLimit bytes.
+constexpr std::size_t kShownMessageLimit = 1024;
+std::string shownMessage(std::string_view message);
 
 // A text as the string item that reads back as it (trailing blanks aside: they carry no
 // meaning): in double quotes when it holds a comma or begins with a blank. Fails, saying why,

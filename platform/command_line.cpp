@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "numtext/number_text.h"
+
 namespace platform {
 
 CLI::Validator nonEmptyPath() {
@@ -23,7 +25,8 @@ std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv) {
     // Help and version go to standard output as CLI11 writes them; a mistake is one line.
     if (error.get_exit_code() == 0) return finishOutput(app.get_name(), app.exit(error));
     // One status for every mistake on the command line, as shells' own tools do.
-    std::cerr << app.get_name() << ": " << error.what() << '\n';
+    // CLI11 puts the words typed into its messages as they came.
+    std::cerr << app.get_name() << ": " << numtext::shownMessage(error.what()) << '\n';
     return finishOutput(app.get_name(), kUsageStatus);
   }
   return std::nullopt;

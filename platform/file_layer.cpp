@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 
+#include "numtext/number_text.h"
 #include "platform/dos_path.h"
 
 namespace platform {
@@ -94,7 +95,7 @@ std::string sizeText(std::size_t bytes) {
 }
 
 Error failed(const std::string& name, const char* what, const std::string& reason) {
-  return failure(name + ": " + what + " (" + reason + ")");
+  return failure(numtext::shownName(name) + ": " + what + " (" + reason + ")");
 }
 Error failed(const std::string& name, const char* what, int error) {
   return failed(name, what, std::strerror(error));

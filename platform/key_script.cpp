@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "numtext/number_text.h"
 #include "platform/cp437.h"
 
 namespace platform {
@@ -103,13 +104,13 @@ Result<std::vector<KeyPress>> parseKeyScript(std::string_view script) {
       if (close == std::string_view::npos || script[close] != '}') {
         const std::string_view rest =
             script.substr(at, close == std::string_view::npos ? close : close - at);
-        return scriptError(position, "unterminated key name " + std::string(rest));
+        return scriptError(position, "unterminated key name " + numtext::shownName(rest));
       }
       const std::string_view name = script.substr(at + 1, close - at - 1);
       const std::string written(script.substr(at, close - at + 1));
       if (name.empty()) return scriptError(position, "empty key name {}");
       const std::optional<KeyPress> key = namedKey(name);
-      if (!key) return scriptError(position, "unknown key name " + written);
+      if (!key) return scriptError(position, "unknown key name " + numtext::shownName(written));
       keys.push_back(*key);
       // The name is checked against ASCII names, so every byte of a known name is one character.
       position += close - at + 1;

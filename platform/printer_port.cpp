@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "numtext/number_text.h"
 #include "platform/file_layer.h"
 
 extern char** environ;
@@ -143,7 +144,7 @@ class PathPort : public PrinterPort {
     return success();
   }
   std::string message(int error) const {
-    return name_ + ": " + path_ + ": " + openFailureText(path_, error);
+    return name_ + ": " + numtext::shownName(path_) + ": " + openFailureText(path_, error);
   }
   Status fail(int error) {
     failed_ = true;
@@ -187,7 +188,7 @@ class CommandPort : public PrinterPort {
   Status run(std::string_view job) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
-      return failure(name_ + ": cannot start \"" + command_ + "\": " + std::strerror(errno));
+      return failure(name_ + ": cannot start " + shownCommand() + ": " + std::strerror(errno));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
@@ -201,20 +202,24 @@ class CommandPort : public PrinterPort {
     ::close(ends[0]);
     if (error != 0) {
       ::close(ends[1]);
-      return failure(name_ + ": cannot start \"" + command_ + "\": " + std::strerror(error));
+      return failure(name_ + ": cannot start " + shownCommand() + ": " + std::strerror(error));
     }
     const bool written = writeAll(ends[1], job);
     ::close(ends[1]);
     int raw = 0;
     while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
     }
-    const std::string what = name_ + ": the print command \"" + command_ + "\"";
+    const std::string what = name_ + ": the print command " + shownCommand();
     if (!WIFEXITED(raw)) return failure(what + " was stopped by a signal");
     if (WEXITSTATUS(raw) == 127) return failure(what + " was not found");
     if (WEXITSTATUS(raw) != 0)
       return failure(what + " failed (exit status " + std::to_string(WEXITSTATUS(raw)) + ")");
     if (!written) return failure(what + " stopped taking bytes");
     return success();
+  }
+
+  std::string shownCommand() const {
+    return numtext::quotedItem(command_, numtext::kQuotedNameLimit);
   }
 
   std::string name_, command_;

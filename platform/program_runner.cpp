@@ -13,29 +13,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "numtext/number_text.h"
+
 extern char** environ;
 
 namespace platform {
 namespace {
-
-// The environment of the child: ours, with PATH starting at `folder`.
-std::vector<std::string> childEnvironment(const std::string& folder) {
-  std::vector<std::string> out;
-  std::string path = "PATH=" + folder;
-  bool hadPath = false;
-  for (char** entry = environ; *entry; ++entry) {
-    std::string_view text = *entry;
-    if (text.starts_with("PATH=")) {
-      hadPath = true;
-      if (text.size() > 5) path += ":" + std::string(text.substr(5));
-      continue;
-    }
-    out.emplace_back(text);
-  }
-  if (!hadPath) path += ":/usr/local/bin:/usr/bin:/bin";
-  if (!folder.empty()) out.push_back(path);
-  return out;
-}
 
 // SIGINT and SIGQUIT go to the batch file while we wait for it, as a shell does.
 class IgnoreInterrupts {
@@ -59,17 +42,35 @@ class IgnoreInterrupts {
 
 }  // namespace
 
-std::string executableFolder() {
+std::vector<std::string> childEnvironment(const std::vector<std::string>& parent,
+                                          const std::string& folder) {
+  // Only a folder that PATH can hold: absolute, and without the colon that would split it.
+  const bool usable = folder.starts_with('/') && folder.find(':') == std::string::npos;
+  std::vector<std::string> out = parent;
+  if (!usable) return out;
+  for (std::string& entry : out)
+    if (entry.starts_with("PATH=")) {
+      // An empty PATH (or one ending in a colon) means the current directory: kept so.
+      entry = "PATH=" + folder + ":" + entry.substr(5);
+      return out;
+    }
+  out.push_back("PATH=" + folder + ":/usr/local/bin:/usr/bin:/bin");
+  return out;
+}
+
+std::string executableFolder(const std::string& selfLink) {
   std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : self.parent_path().string();
+  const std::filesystem::path self = std::filesystem::read_symlink(selfLink, error);
+  if (error || !self.is_absolute()) return std::string();
+  return self.parent_path().string();
 }
 
 Result<int> HostProgramRunner::runBatch(const std::string& name) {
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0)
-    return failure("cannot run " + name + ": " + std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return failure("cannot run " + name + ": it is not a file");
+    return failure("cannot run " + numtext::shownName(name) + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode))
+    return failure("cannot run " + numtext::shownName(name) + ": it is not a file");
 
   const char* comspec = std::getenv("COMSPEC");
   std::vector<std::string> args;
@@ -80,7 +81,10 @@ Result<int> HostProgramRunner::runBatch(const std::string& name) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  std::vector<std::string> environment = childEnvironment(executableFolder());
+  std::vector<std::string> parent;
+  for (char** entry = environ; *entry; ++entry) parent.emplace_back(*entry);
+  std::vector<std::string> environment =
+      childEnvironment(parent, findFolder_ ? findFolder_() : std::string());
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -118,7 +122,8 @@ Result<int> HostProgramRunner::runBatch(const std::string& name) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
 
-  if (error != 0) return failure("cannot start " + args[0] + ": " + std::strerror(error));
+  if (error != 0)
+    return failure("cannot start " + numtext::shownName(args[0]) + ": " + std::strerror(error));
   if (WIFEXITED(raw)) return WEXITSTATUS(raw);
   return 128 + WTERMSIG(raw);
 }

@@ -1,7 +1,9 @@
 // Running the companion programs' batch files, the way the programs wait for them.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/result.h"
@@ -17,21 +19,33 @@ class ProgramRunner {
   virtual Result<int> runBatch(const std::string& name) = 0;
 };
 
+// The folder of the running executable, read from the link `selfLink`; empty when it cannot
+// be read (no /proc, for one).
+std::string executableFolder(const std::string& selfLink = "/proc/self/exe");
+
+// The environment a batch file gets: `parent` with `folder` first on PATH (PATH made when there
+// was none). A folder that PATH cannot hold (empty, relative, with a colon) leaves `parent` as
+// it is.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& parent,
+                                          const std::string& folder);
+
 // The host's runner: the batch file runs through the command processor named by COMSPEC (as
 // "COMSPEC /C NAME") or else /bin/sh ("/bin/sh NAME"), with the folder of the running program
-// first on its PATH, so that a batch file starts the other program by name. With a terminal the
-// terminal is handed to it (the backend suspended, then resumed); without one (`terminal` null)
-// its standard input is /dev/null and it has no controlling terminal.
+// (as `findFolder` answers it) first on its PATH, so that a batch file starts the other program
+// by name. With a terminal the terminal is handed to it (the backend suspended, then resumed);
+// without one (`terminal` null) its standard input is /dev/null and it has no controlling
+// terminal.
 class HostProgramRunner : public ProgramRunner {
  public:
-  explicit HostProgramRunner(Backend* terminal) : terminal_(terminal) {}
+  using FolderLookup = std::function<std::string()>;
+  explicit HostProgramRunner(
+      Backend* terminal, FolderLookup findFolder = [] { return executableFolder(); })
+      : terminal_(terminal), findFolder_(std::move(findFolder)) {}
   Result<int> runBatch(const std::string& name) override;
 
  private:
   Backend* terminal_;
+  FolderLookup findFolder_;
 };
-
-// The folder of the running executable; empty when it cannot be found.
-std::string executableFolder();
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "numtext/number_text.h"
 #include "platform/command_line.h"
 #include "platform/cp437.h"
 #include "platform/file_layer.h"
@@ -79,7 +80,8 @@ Result<Shown> runOn(Backend& backend, std::optional<AdapterClass> adapterClass,
     status = program(screen, services);
   } catch (const KeysExhausted&) {
   } catch (const std::exception& e) {
-    return failure(e.what());
+    // Its text may carry what it was given (a path in a filesystem error) as it came.
+    return failure(numtext::shownMessage(e.what()));
   }
   return Shown{screen.page(), screen.graphics(), status};
 }
@@ -91,7 +93,8 @@ Result<AdapterClass> parseAdapterName(std::string_view name) {
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const AdapterName& entry : kAdapterNames)
     if (lower == entry.name) return entry.adapterClass;
-  return failure("unknown adapter " + std::string(name) + " (vga, ega, cga, hercules or mono)");
+  return failure("unknown adapter " + numtext::shownName(name) +
+                 " (vga, ega, cga, hercules or mono)");
 }
 
 void addSessionOptions(CLI::App& app, SessionOptions& options) {
@@ -148,7 +151,8 @@ int runSession(const SessionOptions& options, const SessionProgram& program,
     auto keys = parseKeyScript(script);
     if (!keys) {
       std::string message = keys.error();
-      if (!options.keysFile.empty()) message = options.keysFile + ": " + message;
+      if (!options.keysFile.empty())
+        message = numtext::shownName(options.keysFile) + ": " + message;
       return report(options, message);
     }
     HeadlessBackend backend(std::move(keys.value()));
@@ -177,7 +181,8 @@ int runSession(const SessionOptions& options, const SessionProgram& program,
   if (!options.dumpPng.empty()) {
     // Asked for a picture that is not there: the file is not written and the caller is told.
     if (!screen.graphics.active())
-      status = report(options, "no graphics screen is shown; " + options.dumpPng + " not written");
+      status = report(options, "no graphics screen is shown; " +
+                                   numtext::shownName(options.dumpPng) + " not written");
     else if (Status written = screen.graphics.writePng(options.dumpPng); !written)
       status = report(options, written.error());
   }

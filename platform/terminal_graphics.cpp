@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "numtext/number_text.h"
 #include "platform/cell_page.h"
 
 namespace platform {
@@ -107,8 +108,8 @@ Result<std::optional<GraphicsOutput>> graphicsOverride(const GraphicsEnvironment
   if (name == "sixel") return std::optional(GraphicsOutput::kSixel);
   if (name == "kitty") return std::optional(GraphicsOutput::kKitty);
   if (name == "symbols") return std::optional(GraphicsOutput::kSymbols);
-  return failure("ZENTRA_GRAPHICS is \"" + environment.graphics +
-                 "\"; it may be sixel, kitty or symbols");
+  return failure("ZENTRA_GRAPHICS is " + numtext::quotedItem(environment.graphics) +
+                 "; it may be sixel, kitty or symbols");
 }
 
 std::string graphicsQueries(const GraphicsEnvironment& environment) {

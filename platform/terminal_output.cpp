@@ -5,15 +5,55 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
+#include "numtext/number_text.h"
 #include "platform/cp437.h"
 
 namespace platform {
 namespace {
 
 constexpr int kRows = CellPage::kRows, kColumns = CellPage::kColumns;
+
+// The largest side ncurses is told: it keeps three windows of that many cells at tens of bytes
+// each, and holds its sizes in shorts (32768 rows wrap and crash it). The page needs 80 x 25;
+// a larger terminal shows it at the top left, and what lies beyond is never drawn.
+constexpr int kMaxCursesSide = 512;
+
+int cursesSide(int side) {
+  return std::clamp(side, 1, kMaxCursesSide);
+}
+
+// LINES and COLUMNS set to the capped size while it lives, then as they were.
+class SizeForCurses {
+ public:
+  SizeForCurses(int height, int width) {
+    set("LINES", cursesSide(height), lines_);
+    set("COLUMNS", cursesSide(width), columns_);
+  }
+  ~SizeForCurses() {
+    restore("LINES", lines_);
+    restore("COLUMNS", columns_);
+  }
+  SizeForCurses(const SizeForCurses&) = delete;
+  SizeForCurses& operator=(const SizeForCurses&) = delete;
+
+ private:
+  static void set(const char* name, int value, std::optional<std::string>& old) {
+    if (const char* was = std::getenv(name)) old = was;
+    setenv(name, std::to_string(value).c_str(), 1);
+  }
+  static void restore(const char* name, const std::optional<std::string>& old) {
+    if (old)
+      setenv(name, old->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  std::optional<std::string> lines_, columns_;
+};
 
 // PC colours come in the order black, blue, green, cyan, red, magenta, brown, grey; the
 // terminal's in the order black, red, green, yellow, blue, magenta, cyan, white.
@@ -72,7 +112,8 @@ int cursorStyleOf(const CursorShape& shape) {
 // addressing (dumb, a printing terminal) would have the program run blind: refused as well.
 Status usableTerminalType(const char* term, int fd) {
   if (!term || !*term) return failure("the terminal type is not set (TERM)");
-  const std::string name = std::string("the terminal type \"") + term + "\"";
+  const std::string name =
+      "the terminal type " + numtext::quotedItem(term, numtext::kQuotedNameLimit);
   TERMINAL* current = cur_term;
   int status = 0;
   if (setupterm(term, fd, &status) != OK) return failure("cannot use " + name + ": it is unknown");
@@ -94,20 +135,23 @@ Result<std::unique_ptr<TerminalOutput>> TerminalOutput::open(FILE* out, FILE* in
   std::unique_ptr<TerminalOutput> output(new TerminalOutput);
   output->fd_ = fileno(out);
   output->hasOriginalModes_ = tcgetattr(output->fd_, &output->originalModes_) == 0;
-  // The size comes from the terminal itself: LINES and COLUMNS left in the environment go stale
-  // as soon as the window is resized.
-  static const bool sizeFromTerminal = [] {
-    use_env(TRUE);
-    use_tioctl(TRUE);
-    return true;
-  }();
-  (void)sizeFromTerminal;
+  // ncurses reads the size itself here and after endwin, and would take a huge one whole: while
+  // it reads, LINES and COLUMNS (which it prefers to the terminal's answer) hold the capped
+  // size. Only then: values left in the environment go stale as soon as the window is resized.
+  use_env(TRUE);
+  use_tioctl(FALSE);
+  winsize size{};
+  const bool sized =
+      ioctl(output->fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
+  std::optional<SizeForCurses> told;
+  if (sized) told.emplace(size.ws_row, size.ws_col);
   const char* termName = term ? term : getenv("TERM");
   if (Status usable = usableTerminalType(termName, output->fd_); !usable)
     return failure(usable.error());
   output->screen_ = newterm(term, out, in);
   if (!output->screen_)
-    return failure(std::string("cannot use the terminal type \"") + termName + "\"");
+    return failure("cannot use the terminal type " +
+                   numtext::quotedItem(termName, numtext::kQuotedNameLimit));
   set_term(output->screen_);
 
   // Keys unbuffered and unechoed; Ctrl+C still interrupts, while Ctrl+Z, Ctrl+\, Ctrl+S and
@@ -132,7 +176,11 @@ Result<std::unique_ptr<TerminalOutput>> TerminalOutput::open(FILE* out, FILE* in
   output->setUpColours();
   output->buildRestoreSequence();
   if (const char* shape = stringCapability("Ss")) output->cursorShapeFormat_ = shape;
-  output->fits_ = LINES >= kRows && COLS >= kColumns;
+  told.reset();
+  if (sized)
+    output->takeSize(size.ws_row, size.ws_col);
+  else
+    output->takeSize(LINES, COLS);
   erase();
   return output;
 }
@@ -231,7 +279,7 @@ void TerminalOutput::showNotice() {
   erase();
   noticeShown_ = true;
   const std::string notice = "Please enlarge the terminal to 80 x 25 (it is " +
-                             std::to_string(COLS) + " x " + std::to_string(LINES) + ").";
+                             std::to_string(columns_) + " x " + std::to_string(rows_) + ").";
   mvaddnstr(0, 0, notice.c_str(), COLS);
   if (cursorVisibility_ != 0) curs_set(0);
   cursorVisibility_ = 0;
@@ -315,10 +363,17 @@ void TerminalOutput::writeImage() {
   shownValid_ = false;
 }
 
+void TerminalOutput::takeSize(int height, int width) {
+  rows_ = height;
+  columns_ = width;
+  // A resize ncurses refuses (no memory) leaves it at the old size: the notice stands in then.
+  const bool taken = resize_term(cursesSide(height), cursesSide(width)) == OK;
+  fits_ = taken && height >= kRows && width >= kColumns;
+}
+
 void TerminalOutput::resize(int height, int width) {
   set_term(screen_);
-  resize_term(height, width);
-  fits_ = LINES >= kRows && COLS >= kColumns;
+  takeSize(height, width);
   noticeShown_ = false;
   clearok(curscr, TRUE);
   erase();
@@ -345,10 +400,18 @@ void TerminalOutput::resume() {
   reset_prog_mode();
   cursorVisibility_ = -1;
   winsize size{};
-  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+  const bool sized = ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
+  // The first update after endwin reads the size again: made now, on a cleared screen.
+  {
+    std::optional<SizeForCurses> told;
+    if (sized) told.emplace(size.ws_row, size.ws_col);
+    erase();
+    refresh();
+  }
+  if (sized)
     resize(size.ws_row, size.ws_col);
   else
-    resize(LINES, COLS);
+    resize(rows_, columns_);
 }
 
 }  // namespace platform

@@ -33,7 +33,8 @@ class TerminalOutput {
   // `present`, which sends `removal` and has the page drawn again whole.
   void presentImage(std::vector<std::string> rows, std::string removal);
   bool showsImage() const { return image_.has_value(); }
-  // The terminal is now rows x columns: everything is drawn again (or the notice shown).
+  // The terminal is now rows x columns (any size it may report): everything is drawn again, or
+  // the notice shown.
   void resize(int rows, int columns);
   // True when the page fits; otherwise a short notice stands in for it.
   bool fits() const { return fits_; }
@@ -53,6 +54,7 @@ class TerminalOutput {
  private:
   enum class ColourMode { kNone, kEight, kSixteen };
   TerminalOutput() = default;
+  void takeSize(int rows, int columns);
   void setUpColours();
   void buildRestoreSequence();
   void drawCell(int index, Cell cell);
@@ -68,6 +70,7 @@ class TerminalOutput {
   ColourMode colourMode_ = ColourMode::kNone;
   bool setsPalette_ = false;
   bool fits_ = true;
+  int rows_ = 0, columns_ = 0;  // the terminal's size as it reports it
   bool noticeShown_ = false;
   termios originalModes_{};
   bool hasOriginalModes_ = false;

@@ -2,8 +2,10 @@
 """ZENTRA on a real terminal (tmux) meeting faults: SIGINT, SIGTERM, SIGHUP and SIGSEGV at the
 menu, in an editor field, in a dialog, on the response plot and while a batch file runs give the terminal back in its
 normal mode (stty -g as before, cursor visible, no alternate screen); a terminal made smaller
-than 80 x 25 and then restored shows the whole page again; a killed pane ends the program
-within two seconds without spinning, also where SIGHUP is ignored."""
+than 80 x 25 and then restored shows the whole page again, and so does any size a batch file
+sets with stty (up to 65535 x 65535), without a crash and with memory that does not follow the
+size; a killed pane ends the program within two seconds without spinning, also where SIGHUP is
+ignored."""
 
 import os
 import re
@@ -175,6 +177,58 @@ def resize_case(term, tmp, place):
     tmux("kill-session", "-t", "e2e", check_status=False)
 
 
+def resident_mib(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024.0
+    except OSError:
+        pass
+    return None
+
+
+def stty_size_case(term, tmp):
+    """A batch file sets the terminal's size with stty; when it ends ZENTRA takes that size."""
+    ws = workspace(tmp, "stty-size")
+    with open(os.path.join(ws, "PASNET.BAT"), "w") as f:
+        f.write("rm -f DONE; stty $(cat SIZE); echo done > DONE\n")
+    pid = start(term, ws)
+    if not check(pid is not None, "stty sizes: ZENTRA starts"):
+        tmux("kill-session", "-t", "e2e", check_status=False)
+        return
+    # rows, columns, what the pane shows afterwards ("page": the menu at the top left).
+    for rows, columns, shows in ((0, 0, "page"), (1, 1, "notice"), (25, 79, "notice"),
+                                 (32767, 80, "page"), (32768, 80, "page"), (25, 32768, "page"),
+                                 (65535, 65535, "page"), (10000, 10000, "page")):
+        label = "stty rows %d cols %d" % (rows, columns)
+        with open(os.path.join(ws, "SIZE"), "w") as f:
+            f.write("rows %d cols %d\n" % (rows, columns))
+        tmux("send-keys", "-t", "e2e", "c")
+        wait_file(os.path.join(ws, "DONE"))
+        time.sleep(0.5)
+        lines = kit.capture_text()
+        alive = cpu_seconds(pid)[1] not in (None, "Z")
+        check(alive, "%s: ZENTRA still runs" % label)
+        if not alive:
+            break
+        if shows == "notice":
+            # As much of it as the width that stty set takes (tmux keeps its own).
+            check("Please enlarge"[:columns] in lines[0], "%s: the notice" % label)
+        else:
+            check(any("Exit to system" in line for line in lines), "%s: the menu" % label)
+        used = resident_mib(pid)
+        check(used is not None and used < 100, "%s: %.1f MiB resident" % (label, used or -1))
+        # The window's own size again, as a resize tells it.
+        tmux("resize-window", "-t", "e2e", "-x", "81", "-y", "25")
+        time.sleep(0.2)
+        tmux("resize-window", "-t", "e2e", "-x", "80", "-y", "25")
+        wait_for(lambda lines: any("Exit to system" in line for line in lines))
+        time.sleep(0.1)
+        page_whole("", ws, "%s, then 80 x 25" % label)
+    tmux("kill-session", "-t", "e2e", check_status=False)
+
+
 def cpu_seconds(pid):
     try:
         with open("/proc/%d/stat" % pid) as f:
@@ -229,6 +283,7 @@ def main():
                 signal_case(term, tmp, place, name)
         for place in ("menu", "dialog", "field"):
             resize_case(term, tmp, place)
+        stty_size_case(term, tmp)
         for place in ("menu", "field", "batch"):
             pane_killed_case(term, tmp, place, "", "")
             pane_killed_case(term, tmp, place, "trap '' HUP;", "with SIGHUP ignored")

@@ -122,5 +122,50 @@ TEST(ItemReader, LineFeedOnlyAndErrors) {
   EXPECT_FALSE(big.readNumber());
 }
 
+// Bytes from outside as messages show them: nothing that acts on a terminal or breaks a line
+// gets through, nothing runs on without end, and a plain name stays as it was typed.
+TEST(ShownText, OutsideBytesAreQuotedAndCut) {
+  const std::string longName(1100, 'a');
+  const std::string cutName(kShownNameLimit, 'a');
+  struct Case {
+    std::string what, text, quoted, name, message;
+  } cases[] = {
+      {"plain", "XFILES\\TWOWAY.MOD", "\"XFILES\\TWOWAY.MOD\"", "XFILES\\TWOWAY.MOD",
+       "XFILES\\TWOWAY.MOD"},
+      {"line feed", "a\nb", "\"a\\x0Ab\"", "\"a\\x0Ab\"", "a\\x0Ab"},
+      {"carriage return", "a\rb", "\"a\\x0Db\"", "\"a\\x0Db\"", "a\\x0Db"},
+      {"escape sequence", "\x1b[2Jx", "\"\\x1B[2Jx\"", "\"\\x1B[2Jx\"", "\\x1B[2Jx"},
+      {"DEL and a C1 control", "\x7f\xc2\x9b", "\"\\x7F\\xC2\\x9B\"", "\"\\x7F\\xC2\\x9B\"",
+       "\\x7F\\xC2\\x9B"},
+      {"double quote", "a\"b", "\"a\\x22b\"", "\"a\\x22b\"", "a\"b"},
+      {"NUL", std::string("a\0b", 3), "\"a\\x00b\"", "\"a\\x00b\"", "a\\x00b"},
+      {"empty", "", "\"\"", "", ""},
+      {"UTF-8", "J\xc3\xbcrgen \xe2\x94\x80", "\"J\\xC3\\xBCrgen \\xE2\\x94\\x80\"",
+       "J\xc3\xbcrgen \xe2\x94\x80", "J\xc3\xbcrgen \xe2\x94\x80"},
+      {"UTF-8 that reorders text",
+       "a\xe2\x80\xae"
+       "b",
+       "\"a\\xE2\\x80\\xAEb\"", "\"a\\xE2\\x80\\xAEb\"", "a\\xE2\\x80\\xAEb"},
+      {"broken and overlong UTF-8", "\xc3(\xc0\xaf", "\"\\xC3(\\xC0\\xAF\"", "\"\\xC3(\\xC0\\xAF\"",
+       "\\xC3(\\xC0\\xAF"},
+      {"UTF-8 beside a control", "\xc3\xbc\n", "\"\\xC3\\xBC\\x0A\"", "\"\xc3\xbc\\x0A\"",
+       "\xc3\xbc\\x0A"},
+      {"long", longName, "\"" + std::string(24, 'a') + "...\"",
+       "\"" + std::string(kQuotedNameLimit, 'a') + "...\"",
+       std::string(kShownMessageLimit, 'a') + "..."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(quotedItem(c.text), c.quoted) << c.what;
+    EXPECT_EQ(shownName(c.text), c.name) << c.what;
+    EXPECT_EQ(shownMessage(c.text), c.message) << c.what;
+  }
+  EXPECT_EQ(shownName(cutName), cutName) << "the longest plain name";
+  EXPECT_EQ(quotedItem("abcdef", 3), "\"abc...\"");
+  EXPECT_EQ(shownName(cutName + "\n"), "\"" + std::string(kQuotedNameLimit, 'a') + "...\"");
+  const std::string huge(100000, '\x1b');
+  EXPECT_EQ(shownMessage(huge).size(), kShownMessageLimit * 4 + 3);
+  EXPECT_EQ(shownName(huge).size(), kQuotedNameLimit * 4 + 5);
+}
+
 }  // namespace
 }  // namespace numtext

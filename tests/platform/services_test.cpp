@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/program_runner.h"
 #include "tests/support/scoped_env.h"
@@ -59,6 +60,47 @@ TEST_F(ServicesTest, TheRunnerRunsABatchFileAndWaits) {
   EXPECT_EQ(fileText("tty.txt"), "no\n");
 }
 
+// The batch file's environment: the program's folder first on PATH when it is known and PATH
+// can hold it; otherwise every entry exactly as the program got it.
+TEST(ChildEnvironment, PathGetsTheFolderOrStaysAsItWas) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> parent;
+    std::string folder;
+    std::vector<std::string> child;
+  };
+  const std::vector<std::string> plain = {"HOME=/home/u", "PATH=/usr/bin:/bin", "TERM=xterm"};
+  const Case cases[] = {
+      {"folder found",
+       plain,
+       "/opt/z/bin",
+       {"HOME=/home/u", "PATH=/opt/z/bin:/usr/bin:/bin", "TERM=xterm"}},
+      {"folder unknown (no /proc)", plain, "", plain},
+      {"folder relative", plain, "bin", plain},
+      {"folder with a colon", plain, "/opt/a:b", plain},
+      {"no PATH, folder found",
+       {"HOME=/h"},
+       "/opt/z",
+       {"HOME=/h", "PATH=/opt/z:/usr/local/bin:/usr/bin:/bin"}},
+      {"no PATH, folder unknown", {"HOME=/h"}, "", {"HOME=/h"}},
+      {"empty PATH keeps meaning the current directory", {"PATH="}, "/opt/z", {"PATH=/opt/z:"}},
+      {"empty PATH, folder unknown", {"PATH="}, "", {"PATH="}},
+      {"second PATH untouched", {"PATH=/a", "PATH=/b"}, "/z", {"PATH=/z:/a", "PATH=/b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(childEnvironment(c.parent, c.folder), c.child) << c.what;
+}
+
+TEST_F(ServicesTest, WithoutTheProgramsFolderTheBatchFileGetsTheUsersPath) {
+  EXPECT_EQ(executableFolder((dir_ / "no-proc" / "self" / "exe").string()), "");
+  ScopedEnv comspec("COMSPEC", std::nullopt);
+  ScopedEnv path("PATH", "/usr/bin:/bin:" + dir_.string());
+  writeFile(dir_ / "TEST.BAT", "echo \"$PATH\" > path.txt\n");
+  HostProgramRunner runner(nullptr, [] { return std::string(); });
+  Result<int> ran = runner.runBatch("TEST.BAT");
+  ASSERT_TRUE(ran.ok()) << ran.error();
+  EXPECT_EQ(fileText("path.txt"), "/usr/bin:/bin:" + dir_.string() + "\n");
+}
+
 TEST_F(ServicesTest, TheRunnerUsesComspecAndHandsTheTerminalOver) {
   struct CountingTerminal : Backend {
     void present(const CellPage&) override {}
@@ -94,6 +136,8 @@ TEST_F(ServicesTest, TheRunnerRefusesWhatItCannotRun) {
       {"a folder", "FOLDER.BAT", std::nullopt, "cannot run FOLDER.BAT: it is not a file"},
       {"no command processor", "SPARE.BAT", "/no/such/command",
        "cannot start /no/such/command: No such file or directory"},
+      {"a command processor named with control bytes", "SPARE.BAT", "/no/\x1b[2J\n",
+       "cannot start \"/no/\\x1B[2J\\x0A\": No such file or directory"},
   };
   HostProgramRunner runner(nullptr);
   for (const Case& c : cases) {

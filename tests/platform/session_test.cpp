@@ -257,15 +257,22 @@ TEST_F(SessionTest, ReportsADumpThatCannotBeWritten) {
 }
 
 TEST_F(SessionTest, ReportsAnErrorEscapingTheProgram) {
-  SessionOptions options;
-  options.keys = "";
-  options.dump = file("page.txt").string();
-  CaptureStderr();
-  const int status = runSession(
-      options, onScreen([](Screen&) { throw std::runtime_error("model file damaged"); }));
-  EXPECT_NE(status, 0);
-  EXPECT_EQ(GetCapturedStderr(), "model file damaged\n");
-  EXPECT_FALSE(fs::exists(file("page.txt")));
+  // An error's text may carry a path as it came: one line, its control bytes escaped.
+  const std::pair<std::string, std::string> cases[] = {
+      {"model file damaged", "model file damaged\n"},
+      {"cannot open A\x1b[2J\nB.MOD", "cannot open A\\x1B[2J\\x0AB.MOD\n"},
+  };
+  for (const auto& [thrown, shown] : cases) {
+    SessionOptions options;
+    options.keys = "";
+    options.dump = file("page.txt").string();
+    CaptureStderr();
+    const int status = runSession(
+        options, onScreen([&thrown = thrown](Screen&) { throw std::runtime_error(thrown); }));
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(GetCapturedStderr(), shown);
+    EXPECT_FALSE(fs::exists(file("page.txt")));
+  }
 }
 
 TEST_F(SessionTest, DumpsTheGraphicsScreenWhenOneIsShown) {

@@ -275,6 +275,18 @@ TEST(TerminalGraphics, AnOverrideThatNamesNoFormIsAnError) {
   auto none = graphicsOverride(environmentOf("", "xterm"));
   ASSERT_TRUE(none.ok());
   EXPECT_FALSE(none.value().has_value());
+  // The value as the message shows it: quoted, its control bytes escaped, cut short.
+  const std::pair<std::string, std::string> shown[] = {
+      {"iterm", "ZENTRA_GRAPHICS is \"iterm\"; it may be sixel, kitty or symbols"},
+      {"x\x1b[2J\n", "ZENTRA_GRAPHICS is \"x\\x1B[2J\\x0A\"; it may be sixel, kitty or symbols"},
+      {std::string(5000, 'k'),
+       "ZENTRA_GRAPHICS is \"" + std::string(24, 'k') + "...\"; it may be sixel, kitty or symbols"},
+  };
+  for (const auto& [value, message] : shown) {
+    auto refused = graphicsOverride(environmentOf(value, "xterm"));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), message);
+  }
 }
 
 TEST(TerminalGraphics, AnswersAreTakenOutOfTheKeysTypedAroundThem) {

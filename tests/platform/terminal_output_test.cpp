@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,99 @@ TEST(TerminalOutput, SmallTerminalShowsANoticeUntilResized) {
       << escaped(bytes);
 }
 
+// What the process holds in memory now, in KiB.
+long residentKiB() {
+  long pages = 0, resident = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Whatever size the terminal reports (a window manager, `stty rows` in a batch file), the
+// output takes it: no crash, memory that does not follow the size, the notice where the page
+// does not fit, and the page whole again once the terminal is 80 x 25.
+TEST(TerminalOutput, EverySizeIsTakenWithBoundedMemory) {
+  Terminal t = openTerminal("xterm-256color");
+  ASSERT_TRUE(t.output);
+  CellPage page;
+  page.setCell(CellPage::indexOf(3, 3), {'Q', 0x1F});
+  t.output->present(page);
+  t.pty->take();
+  struct Case {
+    int rows, columns;
+    bool fits;
+  };
+  const Case cases[] = {
+      {0, 0, false},        {0, 80, false},       {1, 1, false},        {25, 79, false},
+      {24, 80, false},      {32767, 80, true},    {25, 32767, true},    {32768, 80, true},
+      {25, 32768, true},    {32768, 32768, true}, {65535, 65535, true}, {65535, 79, false},
+      {10000, 10000, true}, {1, 65535, false},    {25, 80, true},
+  };
+  // Told by a resize, or found on taking the terminal back from a batch file (`stty rows`).
+  for (const bool afterBatch : {false, true})
+    for (const Case& c : cases) {
+      const std::string size = std::to_string(c.columns) + " x " + std::to_string(c.rows) +
+                               (afterBatch ? " after a batch file" : "");
+      // Measured case by case: a sanitizer keeps freed memory for a while.
+      const long before = residentKiB();
+      if (afterBatch) {
+        t.output->suspend();
+        t.pty->setSize(c.rows, c.columns);
+        t.output->resume();
+      } else {
+        t.pty->setSize(c.rows, c.columns);
+        t.output->resize(c.rows, c.columns);
+      }
+      t.output->present(page);
+      const std::string bytes = t.pty->take();
+      // A terminal that reports no size when taken back keeps the size it had (80 x 25).
+      const bool fits = c.fits || (afterBatch && (c.rows == 0 || c.columns == 0));
+      EXPECT_EQ(t.output->fits(), fits) << size;
+      if (fits) {
+        EXPECT_NE(bytes.find('Q'), std::string::npos) << size << ": the page " << escaped(bytes);
+      } else {
+        // As much of the notice as the terminal's width takes.
+        const std::string notice = "Please enlarge the terminal to 80 x 25 (it is " +
+                                   std::to_string(c.columns) + " x " + std::to_string(c.rows) +
+                                   ").";
+        EXPECT_NE(bytes.find(notice.substr(0, std::max(c.columns, 1))), std::string::npos)
+            << size << ": " << escaped(bytes);
+        EXPECT_EQ(bytes.find('Q'), std::string::npos) << size;
+      }
+      EXPECT_LT(bytes.size(), 64u * 1024) << size;
+      EXPECT_LT(residentKiB() - before, 64 * 1024) << size << ": memory grows with the size";
+    }
+}
+
+// The same sizes met at the start, as a terminal already that large hands them over.
+TEST(TerminalOutput, EverySizeIsTakenAtTheStart) {
+  struct Case {
+    int rows, columns;
+    bool fits;
+  };
+  const Case cases[] = {{32767, 80, true},    {32768, 80, true},    {25, 32768, true},
+                        {65535, 65535, true}, {10000, 10000, true}, {65535, 79, false},
+                        {1, 1, false}};
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.columns) + " x " + std::to_string(c.rows);
+    const long before = residentKiB();
+    Terminal t = openTerminal("xterm-256color", c.rows, c.columns);
+    ASSERT_TRUE(t.output) << size;
+    EXPECT_EQ(t.output->fits(), c.fits) << size;
+    CellPage page;
+    page.setCell(CellPage::indexOf(3, 3), {'Q', 0x1F});
+    t.output->present(page);
+    const std::string bytes = t.pty->take();
+    const std::string notice = "Please enlarge the terminal to 80 x 25 (it is " + size + ").";
+    EXPECT_NE(bytes.find(c.fits ? std::string("Q") : notice.substr(0, c.columns)),
+              std::string::npos)
+        << size << ": " << escaped(bytes);
+    EXPECT_LT(residentKiB() - before, 64 * 1024) << size << ": memory grows with the size";
+  }
+}
+
 TEST(TerminalOutput, SuspendGivesTheTerminalBackAndResumeRedrawsAll) {
   Terminal t = openTerminal("xterm-256color");
   ASSERT_TRUE(t.output);
@@ -291,11 +386,16 @@ TEST(TerminalOutput, MonochromeTerminalHasNoColours) {
 
 TEST(TerminalOutput, TerminalTypesThatCannotShowTheScreenAreRefused) {
   // Refused before the terminal is touched: nothing at all is sent.
-  const std::pair<const char*, const char*> cases[] = {
+  const std::string longTerm(5000, 't');
+  const std::pair<const char*, std::string> cases[] = {
       {"no-such-terminal", "cannot use the terminal type \"no-such-terminal\": it is unknown"},
       {"dumb",
        "cannot use the terminal type \"dumb\": it cannot place the cursor; run in a terminal "
        "such as xterm"},
+      // TERM comes from outside: quoted, its control bytes escaped, cut short.
+      {"x\x1b[2J\r\n", "cannot use the terminal type \"x\\x1B[2J\\x0D\\x0A\": it is unknown"},
+      {longTerm.c_str(),
+       "cannot use the terminal type \"" + std::string(255, 't') + "...\": it is unknown"},
   };
   for (const auto& [term, message] : cases) {
     auto pty = PseudoTerminal::open(25, 80);
