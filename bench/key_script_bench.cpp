@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/key_script.h"
+#include "platform/display/key_script.h"
 
 static void BM_NamedKeysOnOneLine(benchmark::State& state) {
   std::string script;

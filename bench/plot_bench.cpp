@@ -7,10 +7,10 @@
 #include "bench/bench_models.h"
 #include "modeler/response_plot.h"
 #include "modeler/speaker_model.h"
-#include "platform/backend.h"
-#include "platform/drawing.h"
-#include "platform/graphics_screen.h"
-#include "platform/terminal_graphics.h"
+#include "platform/display/backend.h"
+#include "platform/graphics/drawing.h"
+#include "platform/graphics/graphics_screen.h"
+#include "platform/terminal/terminal_graphics.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <clocale>
 
-#include "platform/terminal_output.h"
-#include "platform/terminal_pty.h"
+#include "platform/terminal/terminal_output.h"
+#include "tests/support/terminal_pty.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "numtext/number_text.h"
-#include "platform/file_layer.h"
+#include "platform/files/file_layer.h"
 
 namespace designer {
 

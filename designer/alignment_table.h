@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/file_layer.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
+#include "platform/files/file_layer.h"
 
 namespace designer {
 

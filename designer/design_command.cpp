@@ -8,8 +8,8 @@
 #include "designer/three_way.h"
 #include "designer/two_way.h"
 #include "numtext/number_text.h"
-#include "platform/cp437.h"
-#include "platform/file_layer.h"
+#include "platform/core/cp437.h"
+#include "platform/files/file_layer.h"
 
 namespace designer {
 namespace {

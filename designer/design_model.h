@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "network/network_polynomial.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 namespace designer {
 

@@ -7,7 +7,7 @@
 
 #include "designer/designer.h"
 #include "numtext/number_text.h"
-#include "platform/drawing.h"
+#include "platform/graphics/drawing.h"
 
 namespace designer {
 namespace {

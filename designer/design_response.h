@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "designer/design_model.h"
-#include "platform/backend.h"
-#include "platform/bitmap_font.h"
-#include "platform/file_layer.h"
-#include "platform/graphics_screen.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
+#include "platform/display/backend.h"
+#include "platform/files/file_layer.h"
+#include "platform/graphics/bitmap_font.h"
+#include "platform/graphics/graphics_screen.h"
 
 namespace designer {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "designer/design_model.h"
-#include "platform/services.h"
+#include "platform/session/services.h"
 #include "screenkit/screenkit.h"
 
 namespace designer {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "numtext/number_text.h"
-#include "platform/directory_search.h"
+#include "platform/files/directory_search.h"
 
 namespace designer {
 namespace {

@@ -6,9 +6,9 @@
 #include "designer/designer.h"
 #include "designer/export_design.h"
 #include "designer/parts_list.h"
-#include "platform/command_line.h"
-#include "platform/file_layer.h"
-#include "platform/session.h"
+#include "platform/files/file_layer.h"
+#include "platform/session/command_line.h"
+#include "platform/session/session.h"
 
 namespace {
 

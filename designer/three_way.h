@@ -8,7 +8,7 @@
 
 #include "designer/alignment_table.h"
 #include "designer/design_model.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 namespace designer {
 

@@ -9,7 +9,7 @@
 #include "network/ladder_elements.h"
 #include "network/network_polynomial.h"
 #include "numtext/number_text.h"
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 #include "screenkit/screenkit.h"
 
 namespace modeler {

@@ -8,7 +8,7 @@
 #include "modeler/main_menu.h"
 #include "modeler/model_file.h"
 #include "numtext/number_text.h"
-#include "platform/directory_search.h"
+#include "platform/files/directory_search.h"
 
 namespace modeler {
 namespace {

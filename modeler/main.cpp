@@ -8,8 +8,8 @@
 #include "modeler/print_command.h"
 #include "modeler/response_command.h"
 #include "modeler/show_command.h"
-#include "platform/command_line.h"
-#include "platform/session.h"
+#include "platform/session/command_line.h"
+#include "platform/session/session.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};

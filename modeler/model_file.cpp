@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "numtext/number_text.h"
-#include "platform/file_layer.h"
+#include "platform/files/file_layer.h"
 
 namespace modeler {
 namespace {

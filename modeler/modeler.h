@@ -6,7 +6,7 @@
 #include <string>
 
 #include "modeler/speaker_model.h"
-#include "platform/services.h"
+#include "platform/session/services.h"
 #include "screenkit/screenkit.h"
 
 namespace modeler {

@@ -7,9 +7,9 @@
 #include "modeler/response_command.h"
 #include "modeler/response_plot.h"
 #include "numtext/number_text.h"
-#include "platform/command_line.h"
-#include "platform/drawing.h"
-#include "platform/graphics_screen.h"
+#include "platform/graphics/drawing.h"
+#include "platform/graphics/graphics_screen.h"
+#include "platform/session/command_line.h"
 
 namespace modeler {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend.h"
-#include "platform/bitmap_font.h"
-#include "platform/calendar.h"
-#include "platform/graphics_screen.h"
-#include "platform/result.h"
+#include "platform/core/calendar.h"
+#include "platform/core/result.h"
+#include "platform/display/backend.h"
+#include "platform/graphics/bitmap_font.h"
+#include "platform/graphics/graphics_screen.h"
 
 namespace modeler {
 

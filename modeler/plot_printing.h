@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "modeler/modeler.h"
-#include "platform/graphics_screen.h"
-#include "platform/result.h"
-#include "platform/services.h"
+#include "platform/core/result.h"
+#include "platform/graphics/graphics_screen.h"
+#include "platform/session/services.h"
 
 namespace modeler {
 

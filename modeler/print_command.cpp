@@ -1,8 +1,8 @@
 #include "modeler/print_command.h"
 
 #include "modeler/plot_printing.h"
-#include "platform/file_layer.h"
-#include "platform/graphics_screen.h"
+#include "platform/files/file_layer.h"
+#include "platform/graphics/graphics_screen.h"
 
 namespace modeler {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "modeler/plot_command.h"
-#include "platform/services.h"
+#include "platform/session/services.h"
 
 namespace modeler {
 

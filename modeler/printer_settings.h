@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_layer.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
+#include "platform/files/file_layer.h"
 
 namespace modeler {
 

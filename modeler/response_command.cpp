@@ -9,7 +9,7 @@
 #include "modeler/model_file.h"
 #include "modeler/system_response.h"
 #include "numtext/number_text.h"
-#include "platform/command_line.h"
+#include "platform/session/command_line.h"
 
 namespace modeler {
 namespace {

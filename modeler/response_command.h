@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "modeler/modeler.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 namespace modeler {
 

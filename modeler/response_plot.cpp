@@ -6,7 +6,7 @@
 #include "modeler/main_menu.h"
 #include "modeler/plot_printing.h"
 #include "modeler/system_response.h"
-#include "platform/calendar.h"
+#include "platform/core/calendar.h"
 
 namespace modeler {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "modeler/modeler.h"
 #include "modeler/speaker_model.h"
-#include "platform/backend.h"
-#include "platform/drawing.h"
-#include "platform/graphics_screen.h"
+#include "platform/display/backend.h"
+#include "platform/graphics/drawing.h"
+#include "platform/graphics/graphics_screen.h"
 
 namespace modeler {
 

@@ -6,7 +6,7 @@
 #include "modeler/model_file.h"
 #include "network/ladder_elements.h"
 #include "numtext/number_text.h"
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 
 namespace modeler {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/cell_page.h"
+#include "platform/core/cell_page.h"
 
 namespace screenkit {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/directory_search.h"
-#include "platform/file_layer.h"
+#include "platform/files/directory_search.h"
+#include "platform/files/file_layer.h"
 
 namespace screenkit {
 namespace {

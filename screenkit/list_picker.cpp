@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 #include "screenkit/screenkit.h"
 
 namespace screenkit {

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 #include "screenkit/field_editor.h"
 #include "screenkit/file_helpers.h"
 #include "screenkit/list_picker.h"

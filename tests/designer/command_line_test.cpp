@@ -1,6 +1,6 @@
 // Both programs' command lines, run as built: output that cannot be written, empty file names
 // and key files that are no scripts are refused with one line and a failure status.
-#include "platform/command_line.h"
+#include "platform/session/command_line.h"
 
 #include <gtest/gtest.h>
 

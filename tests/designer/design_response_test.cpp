@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "designer/design_command.h"
-#include "platform/drawing.h"
+#include "platform/graphics/drawing.h"
 #include "tests/designer/designer_session.h"
-#include "tests/platform/font_file.h"
+#include "tests/platform/graphics/font_file.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 

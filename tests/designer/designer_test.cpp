@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/session.h"
+#include "platform/session/session.h"
 #include "tests/designer/designer_session.h"
 #include "tests/support/screen_match.h"
 #include "tests/support/temp_dir.h"

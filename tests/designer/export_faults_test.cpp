@@ -19,7 +19,7 @@
 #include "designer/alignment_table.h"
 #include "designer/export_design.h"
 #include "designer/two_way.h"
-#include "platform/session.h"
+#include "platform/session/session.h"
 #include "tests/designer/designer_session.h"
 #include "tests/support/faulty_folder.h"
 #include "tests/support/program_runner.h"

@@ -13,8 +13,8 @@
 #include "designer/export_design.h"
 #include "designer/parts_list.h"
 #include "designer/schematic_figures.h"
-#include "platform/cp437.h"
-#include "platform/printer_port.h"
+#include "platform/core/cp437.h"
+#include "platform/devices/printer_port.h"
 #include "tests/designer/designer_session.h"
 
 namespace designer {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/directory_search.h"
-#include "platform/dos_path.h"
+#include "platform/files/directory_search.h"
+#include "platform/files/dos_path.h"
 #include "screenkit/file_helpers.h"
 #include "tests/fuzz/fuzz_support.h"
 

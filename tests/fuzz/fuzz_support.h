@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_layer.h"
+#include "platform/files/file_layer.h"
 
 namespace fuzz {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/pc_keys.h"
 

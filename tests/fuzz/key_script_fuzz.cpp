@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/key_script.h"
+#include "platform/core/cp437.h"
+#include "platform/display/key_script.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/pc_keys.h"
 

@@ -37,9 +37,9 @@ tables = [p.read_bytes() for p in sorted((root / "share").glob("*.DTA"))]
 seeds("alignment_table_fuzz", [t + tail for t in tables for tail in (b"\x00\x10\x40\x00", b"\x02\x80\x3f\x01")])
 seeds("printer_settings_fuzz", [" 1            150 \r\n", " 2            100 \r\n", " 3            NULL\r\n",
                                 " 4            150 \r\n", "1,150", " 1 \r\n", ""])
-keys = [s for s in c_strings(root / "tests/platform/key_decoder_test.cpp") if b"\x1b" in s]
+keys = [s for s in c_strings(root / "tests/platform/terminal/key_decoder_test.cpp") if b"\x1b" in s]
 seeds("key_decoder_fuzz", [bytes([len(k)]) + k + bytes([t]) for k in keys for t in (0, 2, 3)])
-seeds("key_script_fuzz", c_strings(root / "tests/platform/key_script_test.cpp"))
+seeds("key_script_fuzz", c_strings(root / "tests/platform/display/key_script_test.cpp"))
 seeds("dos_path_fuzz", ["XFILES\\*.MOD\\TWOWAY.MOD\\a.mod\\README", "*.*\\A\\AB\\ABC.D",
                         "C:\\XFILES\\A.B\\C:\\X", "?\\A\\", "A?.?\\AB.C\\ab"])
 seeds("number_text_fuzz", [" 1.27324E-03 ", "-1 ", " .5 ", "1D+05,abc\r\n\"q,\" x", "\x03 2000 ,89\r\n0\r\n-1"])

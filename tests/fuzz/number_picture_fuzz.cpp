@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "numtext/number_picture.h"
-#include "platform/cell_page.h"
-#include "platform/headless_backend.h"
-#include "platform/screen.h"
+#include "platform/core/cell_page.h"
+#include "platform/display/headless_backend.h"
+#include "platform/display/screen.h"
 #include "screenkit/number_output.h"
 #include "screenkit/screenkit.h"
 #include "tests/fuzz/fuzz_support.h"

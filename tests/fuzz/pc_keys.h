@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/keys.h"
+#include "platform/core/keys.h"
 
 namespace fuzz {
 

@@ -17,8 +17,8 @@
 #include "modeler/model_file.h"
 #include "modeler/plot_command.h"
 #include "modeler/response_command.h"
-#include "platform/command_line.h"
-#include "platform/graphics_screen.h"
+#include "platform/graphics/graphics_screen.h"
+#include "platform/session/command_line.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "modeler/plot_printing.h"
 #include "modeler/print_command.h"
 #include "modeler/response_command.h"
-#include "platform/graphics_screen.h"
+#include "platform/graphics/graphics_screen.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

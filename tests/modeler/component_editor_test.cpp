@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "network/network_polynomial.h"
-#include "platform/cp437.h"
-#include "platform/headless_backend.h"
-#include "platform/key_script.h"
+#include "platform/core/cp437.h"
+#include "platform/display/headless_backend.h"
+#include "platform/display/key_script.h"
 #include "tests/support/screen_match.h"
 
 namespace modeler {

@@ -11,8 +11,8 @@
 
 #include "modeler/main_menu.h"
 #include "modeler/model_file.h"
-#include "platform/headless_backend.h"
-#include "platform/key_script.h"
+#include "platform/display/headless_backend.h"
+#include "platform/display/key_script.h"
 #include "tests/support/screen_match.h"
 #include "tests/support/temp_dir.h"
 

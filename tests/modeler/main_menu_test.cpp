@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "modeler/printer_settings.h"
-#include "platform/headless_backend.h"
-#include "platform/key_script.h"
+#include "platform/display/headless_backend.h"
+#include "platform/display/key_script.h"
 #include "tests/support/screen_match.h"
 #include "tests/support/temp_dir.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_backend.h"
-#include "platform/session.h"
+#include "platform/display/headless_backend.h"
+#include "platform/session/session.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/screen_match.h"
 #include "tests/support/temp_dir.h"

@@ -7,9 +7,9 @@
 
 #include "modeler/main_menu.h"
 #include "modeler/printer_settings.h"
-#include "platform/headless_backend.h"
-#include "platform/key_script.h"
-#include "platform/session.h"
+#include "platform/display/headless_backend.h"
+#include "platform/display/key_script.h"
+#include "platform/session/session.h"
 #include "tests/support/screen_match.h"
 #include "tests/support/temp_dir.h"
 

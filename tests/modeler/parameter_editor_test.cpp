@@ -13,8 +13,8 @@
 #include "modeler/model_file.h"
 #include "network/network_polynomial.h"
 #include "numtext/number_text.h"
-#include "platform/headless_backend.h"
-#include "platform/key_script.h"
+#include "platform/display/headless_backend.h"
+#include "platform/display/key_script.h"
 #include "tests/support/screen_match.h"
 #include "tests/support/temp_dir.h"
 

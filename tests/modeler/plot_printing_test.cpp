@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_backend.h"
-#include "platform/key_script.h"
-#include "platform/screen.h"
-#include "platform/session.h"
+#include "platform/display/headless_backend.h"
+#include "platform/display/key_script.h"
+#include "platform/display/screen.h"
+#include "platform/session/session.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 

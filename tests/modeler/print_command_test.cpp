@@ -9,7 +9,7 @@
 
 #include "modeler/model_file.h"
 #include "modeler/plot_printing.h"
-#include "platform/calendar.h"
+#include "platform/core/calendar.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 

@@ -10,9 +10,9 @@
 
 #include "modeler/main_menu.h"
 #include "modeler/system_response.h"
-#include "platform/bitmap_font.h"
-#include "platform/headless_backend.h"
-#include "platform/key_script.h"
+#include "platform/display/headless_backend.h"
+#include "platform/display/key_script.h"
+#include "platform/graphics/bitmap_font.h"
 
 namespace modeler {
 namespace {

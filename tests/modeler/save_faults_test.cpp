@@ -17,9 +17,9 @@
 
 #include "modeler/main_menu.h"
 #include "modeler/model_file.h"
-#include "platform/headless_backend.h"
-#include "platform/key_script.h"
-#include "platform/session.h"
+#include "platform/display/headless_backend.h"
+#include "platform/display/key_script.h"
+#include "platform/session/session.h"
 #include "tests/support/faulty_folder.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless_backend.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
+#include "platform/core/keys.h"
+#include "platform/display/headless_backend.h"
+#include "platform/display/screen.h"
 #include "screenkit/screenkit.h"
 
 namespace screenkit {

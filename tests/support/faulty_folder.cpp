@@ -17,7 +17,7 @@
 #include <map>
 #include <thread>
 
-#include "platform/file_layer.h"
+#include "platform/files/file_layer.h"
 
 namespace test_support {
 namespace fs = std::filesystem;

@@ -22,8 +22,8 @@
 #include <map>
 #include <string_view>
 
-#include "platform/cell_page.h"
-#include "platform/session.h"
+#include "platform/core/cell_page.h"
+#include "platform/session/session.h"
 
 namespace test_support {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/cell_page.h"
+#include "platform/core/cell_page.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/screen_match.h"
 #include "tests/support/temp_dir.h"

@@ -5,8 +5,8 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
-#include "platform/command_line.h"
-#include "platform/session.h"
+#include "platform/session/command_line.h"
+#include "platform/session/session.h"
 #include "screenkit/screenkit.h"
 
 namespace {
