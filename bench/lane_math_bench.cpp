@@ -1,6 +1,7 @@
-// The float functions over arrays (modeler/lane_math.h) against a loop over the C library's
-// function, on 256 inputs like the response engine's: the per_element counter is the time of one
-// element.
+// The float functions over arrays (modeler/lane_math.h: SLEEF's AVX2 forms) against a loop over
+// the C library's function and a loop over their scalar twins (network/float_functions.h, what
+// the one-frequency evaluation calls), on 256 inputs like the response engine's: the per_element
+// counter is the time of one element.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "modeler/lane_math.h"
+#include "network/float_functions.h"
 
 namespace {
 
@@ -56,6 +58,17 @@ void BM_LibraryAtan(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryAtan);
 
+void BM_ScalarAtan(benchmark::State& state) {
+  std::vector<float> x = atanInputs(), out(kElements);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kElements; ++i) out[i] = network::floats::atan(x[i]);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  countElements(state);
+}
+BENCHMARK(BM_ScalarAtan);
+
 void BM_LanesTan(benchmark::State& state) {
   std::vector<float> x = tanInputs(), out(kElements);
   for (auto _ : state) {
@@ -77,6 +90,17 @@ void BM_LibraryTan(benchmark::State& state) {
   countElements(state);
 }
 BENCHMARK(BM_LibraryTan);
+
+void BM_ScalarTan(benchmark::State& state) {
+  std::vector<float> x = tanInputs(), out(kElements);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kElements; ++i) out[i] = network::floats::tan(x[i]);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  countElements(state);
+}
+BENCHMARK(BM_ScalarTan);
 
 // sin and cos take phase differences, mostly within +-20.
 std::vector<float> sinCosInputs() {
@@ -139,6 +163,21 @@ void BM_LibrarySinCos(benchmark::State& state) {
 }
 BENCHMARK(BM_LibrarySinCos);
 
+void BM_ScalarSinCos(benchmark::State& state) {
+  std::vector<float> x = sinCosInputs(), s(kElements), c(kElements);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kElements; ++i) {
+      s[i] = network::floats::sin(x[i]);
+      c[i] = network::floats::cos(x[i]);
+    }
+    benchmark::DoNotOptimize(s.data());
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+  countElements(state);
+}
+BENCHMARK(BM_ScalarSinCos);
+
 void BM_LanesPow(benchmark::State& state) {
   PowInputs in = powInputs();
   std::vector<float> out(kElements);
@@ -162,5 +201,17 @@ void BM_LibraryPow(benchmark::State& state) {
   countElements(state);
 }
 BENCHMARK(BM_LibraryPow);
+
+void BM_ScalarPow(benchmark::State& state) {
+  PowInputs in = powInputs();
+  std::vector<float> out(kElements);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kElements; ++i) out[i] = network::floats::pow(in.x[i], in.y[i]);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  countElements(state);
+}
+BENCHMARK(BM_ScalarPow);
 
 }  // namespace

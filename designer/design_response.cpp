@@ -6,11 +6,14 @@
 #include <string_view>
 
 #include "designer/designer.h"
+#include "network/float_functions.h"
 #include "numtext/number_text.h"
 #include "platform/graphics/drawing.h"
 
 namespace designer {
 namespace {
+
+namespace floats = network::floats;
 
 constexpr float kPi = 3.14159f;
 constexpr float kHalfPi = 1.570795f;
@@ -58,7 +61,7 @@ int scaled(float value, float scale) {
 void addSlot(const DesignDriver& driver, float w, float& sumMagnitude, float& sumPhase) {
   const network::NetworkPolynomial& net = driver.network;
   const float n = static_cast<float>(net.sPower);
-  float m = std::pow(10.0f, driver.sensitivityDb / 20.0f) * net.gain * std::pow(w, n);
+  float m = floats::pow(10.0f, driver.sensitivityDb / 20.0f) * net.gain * floats::pow(w, n);
   float p = n * kHalfPi;
 
   // B(jw) term by term as ((-1)^i w^i) b w^i: w^(2i) alone overflows a float for the
@@ -69,14 +72,14 @@ void addSlot(const DesignDriver& driver, float w, float& sumMagnitude, float& su
   float imB = 0;
   for (int i = 0; i <= degree / 2 && 2 * i < static_cast<int>(b.size()); ++i) {
     const float fi = static_cast<float>(i);
-    reB += std::pow(-1.0f, fi) * std::pow(w, fi) * b[static_cast<std::size_t>(2 * i)] *
-           std::pow(w, fi);
+    reB += floats::pow(-1.0f, fi) * floats::pow(w, fi) * b[static_cast<std::size_t>(2 * i)] *
+           floats::pow(w, fi);
   }
   if (degree > 0) {
     for (int i = 0; i <= (degree - 1) / 2 && 2 * i + 1 < static_cast<int>(b.size()); ++i) {
       const float fi = static_cast<float>(i);
-      imB += std::pow(-1.0f, fi) * std::pow(w, fi) * b[static_cast<std::size_t>(2 * i + 1)] *
-             std::pow(w, fi + 1.0f);
+      imB += floats::pow(-1.0f, fi) * floats::pow(w, fi) * b[static_cast<std::size_t>(2 * i + 1)] *
+             floats::pow(w, fi + 1.0f);
     }
   }
   const float d = reB * reB + imB * imB;
@@ -86,26 +89,27 @@ void addSlot(const DesignDriver& driver, float w, float& sumMagnitude, float& su
   if (isZero(re)) {
     p = im > 0 ? p + kHalfPi : p - kHalfPi;
   } else {
-    p = p + std::atan(im / re);
+    p = p + floats::atan(im / re);
     if (re < 0) p = p + kPi;
   }
   if (driver.polarity == "Y") p = p + kPi;
 
   const float before = sumPhase;
   const float e = p - before;
-  const float x = std::cos(e) * m + sumMagnitude;
+  const float x = floats::cos(e) * m + sumMagnitude;
   if (isZero(x)) {
-    sumPhase = std::sin(e) > 0 ? before + kHalfPi : before - kHalfPi;
+    sumPhase = floats::sin(e) > 0 ? before + kHalfPi : before - kHalfPi;
   } else {
-    sumPhase = before + std::atan(std::sin(e) / x * m);
+    sumPhase = before + floats::atan(floats::sin(e) / x * m);
     if (x < 0) sumPhase = sumPhase + kPi;
   }
-  const float s = sumMagnitude * sumMagnitude + m * m + 2.0f * std::cos(e) * sumMagnitude * m;
+  const float s = sumMagnitude * sumMagnitude + m * m + 2.0f * floats::cos(e) * sumMagnitude * m;
   sumMagnitude = s < 0 ? 0 : std::sqrt(s);
 
   const float unwrapped = sumPhase;
-  sumPhase = std::atan(std::tan(unwrapped));
-  if (std::cos(unwrapped) < 0) sumPhase = std::sin(unwrapped) < 0 ? sumPhase - kPi : sumPhase + kPi;
+  sumPhase = floats::atan(floats::tan(unwrapped));
+  if (floats::cos(unwrapped) < 0)
+    sumPhase = floats::sin(unwrapped) < 0 ? sumPhase - kPi : sumPhase + kPi;
 }
 
 ResponsePoint pointAt(const DesignModel& design, float f) {

@@ -1,7 +1,8 @@
 // Whether sin(p) and cos(p) of a float phase are below zero, from its quadrant: the system
 // response turns its phase by half a turn on these signs alone, and working them out costs far
-// less than the sine and cosine. For |p| < kPhaseSignsLimit they are the C library's signs for
-// every float (an exhaustive check, bench/grid_shortcuts_check.cpp, compares them).
+// less than the sine and cosine. For |p| < kPhaseSignsLimit they are the signs of the engine's
+// sine and cosine (network/float_functions.h) for every float (an exhaustive check,
+// bench/grid_shortcuts_check.cpp, compares them).
 #pragma once
 
 #include <cmath>

@@ -4,11 +4,13 @@
 #include <initializer_list>
 
 #include "modeler/engine_arithmetic.h"
+#include "network/float_functions.h"
 
 namespace modeler {
 namespace {
 
 using namespace engine;
+namespace floats = network::floats;
 
 // m * a / b as written; where m * a alone overflows, m * (a / b).
 float scaled(float m, float a, float b) {
@@ -41,10 +43,10 @@ float product(std::initializer_list<float> factors) {
   float logSum = 0;
   bool negative = false;
   for (float x : factors) {
-    logSum += std::log(std::fabs(x));
+    logSum += floats::log(std::fabs(x));
     negative = negative != (x < 0);
   }
-  const float m = bounded(std::exp(logSum));
+  const float m = bounded(floats::exp(logSum));
   return negative ? -m : m;
 }
 
@@ -52,11 +54,11 @@ float product(std::initializer_list<float> factors) {
 
 DriverConstants driverConstants(const DriverParams& d) {
   DriverConstants c;
-  c.level = std::pow(10.0f, d.sensitivityDb / 20);
+  c.level = floats::pow(10.0f, d.sensitivityDb / 20);
   if (d.stepFrequencyHz != 0) {
     const float h = d.stepHeightDb;
-    c.stepPower = std::pow(10.0f, h / 10);
-    c.stepPole = static_cast<float>(d.stepFrequencyHz) * std::pow(10.0f, h / 20);
+    c.stepPower = floats::pow(10.0f, h / 10);
+    c.stepPole = static_cast<float>(d.stepFrequencyHz) * floats::pow(10.0f, h / 20);
   }
   c.inverted = d.polarity == "Y";
   return c;
@@ -79,7 +81,8 @@ DriverResponse evaluateDriver(const DriverParams& d, const DriverConstants& cons
   } else {
     const network::NetworkPolynomial& net = d.polynomial;
     const network::NetworkFactor factor = network::evaluateNetwork(net, w);
-    m = product({level, net.gain, std::pow(w, static_cast<float>(net.sPower)), factor.magnitude});
+    m = product(
+        {level, net.gain, floats::pow(w, static_cast<float>(net.sPower)), factor.magnitude});
     p = net.sPower * kHalfPi + factor.angle;
   }
   // A negative gain (a component list cut short in a hand-made file) turns the vector round.
@@ -95,7 +98,7 @@ DriverResponse evaluateDriver(const DriverParams& d, const DriverConstants& cons
     if (nearZero(u)) {
       p = p - kHalfPi;
     } else {
-      p = p - std::atan(2 * z * f / (fc * u));
+      p = p - floats::atan(2 * z * f / (fc * u));
       if (f > fc) p = p + kPi;
     }
     m = scaled(m, f * f, fc * fc);
@@ -110,15 +113,15 @@ DriverResponse evaluateDriver(const DriverParams& d, const DriverConstants& cons
     const float x = f / fh;
     const float a = 1 - x * x;
     const float b = 2 * zh / fh * f;
-    float power = std::pow(a * a + b * b, n / 4.0f);
+    float power = floats::pow(a * a + b * b, n / 4.0f);
     // Squares out of range: the root first, then the power of it.
-    if (!std::isfinite(power) || power == 0) power = std::pow(rootSumOfSquares(a, b), n / 2.0f);
+    if (!std::isfinite(power) || power == 0) power = floats::pow(rootSumOfSquares(a, b), n / 2.0f);
     m = bounded(m / (n > 0 ? divisor(power) : power));
     const float u = 1 - x * x;
     if (nearZero(u)) {
       p = p - n * kHalfPi / 2;
     } else {
-      p = p - n * std::atan(2 * zh * f / (fh * u)) / 2;
+      p = p - n * floats::atan(2 * zh * f / (fh * u)) / 2;
       if (f > fh) p = p + n * kPi / 2;
     }
   }
@@ -132,8 +135,8 @@ DriverResponse evaluateDriver(const DriverParams& d, const DriverConstants& cons
     m = power == 0 ? 0 : bounded(m * std::sqrt(top / (fs * fs + 36 * f * f / power)));
     const float pole = constants.stepPole;
     const float poleAngle =
-        pole == 0 ? std::copysign(kHalfPi, fs) : std::atan(kStepShape / pole * f);
-    p = p + std::atan(kStepShape / fs * f) - poleAngle;
+        pole == 0 ? std::copysign(kHalfPi, fs) : floats::atan(kStepShape / pole * f);
+    p = p + floats::atan(kStepShape / fs * f) - poleAngle;
   }
 
   // 5. Depth displacement. A delay too long for a float is, at that size, a whole number of

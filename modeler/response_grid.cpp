@@ -8,6 +8,7 @@
 #include "modeler/engine_arithmetic.h"
 #include "modeler/lane_math.h"
 #include "modeler/phase_signs.h"
+#include "network/float_functions.h"
 #include "network/polynomial_terms.h"
 
 // Each stage is a loop over a block of frequencies with the branches of the one-frequency code
@@ -174,8 +175,8 @@ bool finite(float v) {
     near[i] = nearZero(a);
     arg[i] = near[i] ? 0.0f : 2 * zh * f[i] / (fh * a);
   }
-  // The usual 4th-order rolloff raises to the power 1, where the library gives x itself for
-  // every float x >= 0 (checked for all of them); the squares are never below 0.
+  // The usual 4th-order rolloff raises to the power 1, where pow gives x itself for every
+  // float x >= 0 (checked for all of them); the squares are never below 0.
   if (order == 4)
     std::copy_n(base.begin(), n, power.begin());
   else
@@ -271,8 +272,8 @@ bool finite(float v) {
   }
   lanes::tan(p1.data(), tangent.data(), n);
   lanes::atan(tangent.data(), principal.data(), n);
-  // Only the signs of sin(p1) and cos(p1) are used: from the quadrant, or from the library
-  // for a phase too far out for it.
+  // Only the signs of sin(p1) and cos(p1) are used: from the quadrant, or from the scalar
+  // functions for a phase too far out for it.
   Marks sineNegative, cosineNegative;
   for (std::size_t i = 0; i < n; ++i) {
     const float p = std::fabs(p1[i]) < kPhaseSignsLimit ? p1[i] : 0.0f;
@@ -282,8 +283,8 @@ bool finite(float v) {
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (std::fabs(p1[i]) < kPhaseSignsLimit) continue;
-    sineNegative[i] = std::sin(p1[i]) < 0;
-    cosineNegative[i] = std::cos(p1[i]) < 0;
+    sineNegative[i] = network::floats::sin(p1[i]) < 0;
+    cosineNegative[i] = network::floats::cos(p1[i]) < 0;
   }
   Block newBigs, newPhases;
   for (std::size_t i = 0; i < n; ++i) {

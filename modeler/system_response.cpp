@@ -6,17 +6,19 @@
 
 #include "modeler/engine_arithmetic.h"
 #include "modeler/response_grid.h"
+#include "network/float_functions.h"
 
 namespace modeler {
 using namespace engine;
+namespace floats = network::floats;
 
 void accumulateResponse(SystemResponse& system, const DriverResponse& driver) {
   const float big = system.magnitude;
   const float m = driver.magnitude;
   const float p0 = system.phase;
   const float d = driver.phase - p0;
-  const float c = std::cos(d);
-  const float s = std::sin(d);
+  const float c = floats::cos(d);
+  const float s = floats::sin(d);
 
   const float x = big + m * c;
   // X counts as zero against the size of the two vectors: drivers deep in their stop bands
@@ -26,7 +28,7 @@ void accumulateResponse(SystemResponse& system, const DriverResponse& driver) {
   if (x == 0 || std::fabs(x) < kNearZero * size) {
     p1 = s > 0 ? p0 + kHalfPi : p0 - kHalfPi;
   } else {
-    p1 = p0 + std::atan(m * s / x);
+    p1 = p0 + floats::atan(m * s / x);
     if (x < 0) p1 = p1 + kPi;
   }
 
@@ -40,16 +42,16 @@ void accumulateResponse(SystemResponse& system, const DriverResponse& driver) {
     system.magnitude = sum < 0 ? 0 : std::sqrt(sum);
   }
 
-  const float t = std::tan(p1);
+  const float t = floats::tan(p1);
   float p;
   if (t > 10000) {
     p = kHalfPi;
   } else if (t < -10000) {
     p = -kHalfPi;
   } else {
-    p = std::atan(t);
+    p = floats::atan(t);
   }
-  if (std::cos(p1) < 0) p = std::sin(p1) < 0 ? p - kPi : p + kPi;
+  if (floats::cos(p1) < 0) p = floats::sin(p1) < 0 ? p - kPi : p + kPi;
   system.phase = p;
 }
 

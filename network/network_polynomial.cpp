@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "network/float_functions.h"
 #include "network/ladder_elements.h"
 #include "network/polynomial_terms.h"
 
@@ -199,7 +200,7 @@ NetworkFactor evaluateNetwork(const NetworkPolynomial& p, float w) {
   if (re == 0 || std::fabs(re) < 1E-10f * f.magnitude) {
     f.angle = im > 0 ? 1.570795f : -1.570795f;
   } else {
-    f.angle = std::atan(im / re);
+    f.angle = floats::atan(im / re);
     if (re < 0) f.angle += 3.14159f;
   }
   if (!std::isfinite(f.magnitude) || !std::isfinite(f.angle)) return {0, 0};

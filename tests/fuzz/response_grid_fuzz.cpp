@@ -1,5 +1,5 @@
 // The response over a whole grid against one frequency at a time, and the lane functions against
-// the C library's, on fuzzed drivers, models and floats: every result the same to the bit.
+// their scalar twins, on fuzzed drivers, models and floats: every result the same to the bit.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <bit>
@@ -12,6 +12,7 @@
 #include "modeler/lane_math.h"
 #include "modeler/response_grid.h"
 #include "modeler/speaker_model.h"
+#include "network/float_functions.h"
 #include "network/network_polynomial.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -24,7 +25,7 @@ bool same(float a, float b) {
 
 std::string describe(const char* what, float input, float want, float got) {
   char text[160];
-  std::snprintf(text, sizeof text, "%s(%a): library %a, lanes %a", what, input, want, got);
+  std::snprintf(text, sizeof text, "%s(%a): scalar %a, lanes %a", what, input, want, got);
   return text;
 }
 
@@ -69,24 +70,24 @@ void checkLanes(const std::vector<float>& x, const std::vector<float>& y) {
   std::vector<float> a(n), b(n);
   modeler::lanes::atan(x.data(), a.data(), n);
   for (std::size_t i = 0; i < n; ++i)
-    fuzz::require(same(a[i], std::atan(x[i])), "lanes::atan",
-                  describe("atan", x[i], std::atan(x[i]), a[i]));
+    fuzz::require(same(a[i], network::floats::atan(x[i])), "lanes::atan",
+                  describe("atan", x[i], network::floats::atan(x[i]), a[i]));
   modeler::lanes::tan(x.data(), a.data(), n);
   for (std::size_t i = 0; i < n; ++i)
-    fuzz::require(same(a[i], std::tan(x[i])), "lanes::tan",
-                  describe("tan", x[i], std::tan(x[i]), a[i]));
+    fuzz::require(same(a[i], network::floats::tan(x[i])), "lanes::tan",
+                  describe("tan", x[i], network::floats::tan(x[i]), a[i]));
   modeler::lanes::sincos(x.data(), a.data(), b.data(), n);
   for (std::size_t i = 0; i < n; ++i) {
-    fuzz::require(same(a[i], std::sin(x[i])), "lanes::sincos",
-                  describe("sin", x[i], std::sin(x[i]), a[i]));
-    fuzz::require(same(b[i], std::cos(x[i])), "lanes::sincos",
-                  describe("cos", x[i], std::cos(x[i]), b[i]));
+    fuzz::require(same(a[i], network::floats::sin(x[i])), "lanes::sincos",
+                  describe("sin", x[i], network::floats::sin(x[i]), a[i]));
+    fuzz::require(same(b[i], network::floats::cos(x[i])), "lanes::sincos",
+                  describe("cos", x[i], network::floats::cos(x[i]), b[i]));
   }
   modeler::lanes::pow(x.data(), y.data(), a.data(), n);
   for (std::size_t i = 0; i < n; ++i) {
-    const float want = std::pow(x[i], y[i]);
+    const float want = network::floats::pow(x[i], y[i]);
     char text[200];
-    std::snprintf(text, sizeof text, "pow(%a, %a): library %a, lanes %a", x[i], y[i], want, a[i]);
+    std::snprintf(text, sizeof text, "pow(%a, %a): scalar %a, lanes %a", x[i], y[i], want, a[i]);
     fuzz::require(same(a[i], want), "lanes::pow", text);
   }
 }

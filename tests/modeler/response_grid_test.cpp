@@ -13,6 +13,7 @@
 #include "modeler/modeler.h"
 #include "modeler/phase_signs.h"
 #include "modeler/speaker_model.h"
+#include "network/float_functions.h"
 #include "network/network_polynomial.h"
 
 namespace modeler {
@@ -135,7 +136,7 @@ TEST(ResponseGrid, AccumulatingGivesTheOneFrequencyResultsToTheBit) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST(PhaseSigns, AreTheLibrarysSignsOfSineAndCosine) {
+TEST(PhaseSigns, AreTheSignsOfTheScalarSineAndCosine) {
   // A stride through every float below the limit, and the floats around each multiple of pi/2
   // there, where the signs turn.
   std::vector<float> phases;
@@ -152,11 +153,11 @@ TEST(PhaseSigns, AreTheLibrarysSignsOfSineAndCosine) {
   int wrong = 0;
   for (float p : phases) {
     const PhaseSigns s = phaseSigns(p);
-    const int sine = std::sin(p) < 0, cosine = std::cos(p) < 0;
+    const int sine = network::floats::sin(p) < 0, cosine = network::floats::cos(p) < 0;
     if (s.sineNegative == sine && s.cosineNegative == cosine) continue;
     if (++wrong <= 5)
       ADD_FAILURE() << "phase " << p << ": quadrant " << s.sineNegative << s.cosineNegative
-                    << ", library " << sine << cosine;
+                    << ", sin and cos " << sine << cosine;
   }
   EXPECT_EQ(wrong, 0) << phases.size() << " phases";
 }
