@@ -193,10 +193,15 @@ def stty_size_case(term, tmp):
     ws = workspace(tmp, "stty-size")
     with open(os.path.join(ws, "PASNET.BAT"), "w") as f:
         f.write("rm -f DONE; stty $(cat SIZE); echo done > DONE\n")
-    pid = start(term, ws)
+    # Under the address sanitizer freed memory waits in its quarantine; what is measured is what
+    # the program holds.
+    pid = start(term, ws, prelude="ASAN_OPTIONS=${ASAN_OPTIONS:-}:quarantine_size_mb=0")
     if not check(pid is not None, "stty sizes: ZENTRA starts"):
         tmux("kill-session", "-t", "e2e", check_status=False)
         return
+    # Growth is measured from the menu's own footprint (larger in a sanitized build); a screen
+    # of the asked size would take hundreds of MiB to GiBs.
+    at_menu = resident_mib(pid) or 0
     # rows, columns, what the pane shows afterwards ("page": the menu at the top left).
     for rows, columns, shows in ((0, 0, "page"), (1, 1, "notice"), (25, 79, "notice"),
                                  (32767, 80, "page"), (32768, 80, "page"), (25, 32768, "page"),
@@ -218,7 +223,8 @@ def stty_size_case(term, tmp):
         else:
             check(any("Exit to system" in line for line in lines), "%s: the menu" % label)
         used = resident_mib(pid)
-        check(used is not None and used < 100, "%s: %.1f MiB resident" % (label, used or -1))
+        check(used is not None and used - at_menu < 64,
+              "%s: %.1f MiB resident, %.1f at the menu" % (label, used or -1, at_menu))
         # The window's own size again, as a resize tells it.
         tmux("resize-window", "-t", "e2e", "-x", "81", "-y", "25")
         time.sleep(0.2)
