@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "designer/design_model.h"
-#include "designer/three_way.h"
+#include "designer/model/design_model.h"
+#include "designer/model/three_way.h"
 #include "modeler/modeler.h"
 #include "modeler/speaker_model.h"
 

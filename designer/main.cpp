@@ -1,11 +1,11 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "designer/design_command.h"
-#include "designer/design_response.h"
-#include "designer/designer.h"
-#include "designer/export_design.h"
-#include "designer/parts_list.h"
+#include "designer/cli/design_command.h"
+#include "designer/model/export_design.h"
+#include "designer/model/parts_list.h"
+#include "designer/plot/design_response.h"
+#include "designer/ui/designer.h"
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
 #include "platform/session/session.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "designer/designer.h"
-#include "designer/designer_menu.h"
+#include "designer/ui/designer.h"
+#include "designer/ui/designer_menu.h"
 #include "platform/display/headless_backend.h"
 #include "platform/display/key_script.h"
 #include "tests/support/screen_match.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "designer/alignment_table.h"
+#include "designer/model/alignment_table.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

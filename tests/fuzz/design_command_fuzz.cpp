@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "designer/design_command.h"
-#include "designer/export_design.h"
-#include "designer/parts_list.h"
+#include "designer/cli/design_command.h"
+#include "designer/model/export_design.h"
+#include "designer/model/parts_list.h"
 #include "modeler/model_file.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "designer/export_design.h"
-#include "designer/three_way.h"
+#include "designer/model/export_design.h"
+#include "designer/model/three_way.h"
 #include "modeler/model_file.h"
 #include "numtext/number_text.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "designer/section_formulas.h"
+#include "designer/model/section_formulas.h"
 #include "network/ladder_elements.h"
 
 namespace alignment {

@@ -1,0 +1,44 @@
+// The headless designer: the design entries as command-line words, checked with the entry
+// screens' ranges, computed and written out as the parts list or the modeler's file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "designer/model/design_model.h"
+#include "platform/core/result.h"
+
+namespace designer {
+
+// The entries as typed (numbers still text, so that the refusals can quote them).
+struct DesignRequest {
+  std::string ways;
+  std::string order;
+  std::optional<std::string> frequency;
+  std::optional<std::string> lower;
+  std::optional<std::string> higher;
+  std::string impedances;  // "R1,R2" or "R1,R2,R3"
+  bool absorb = false;
+  std::string family = "apc";
+  std::optional<std::string> polarity;  // "NN", "NNY", ...
+  std::vector<std::string> descriptions;
+  // Where the alignment tables are looked for, in order: the first that holds the table the
+  // design reads is used (the first of all when none does, so that the error names it there).
+  std::vector<std::filesystem::path> tableDirectories = {"."};
+};
+
+// Where `vantorex design` looks for the tables without --tables: the current directory, then the
+// installation's share folder beside the executable's bin/ (../share/zentra as installed, or
+// ../share); from the build tree's bin/ the source tree's share/.
+std::vector<std::filesystem::path> defaultTableDirectories(const std::filesystem::path& executable);
+
+// The running program's own file (/proc/self/exe); empty when it cannot be told.
+std::filesystem::path runningExecutable();
+
+// Fills and computes a design from the request. A refused entry gives an error that names the
+// field and its range; a three-way ratio the design cannot take gives the entry screens' text.
+platform::Result<DesignModel> runDesignRequest(const DesignRequest& request);
+
+}  // namespace designer

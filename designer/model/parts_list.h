@@ -1,0 +1,43 @@
+// The design's parts as text: every component by its schematic name with its value in mH, µF
+// or ohm, the crossover frequencies, Ra and the band-pass gain.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "designer/model/design_model.h"
+
+namespace designer {
+
+// A value as a builder reads it: four significant digits below 1 ("0.4268"), two decimals from 1
+// on ("66.02", "1.78"). The view keeps its own pictures.
+std::string builderNumber(float value);
+
+// An APC three-way order-4 design with its mid inverted: the calculation keeps the polarity the
+// user gave, but that sum is not flat, so the view and the parts list say so.
+bool order4PolarityNoteApplies(const DesignModel& design);
+inline constexpr const char* kOrder4PolarityNote =
+    "Note: order 4 sums flat with the mid in normal polarity.";
+
+// The view's advice for two ways of orders 1 and 2 ("" for the others), in the view's words.
+std::string_view phaseAdvice(const DesignModel& design);
+
+// Where the drivers of a computed design, with their sensitivities, polarities and networks as
+// the export gives them to ZENTRA, cancel: a point of the sum 10 dB or more below the loudest
+// driver there, from 20 Hz to 20 kHz in 1/24-octave steps. The note names the deepest point and
+// the one driver whose inversion lifts every point above that mark (the mid first, then the
+// high, then the low, among equals); "" when there is no such null.
+std::string cancellationNote(const DesignModel& design);
+
+// 'L' or 'C' for component k (1..) of a ladder choice 2..13, 0 for anything else.
+char componentKind(int crossoverChoice, int k);
+
+// The schematic name of component k of a slot: the kind and k ("L2") for two ways; the kind, the
+// section digit (1 low-pass, 2 band-pass, 3 high-pass) and k ("C23") for three ways.
+std::string componentName(const DesignModel& design, int slot, int k);
+
+// The parts list of a computed design. `enteredHigherFrequencyHz` is the higher frequency as
+// typed, shown beside the adjusted one when the calculation replaced it (0: not shown).
+std::string partsListText(const DesignModel& design, float enteredHigherFrequencyHz = 0);
+
+}  // namespace designer
