@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   if (*show) {
     status = modeler::runShow(modelPath, asFile, std::cout, std::cerr);
   } else if (*responseCommand) {
-    response.resolution = modeler::resolutionText(resolution);
+    response.resolution = *modeler::resolutionNamed(resolution);
     response.format = format == "csv"   ? modeler::ResponseFormat::kCsv
                       : format == "frd" ? modeler::ResponseFormat::kFrd
                                         : modeler::ResponseFormat::kTable;
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     status = modeler::runResponse(response, date, std::cout, std::cerr);
   } else if (*plotCommand) {
     plot.adapterClass = platform::parseAdapterName(plotAdapter).value();
-    plot.resolution = modeler::resolutionText(plotResolution);
+    plot.resolution = *modeler::resolutionNamed(plotResolution);
     if (plotRange.size() == 2) {
       plot.hasRange = true;
       plot.typedLow = plotRange[0];
@@ -151,14 +151,16 @@ int main(int argc, char** argv) {
     status = modeler::runPlot(plot, std::cerr);
   } else if (*printCommand) {
     print.plot.adapterClass = platform::parseAdapterName(printAdapter).value();
-    print.plot.resolution = modeler::resolutionText(printResolution);
+    print.plot.resolution = *modeler::resolutionNamed(printResolution);
     if (printRange.size() == 2) {
       print.plot.hasRange = true;
       print.plot.typedLow = printRange[0];
       print.plot.typedHigh = printRange[1];
     }
     print.plot.date = platform::hostToday();
-    print.printerKind = printer == "dot" ? "" : printer;
+    print.printerKind = printer == "150"   ? modeler::PrinterKind::kPcl150
+                        : printer == "100" ? modeler::PrinterKind::kPcl100
+                                           : modeler::PrinterKind::kDotMatrix;
     platform::Services services;
     for (int number = 1; number <= 3; ++number)
       services.printers[number - 1] = platform::hostPrinterPort(number);

@@ -69,8 +69,8 @@ void drawStatus(Modeler& modeler) {
   screenkit::ScreenKit& kit = modeler.kit;
   const ModelerSettings& settings = modeler.settings;
   kit.paintRect(9, 44, 9, 69, 17);  // hides whatever status text was there
-  kit.writeText(settings.qMode == 0 ? "DR/" : "Q /", 9, 46, kItemAttribute);
-  kit.writeText(settings.resolution + "/", 9, 50, kFrameAttribute);
+  kit.writeText(settings.qMode ? "Q /" : "DR/", 9, 46, kItemAttribute);
+  kit.writeText(std::string(resolutionLabel(settings.resolution)) + "/", 9, 50, kFrameAttribute);
   const std::string range =
       numtext::screenNumber(static_cast<float>(static_cast<int>(settings.lowLimitHz))) + " -" +
       numtext::screenNumber(settings.highLimitHz);
@@ -253,17 +253,17 @@ void clearEverything(Modeler& modeler) {
   modeler.kit.capsLockOn();
   modeler.adapterClass = modeler.kit.detectDisplay();
   model.description.clear();
-  modeler.settings.resolution = "LOW ";
-  modeler.settings.lowLimitHz = 11.52001f;
-  modeler.settings.highLimitHz = 40000;
+  modeler.settings.resolution = Resolution::kLow;
+  modeler.settings.lowLimitHz = kStartLowLimitHz;
+  modeler.settings.highLimitHz = kStartHighLimitHz;
   model.editedSinceClear = false;
   model.referenceLevel = 0;
   scanModelFiles(modeler);
 }
 
 void startModeler(Modeler& modeler) {
-  modeler.settings.qMode = 0;
-  modeler.settings.printerKind = " ";
+  modeler.settings.qMode = false;
+  modeler.settings.printerKind = PrinterKind::kNone;
   readPrinterSettings(modeler.settings, fileLayerOf(modeler));
   clearEverything(modeler);
 }
@@ -289,7 +289,8 @@ void drawMainMenu(Modeler& modeler) {
     kit.writeText(item.rightKey, item.row, 45, kKeyAttribute);
   }
   drawStatus(modeler);
-  if (modeler.settings.printerKind != " ") kit.writeText("Printer is setup", 19, 19, 26);
+  if (modeler.settings.printerKind != PrinterKind::kNone)
+    kit.writeText("Printer is setup", 19, 19, 26);
   if (!model.filePath.empty())
     kit.writeText(" Model loaded: " + loadedName(model) + " ", 21, 40, 12);
   kit.writeText(model.description, 23, 13, kItemAttribute);

@@ -20,27 +20,33 @@ constexpr int kFieldAttribute = 31;
 constexpr int kRangeRow = 17;
 constexpr int kFieldWidth = 7;
 constexpr float kLowestLowHz = 11;
-constexpr float kHighestHz = 40000;
+constexpr float kHighestHz = kStartHighLimitHz;
 
 void drawItems(screenkit::ScreenKit& kit, const ModelerSettings& settings) {
   kit.writeText("     Toggle Q/DR          ", 11, 44, kItemAttribute);
   kit.writeText(" T ", 11, 45, kKeyAttribute);
-  if (settings.qMode == 0)
+  if (!settings.qMode)
     kit.writeText("DR", 11, 58, kLitAttribute);
   else
     kit.writeText("Q", 11, 56, kLitAttribute);
-  kit.writeText(settings.interpolate == 1 ? "INTERP" : "      ", 11, 63, kMarkAttribute);
+  kit.writeText(settings.interpolate ? "INTERP" : "      ", 11, 63, kMarkAttribute);
   kit.writeText("     Resolution           ", 13, 44, kItemAttribute);
   kit.writeText(" R ", 13, 45, kKeyAttribute);
-  kit.writeText(settings.resolution, 13, 63, kLitAttribute);
+  kit.writeText(resolutionLabel(settings.resolution), 13, 63, kLitAttribute);
   kit.writeText("     Frequency range      ", 15, 44, kItemAttribute);
   kit.writeText(" F ", 15, 45, kKeyAttribute);
 }
 
-std::string nextResolution(const std::string& resolution) {
-  if (resolution == "LOW ") return "MED ";
-  if (resolution == "MED ") return "HIGH";
-  return "LOW ";
+Resolution nextResolution(Resolution resolution) {
+  switch (resolution) {
+    case Resolution::kLow:
+      return Resolution::kMed;
+    case Resolution::kMed:
+      return Resolution::kHigh;
+    case Resolution::kHigh:
+      break;
+  }
+  return Resolution::kLow;
 }
 
 // A field's text as a frequency. Seven characters can spell 9E99, which no float holds; any
@@ -103,16 +109,16 @@ void runOptionsBox(Modeler& modeler) {
     if (key.extended()) continue;
     const char c = static_cast<char>(key.ascii);
     if (c == 'T' || c == 't') {
-      settings.qMode = settings.qMode == 0 ? 1 : 0;
+      settings.qMode = !settings.qMode;
       drawItems(kit, settings);
     } else if (c == 'I' || c == 'i') {
-      settings.interpolate = settings.interpolate == 0 ? 1 : 0;
+      settings.interpolate = !settings.interpolate;
       drawItems(kit, settings);
     } else if (c == 27) {
       break;
     } else if (c == 'R' || c == 'r') {
       settings.resolution = nextResolution(settings.resolution);
-      kit.writeText(settings.resolution, 13, 63, kLitAttribute);
+      kit.writeText(resolutionLabel(settings.resolution), 13, 63, kLitAttribute);
     } else if (c == 'F' || c == 'f') {
       enterFrequencyRange(modeler);
     }

@@ -271,7 +271,7 @@ class EditVisitor : public FieldVisitor {
       kit_.writeText("\xB4Model loaded " + fitted(name, 12) + "\xC3", 16, 29, kRuleAttribute);
     }
     // The part of the damping labels that names how damping is shown and typed.
-    if (modeler_.settings.qMode == 0) {
+    if (!modeler_.settings.qMode) {
       kit_.paintRect(6, 61, 6, 62, kModeMark);
       kit_.paintRect(8, 62, 8, 63, kModeMark);
     } else {
@@ -361,7 +361,7 @@ class EditVisitor : public FieldVisitor {
   }
 
   Step dampingField(const FieldPlace& place, float& dampingRatio) {
-    const bool q = modeler_.settings.qMode != 0;
+    const bool q = modeler_.settings.qMode;
     const StartText start =
         numberStart(q && dampingRatio != 0 ? qOf(dampingRatio) : dampingRatio, place.width);
     auto text = numberField(place, start.text, [](const std::string& t) {
@@ -429,7 +429,7 @@ class EditVisitor : public FieldVisitor {
   }
 
   void showDamping(float dampingRatio, int row) {
-    if (modeler_.settings.qMode == 0) {
+    if (!modeler_.settings.qMode) {
       screenkit::writeNumber(kit_, numtext::screenNumber(dampingRatio), "#.###", kValueAttribute,
                              kValueAttribute, -1, row, 74);
     } else if (dampingRatio != 0) {

@@ -55,7 +55,7 @@ platform::Result<platform::CivilDate> parsePlotDate(std::string_view text) {
 int drawPlot(const PlotRequest& request, platform::GraphicsScreen& screen, std::ostream& err) {
   ModelerSettings settings;
   settings.resolution = request.resolution;
-  settings.interpolate = request.interpolate ? 1 : 0;
+  settings.interpolate = request.interpolate;
   if (request.hasRange) {
     auto range = applyRange(settings, request.typedLow, request.typedHigh);
     if (!range) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "modeler/response_settings.h"
 #include "platform/backend.h"
 #include "platform/bitmap_font.h"
 #include "platform/calendar.h"
@@ -18,9 +19,9 @@ struct PlotRequest {
   std::string modelFile;   // a path from the shell
   std::string outputFile;  // the PNG
   platform::AdapterClass adapterClass = platform::adapter::kVgaColour;
-  std::string resolution = "LOW ";  // the settings' text
-  bool hasRange = false;            // else the start-up range
-  float typedLow = 0;               // as typed, before the options box's rules
+  Resolution resolution = Resolution::kLow;
+  bool hasRange = false;  // else the start-up range
+  float typedLow = 0;     // as typed, before the options box's rules
   float typedHigh = 0;
   bool interpolate = false;
   std::string overlayFile;  // a model whose curve is drawn as the kept curve; empty: none

@@ -92,16 +92,24 @@ int biosModeOf(platform::GraphicsMode mode) {
 }
 
 std::string dumpBytes(const PrintMode& mode, const PixelByteReader& pixelByte,
-                      std::string_view printerKind) {
+                      PrinterKind printerKind) {
   std::string out;
-  if (printerKind.size() == 3)
-    appendPageDump(out, mode, pixelByte, printerKind);
-  else
-    appendDotMatrixDump(out, mode, pixelByte);
+  switch (printerKind) {
+    case PrinterKind::kPcl150:
+      appendPageDump(out, mode, pixelByte, "150");
+      break;
+    case PrinterKind::kPcl100:
+      appendPageDump(out, mode, pixelByte, "100");
+      break;
+    case PrinterKind::kNone:
+    case PrinterKind::kDotMatrix:
+      appendDotMatrixDump(out, mode, pixelByte);
+      break;
+  }
   return out;
 }
 
-std::string plotPrintBytes(const platform::GraphicsScreen& screen, std::string_view printerKind,
+std::string plotPrintBytes(const platform::GraphicsScreen& screen, PrinterKind printerKind,
                            int maskSelector) {
   const PrintMode* mode = printModeFor(biosModeOf(screen.mode()));
   if (!mode) return {};
@@ -148,7 +156,7 @@ platform::Status sendToPrinter(std::string_view bytes, int16_t& printerPort,
   return platform::success();
 }
 
-platform::Status printPlot(const platform::GraphicsScreen& screen, const std::string& printerKind,
+platform::Status printPlot(const platform::GraphicsScreen& screen, PrinterKind printerKind,
                            int16_t& printerPort, int16_t& maskSelector,
                            const platform::Services& services) {
   const std::string bytes = plotPrintBytes(screen, printerKind, maskSelector);

@@ -38,14 +38,14 @@ void drawKindKeys(screenkit::ScreenKit& kit) {
   kit.writeText("      (5,   1,   0)", 8, 24, kPromptAttribute);
 }
 
-std::string readKind(screenkit::ScreenKit& kit) {
+PrinterKind readKind(screenkit::ScreenKit& kit) {
   kit.flushKeyboard();
   for (;;) {
     const platform::KeyPress key = kit.screen().readKey();
     if (!key.extended()) {
-      if (key.ascii == '5') return "150";
-      if (key.ascii == '1') return "100";
-      if (key.ascii == '0') return "";
+      if (key.ascii == '5') return PrinterKind::kPcl150;
+      if (key.ascii == '1') return PrinterKind::kPcl100;
+      if (key.ascii == '0') return PrinterKind::kDotMatrix;
     }
     drawKindKeys(kit);
   }
@@ -56,7 +56,7 @@ std::string readKind(screenkit::ScreenKit& kit) {
 void runPrinterSetup(Modeler& modeler) {
   screenkit::ScreenKit& kit = modeler.kit;
   ModelerSettings& settings = modeler.settings;
-  settings.printerKind.assign(1, ' ');  // not set up while the dialog runs
+  settings.printerKind = PrinterKind::kNone;  // not set up while the dialog runs
   showWindow(kit, 2, 20, 9, 56, kWindowAttribute);
   kit.writeText("Printer port (1, 2, 3) ", 3, 26, kPromptAttribute);
   PrinterSettings chosen;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kPi = 3.14159f;
 constexpr float kLowestLowLimit = 11;
-constexpr float kHighestHighLimit = 40000;
+constexpr float kHighestHighLimit = kStartHighLimitHz;
 
 // A fixed-point number with `decimals` places and '.' as the point; a value that rounds to zero
 // has no minus sign.
@@ -57,7 +57,7 @@ void writeFrd(const std::vector<ResponsePoint>& points, const ResponseHeader& he
   out << "* zentra " ZENTRA_VERSION " response\n";
   out << "* model: " << header.modelFile << "\n";
   out << "* date: " << header.date << "\n";
-  std::string resolution = settings.resolution;
+  std::string resolution(resolutionLabel(settings.resolution));
   if (resolution.ends_with(' ')) resolution.pop_back();
   out << "* resolution: " << resolution << ", range " << limitText(settings.lowLimitHz) << " to "
       << limitText(settings.highLimitHz) << " Hz\n";
@@ -74,15 +74,6 @@ void writeFrd(const std::vector<ResponsePoint>& points, const ResponseHeader& he
 }
 
 }  // namespace
-
-std::string resolutionText(std::string_view name) {
-  std::string lower;
-  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower == "low") return "LOW ";
-  if (lower == "med") return "MED ";
-  if (lower == "high") return "HIGH";
-  return "";
-}
 
 platform::Status applyRange(ModelerSettings& settings, float typedLow, float typedHigh) {
   const float low = typedLow + 0.00001f;

@@ -177,7 +177,7 @@ int drawResponsePlot(platform::Drawing& drawing, SpeakerModel& model,
   PlotPoints points{.drawing = drawing,
                     .geometry = g,
                     .referenceLevel = reference,
-                    .interpolate = settings.interpolate != 0,
+                    .interpolate = settings.interpolate,
                     .savedCurve = view.overlaySaved == 1 ? view.savedCurve : nullptr,
                     .plotCurve = plotCurve};
 
@@ -190,9 +190,9 @@ int drawResponsePlot(platform::Drawing& drawing, SpeakerModel& model,
   }
   drawing.rectangle(0, g.top, cint(552 * g.scaleX), cint(285 * g.scaleY), kFrameColour);
   if (g.sixteenColours) drawing.setColours(3, 0);
-  drawing.text(
-      24, 2,
-      "<S>ave            <P>rint           <M>enu         Resolution " + settings.resolution);
+  drawing.text(24, 2,
+               "<S>ave            <P>rint           <M>enu         Resolution " +
+                   std::string(resolutionLabel(settings.resolution)));
   // Absolute coordinates: the field's right edge stays at 551 in every mode.
   drawing.setClip(0, 7, 551, cint(284 * g.scaleY));
 
@@ -228,7 +228,7 @@ void showResponsePlot(Modeler& modeler) {
     if (key.extended()) continue;
     switch (key.ascii) {
       case 'P':
-        if (modeler.settings.printerKind != " ") printPlot(modeler);
+        if (modeler.settings.printerKind != PrinterKind::kNone) printPlot(modeler);
         break;
       case 'S':
         modeler.savedCurve = modeler.plotCurve;

@@ -53,10 +53,16 @@ void accumulateResponse(SystemResponse& system, const DriverResponse& driver) {
   system.phase = p;
 }
 
-float resolutionStep(std::string_view resolution) {
+float resolutionStep(Resolution resolution) {
   const float r = std::sqrt(2.0f);
-  if (resolution == "HIGH") return std::sqrt(std::sqrt(r));
-  if (resolution == "MED ") return std::sqrt(r);
+  switch (resolution) {
+    case Resolution::kLow:
+      break;
+    case Resolution::kMed:
+      return std::sqrt(r);
+    case Resolution::kHigh:
+      return std::sqrt(std::sqrt(r));
+  }
   return r;
 }
 

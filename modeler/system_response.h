@@ -3,10 +3,9 @@
 #pragma once
 
 #include <functional>
-#include <string_view>
 
-#include "modeler/modeler.h"
 #include "modeler/response_engine.h"
+#include "modeler/response_settings.h"
 #include "modeler/speaker_model.h"
 
 namespace modeler {
@@ -20,9 +19,9 @@ struct SystemResponse {
 // in the principal range.
 void accumulateResponse(SystemResponse& system, const DriverResponse& driver);
 
-// The grid's ratio between neighbouring frequencies: SQR(2) for "LOW ", SQR(SQR(2)) for "MED "
-// and SQR(SQR(SQR(2))) for "HIGH" (any other text counts as "LOW ").
-float resolutionStep(std::string_view resolution);
+// The grid's ratio between neighbouring frequencies: SQR(2) for kLow, SQR(SQR(2)) for kMed and
+// SQR(SQR(SQR(2))) for kHigh.
+float resolutionStep(Resolution resolution);
 
 // The level handed out for a point whose drivers cancel completely (M = 0): -200 dB, below the
 // bottom of every plot, and still a number whose logarithm can be taken.

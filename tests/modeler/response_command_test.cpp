@@ -84,10 +84,13 @@ TEST(ApplyRange, TheOptionsBoxRules) {
 }
 
 TEST(ResolutionText, TheThreeNames) {
-  EXPECT_EQ(resolutionText("low"), "LOW ");
-  EXPECT_EQ(resolutionText("MED"), "MED ");
-  EXPECT_EQ(resolutionText("high"), "HIGH");
-  EXPECT_EQ(resolutionText("ultra"), "");
+  EXPECT_EQ(resolutionNamed("low"), Resolution::kLow);
+  EXPECT_EQ(resolutionNamed("MED"), Resolution::kMed);
+  EXPECT_EQ(resolutionNamed("high"), Resolution::kHigh);
+  EXPECT_EQ(resolutionNamed("ultra"), std::nullopt);
+  EXPECT_EQ(resolutionLabel(Resolution::kLow), "LOW ");
+  EXPECT_EQ(resolutionLabel(Resolution::kMed), "MED ");
+  EXPECT_EQ(resolutionLabel(Resolution::kHigh), "HIGH");
 }
 
 // A flat 88 dB driver with inverted polarity: 88 dB and 180 degrees on every line, so that the
@@ -134,7 +137,7 @@ TEST(ResponseCommand, CsvWithAHeaderLine) {
   ResponseRequest request;
   request.modelFile = writeFlatModel(temp).string();
   request.format = ResponseFormat::kCsv;
-  request.resolution = "MED ";
+  request.resolution = Resolution::kMed;
   const Output o = run(request);
   ASSERT_EQ(o.status, 0) << o.err;
   const std::vector<std::string> lines = linesOf(o.out);
@@ -157,7 +160,7 @@ TEST(ResponseCommand, FrdCommentsThenRisingFrequencies) {
   ResponseRequest request;
   request.modelFile = std::string(ZENTRA_SOURCE_DIR) + "/share/XFILES/TWOWAY.MOD";
   request.format = ResponseFormat::kFrd;
-  request.resolution = "HIGH";
+  request.resolution = Resolution::kHigh;
   request.hasRange = true;
   request.typedLow = 100;
   request.typedHigh = 20000;

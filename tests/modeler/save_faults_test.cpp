@@ -184,7 +184,7 @@ TEST(PrinterSetupFaults, AFaultyWorkspaceShowsTheWindowAndKeepsTheSettingsForThe
                             bottom,
                         }));
       EXPECT_EQ(shown.modeler.settings.printerPort, 3);
-      EXPECT_EQ(shown.modeler.settings.printerKind, "150");
+      EXPECT_EQ(shown.modeler.settings.printerKind, PrinterKind::kPcl150);
     }
     {
       // A key gives the menu back, with the settings of this run.

@@ -73,26 +73,27 @@ TEST(AccumulateResponse, VectorSums) {
 }
 
 TEST(ResolutionStep, RepeatedRootsOfTwo) {
-  EXPECT_FLOAT_EQ(resolutionStep("LOW "), 1.4142135f);
-  EXPECT_FLOAT_EQ(resolutionStep("MED "), 1.1892071f);
-  EXPECT_FLOAT_EQ(resolutionStep("HIGH"), 1.0905077f);
-  EXPECT_EQ(resolutionStep("odd"), resolutionStep("LOW "));
+  EXPECT_FLOAT_EQ(resolutionStep(Resolution::kLow), 1.4142135f);
+  EXPECT_FLOAT_EQ(resolutionStep(Resolution::kMed), 1.1892071f);
+  EXPECT_FLOAT_EQ(resolutionStep(Resolution::kHigh), 1.0905077f);
+  EXPECT_EQ(resolutionStep(ModelerSettings().resolution), resolutionStep(Resolution::kLow));
 }
 
 TEST(ComputeResponseCurve, GridPerResolution) {
   struct Case {
-    const char* resolution;
+    Resolution resolution;
     float low, high;
     int points;
     float first, last;
   } cases[] = {
-      {"LOW ", 11.52001f, 40000, 24, 16.29f, 47186},
-      {"MED ", 11.52001f, 40000, 48, 13.70f, 47186},
-      {"HIGH", 11.52001f, 40000, 95, 12.56f, 43270},
-      {"HIGH", 11.00001f, 40000, 95, 12.00f, 41317},  // the widest range the options allow
-      {"LOW ", 1000.00001f, 1000.5f, 1, 1414.21f, 1414.21f},
+      {Resolution::kLow, 11.52001f, 40000, 24, 16.29f, 47186},
+      {Resolution::kMed, 11.52001f, 40000, 48, 13.70f, 47186},
+      {Resolution::kHigh, 11.52001f, 40000, 95, 12.56f, 43270},
+      {Resolution::kHigh, 11.00001f, 40000, 95, 12.00f,
+       41317},  // the widest range the options allow
+      {Resolution::kLow, 1000.00001f, 1000.5f, 1, 1414.21f, 1414.21f},
       // The rounding carried forward leaves the fourth point at 199.99998, below the limit.
-      {"MED ", 100.00001f, 200, 5, 118.92f, 237.84f},
+      {Resolution::kMed, 100.00001f, 200, 5, 118.92f, 237.84f},
   };
   SpeakerModel model;
   clearModel(model);
@@ -102,9 +103,10 @@ TEST(ComputeResponseCurve, GridPerResolution) {
     settings.lowLimitHz = c.low;
     settings.highLimitHz = c.high;
     const std::vector<Point> points = curveOf(model, settings);
-    ASSERT_EQ(static_cast<int>(points.size()), c.points) << c.resolution << " " << c.low;
-    EXPECT_NEAR(points.front().f, c.first, 0.005f) << c.resolution << " " << c.low;
-    EXPECT_NEAR(points.back().f, c.last, 0.5f) << c.resolution << " " << c.low;
+    ASSERT_EQ(static_cast<int>(points.size()), c.points)
+        << resolutionLabel(c.resolution) << " " << c.low;
+    EXPECT_NEAR(points.front().f, c.first, 0.005f) << resolutionLabel(c.resolution) << " " << c.low;
+    EXPECT_NEAR(points.back().f, c.last, 0.5f) << resolutionLabel(c.resolution) << " " << c.low;
     // The grid is built by repeated float multiplication; the last point is the first one at
     // or above the high limit.
     float f = c.low;
@@ -112,8 +114,9 @@ TEST(ComputeResponseCurve, GridPerResolution) {
     for (std::size_t i = 0; i < points.size(); ++i) {
       f = f * r;
       EXPECT_EQ(points[i].index, static_cast<int>(i) + 1);
-      EXPECT_EQ(points[i].f, f) << c.resolution << " point " << i + 1;
-      EXPECT_EQ(points[i].f < c.high, i + 1 < points.size()) << c.resolution << " point " << i + 1;
+      EXPECT_EQ(points[i].f, f) << resolutionLabel(c.resolution) << " point " << i + 1;
+      EXPECT_EQ(points[i].f < c.high, i + 1 < points.size())
+          << resolutionLabel(c.resolution) << " point " << i + 1;
     }
   }
 }
@@ -129,7 +132,7 @@ TEST(ComputeResponseCurve, SettingsOutsideTheOptionsStillEnd) {
                {1, 40000, kCurveSlots}, {100, std::nanf(""), 1}, {100, 50, 1}};
   for (const Case& c : cases) {
     ModelerSettings settings;
-    settings.resolution = "HIGH";
+    settings.resolution = Resolution::kHigh;
     settings.lowLimitHz = c.low;
     settings.highLimitHz = c.high;
     EXPECT_EQ(static_cast<int>(curveOf(model, settings).size()), c.points)
@@ -184,7 +187,7 @@ TEST(ComputeResponseCurve, AddsTheDriversInUse) {
 // degree wherever the level is within 60 dB of the model's reference level.
 TEST(ComputeResponseCurve, MatchesTheDoubleReference) {
   std::mt19937 rng(2024);
-  const char* resolutions[] = {"LOW ", "MED ", "HIGH"};
+  const Resolution resolutions[] = {Resolution::kLow, Resolution::kMed, Resolution::kHigh};
   int compared = 0;
   int choice = 0;
   for (int i = 0; i < 300; ++i) {
