@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "modeler/model_file.h"
-#include "modeler/system_response.h"
+#include "modeler/response_curve.h"
 #include "platform/command_line.h"
 
 namespace modeler {

@@ -5,7 +5,7 @@
 
 #include "modeler/main_menu.h"
 #include "modeler/plot_printing.h"
-#include "modeler/system_response.h"
+#include "modeler/response_curve.h"
 #include "platform/calendar.h"
 
 namespace modeler {

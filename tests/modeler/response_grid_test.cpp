@@ -12,6 +12,7 @@
 #include "modeler/lane_math.h"
 #include "modeler/modeler.h"
 #include "modeler/phase_signs.h"
+#include "modeler/response_curve.h"
 #include "modeler/speaker_model.h"
 #include "network/network_polynomial.h"
 

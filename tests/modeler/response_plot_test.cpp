@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "modeler/main_menu.h"
-#include "modeler/system_response.h"
+#include "modeler/response_curve.h"
 #include "platform/bitmap_font.h"
 #include "platform/headless_backend.h"
 #include "platform/key_script.h"
