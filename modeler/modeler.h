@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "modeler/response_settings.h"
 #include "modeler/speaker_model.h"
@@ -44,6 +45,20 @@ class Modeler {
   char lastCommand = 0;  // the menu key last accepted
   platform::Services& services;
 };
+
+// The file layer of the services, the host's when none is given.
+platform::FileLayer& fileLayerOf(Modeler& modeler);
+
+// A failure the user must see (a file that cannot be read or written, a batch file that cannot
+// run): the message in a framed red window until a key, then the page as it was before.
+void showErrorWindow(Modeler& modeler, std::string_view message);
+
+// Lists the files of XFILES into the file list, sorted, at most kMaxFiles of them.
+void scanModelFiles(Modeler& modeler);
+
+// Empties the model, the file list and the curves, resets the range and resolution, detects the
+// display and rescans XFILES; keeps the Q/DR choice, INTERP and the printer settings.
+void clearEverything(Modeler& modeler);
 
 // Runs the modeler to its end; the answer is the exit status.
 int runModeler(Modeler& modeler);

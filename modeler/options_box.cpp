@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "modeler/main_menu.h"
 #include "numtext/number_text.h"
 
 namespace modeler {
@@ -123,7 +122,6 @@ void runOptionsBox(Modeler& modeler) {
       enterFrequencyRange(modeler);
     }
   }
-  drawMainMenu(modeler);
 }
 
 }  // namespace modeler

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "modeler/component_editor.h"
-#include "modeler/main_menu.h"
 #include "modeler/model_file.h"
 #include "numtext/number_text.h"
+#include "screenkit/message_window.h"
 
 namespace modeler {
 namespace {
@@ -473,7 +473,7 @@ class EditVisitor : public FieldVisitor {
 }  // namespace
 
 void frequencyLimitMessage(screenkit::ScreenKit& kit) {
-  showWindow(kit, 20, 4, 23, 36, kMessageWindow);
+  screenkit::showWindow(kit, {20, 4, 23, 36}, kMessageWindow);
   kit.writeText("Expecting frequency of less", 21, 7, kMessageText);
   kit.writeText("than  32,000  Hz", 22, 7, kMessageText);
   kit.paintRect(22, 13, 22, 19, kMessageNumber);
@@ -484,7 +484,6 @@ void runParameterEditor(Modeler& modeler) {
   editor.drawEditorScreen();
   const platform::Status walked = walkDrivers(modeler.model, editor);
   if (!walked) showErrorWindow(modeler, walked.error());
-  drawMainMenu(modeler);
 }
 
 }  // namespace modeler

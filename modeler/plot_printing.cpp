@@ -3,8 +3,6 @@
 #include <array>
 #include <cstdio>
 
-#include "modeler/main_menu.h"
-
 namespace modeler {
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "modeler/main_menu.h"
 #include "modeler/printer_settings.h"
 #include "numtext/number_text.h"
+#include "screenkit/message_window.h"
 
 namespace modeler {
 namespace {
@@ -53,11 +53,11 @@ PrinterKind readKind(screenkit::ScreenKit& kit) {
 
 }  // namespace
 
-void runPrinterSetup(Modeler& modeler) {
+platform::Status runPrinterSetup(Modeler& modeler) {
   screenkit::ScreenKit& kit = modeler.kit;
   ModelerSettings& settings = modeler.settings;
   settings.printerKind = PrinterKind::kNone;  // not set up while the dialog runs
-  showWindow(kit, 2, 20, 9, 56, kWindowAttribute);
+  screenkit::showWindow(kit, {2, 20, 9, 56}, kWindowAttribute);
   kit.writeText("Printer port (1, 2, 3) ", 3, 26, kPromptAttribute);
   PrinterSettings chosen;
   chosen.port = static_cast<int16_t>(readPort(kit));
@@ -69,11 +69,9 @@ void runPrinterSetup(Modeler& modeler) {
   platform::FileLayer& files =
       modeler.services.files ? *modeler.services.files : platform::hostFiles();
   const platform::Status written = writePrinterSettings(chosen, files);
-  drawMainMenu(modeler);
-  if (written) return;
-  std::string message = "The printer settings are set for this run but were not kept: ";
-  message += written.error();
-  showErrorWindow(modeler, message);
+  if (written) return platform::success();
+  return platform::failure("The printer settings are set for this run but were not kept: " +
+                           written.error());
 }
 
 }  // namespace modeler

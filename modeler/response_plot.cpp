@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "modeler/main_menu.h"
 #include "modeler/plot_printing.h"
 #include "modeler/response_curve.h"
 #include "platform/calendar.h"
@@ -253,7 +252,6 @@ bool runResponsePlotCommand(Modeler& modeler) {
   if (!isPlottable(modeler.model)) return false;
   modeler.lastCommand = 'R';
   showResponsePlot(modeler);
-  drawMainMenu(modeler);
   return true;
 }
 

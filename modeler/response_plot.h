@@ -73,8 +73,8 @@ void drawOverlayIndicator(platform::Drawing& drawing, int16_t overlaySaved);
 // which returns to the text mode.
 void showResponsePlot(Modeler& modeler);
 
-// The menu's "R": false (nothing drawn) unless the model is plottable; else the plot, and the
-// menu drawn again.
+// The menu's "R": false (nothing drawn) unless the model is plottable; else the plot, and true:
+// the menu is to be drawn again.
 bool runResponsePlotCommand(Modeler& modeler);
 
 }  // namespace modeler
