@@ -18,8 +18,6 @@ constexpr int kLabelAttribute = 78;  // yellow on red
 constexpr int kFieldAttribute = 31;
 constexpr int kRangeRow = 17;
 constexpr int kFieldWidth = 7;
-constexpr float kLowestLowHz = 11;
-constexpr float kHighestHz = kStartHighLimitHz;
 
 void drawItems(screenkit::ScreenKit& kit, const ModelerSettings& settings) {
   kit.writeText("     Toggle Q/DR          ", 11, 44, kItemAttribute);
@@ -82,15 +80,15 @@ void enterFrequencyRange(Modeler& modeler) {
   kit.writeText("LOW", kRangeRow, 45, kLabelAttribute);
   kit.writeText("HIGH", kRangeRow, 58, kLabelAttribute);
   for (;;) {
-    settings.lowLimitHz = typedHz(editLimit(kit, settings.lowLimitHz, 49)) + 0.00001f;
-    if (settings.lowLimitHz < kLowestLowHz) continue;
-    if (settings.lowLimitHz < kHighestHz) break;
+    settings.lowLimitHz = lowLimitFromTyped(typedHz(editLimit(kit, settings.lowLimitHz, 49)));
+    if (!lowLimitAllowed(settings.lowLimitHz)) continue;
+    if (highLimitAllowed(kHighestHighLimitHz, settings.lowLimitHz)) break;
     // No high limit could be above it, and the high field offers no way out.
     showErrorWindow(modeler, "The low limit must be below 40000 Hz, so that a high limit fits.");
   }
   for (;;) {
     settings.highLimitHz = typedHz(editLimit(kit, settings.highLimitHz, 63));
-    if (settings.highLimitHz <= kHighestHz && settings.highLimitHz > settings.lowLimitHz) break;
+    if (highLimitAllowed(settings.highLimitHz, settings.lowLimitHz)) break;
   }
 }
 

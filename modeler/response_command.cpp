@@ -14,8 +14,6 @@ namespace modeler {
 namespace {
 
 constexpr float kPi = 3.14159f;
-constexpr float kLowestLowLimit = 11;
-constexpr float kHighestHighLimit = kStartHighLimitHz;
 
 // A fixed-point number with `decimals` places and '.' as the point; a value that rounds to zero
 // has no minus sign.
@@ -29,12 +27,6 @@ std::string fixed(float value, int decimals) {
 
 std::string padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-std::string limitText(float hz) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(hz));
-  return buf;
 }
 
 void writeTable(const std::vector<ResponsePoint>& points, std::ostream& out) {
@@ -74,22 +66,6 @@ void writeFrd(const std::vector<ResponsePoint>& points, const ResponseHeader& he
 }
 
 }  // namespace
-
-platform::Status applyRange(ModelerSettings& settings, float typedLow, float typedHigh) {
-  const float low = typedLow + 0.00001f;
-  // Written as what is accepted, so that a value that is not a number is refused too.
-  if (!(low >= kLowestLowLimit))
-    return platform::failure("the low limit must be at least 11 Hz, not " + limitText(typedLow));
-  if (!(typedHigh <= kHighestHighLimit))
-    return platform::failure("the high limit must be at most 40000 Hz, not " +
-                             limitText(typedHigh));
-  if (!(typedHigh > low))
-    return platform::failure("the high limit " + limitText(typedHigh) +
-                             " must be above the low limit " + limitText(typedLow));
-  settings.lowLimitHz = low;
-  settings.highLimitHz = typedHigh;
-  return platform::success();
-}
 
 std::vector<ResponsePoint> responsePoints(const SpeakerModel& model,
                                           const ModelerSettings& settings) {

@@ -24,11 +24,6 @@ struct ResponseRequest {
   ResponseFormat format = ResponseFormat::kTable;
 };
 
-// Sets the frequency range as the options box does: the low limit is the typed value plus
-// 0.00001 and must be at least 11; the high limit must be at most 40000 and above the low one.
-// Nothing changes when either is refused; the message says which and why.
-platform::Status applyRange(ModelerSettings& settings, float typedLow, float typedHigh);
-
 // One line of the output: the level in dB (20 log10 M) and the phase in degrees.
 struct ResponsePoint {
   int index = 0;

@@ -1,9 +1,31 @@
 #include "modeler/response_settings.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 namespace modeler {
+
+platform::Status applyRange(ModelerSettings& settings, float typedLow, float typedHigh) {
+  const float low = lowLimitFromTyped(typedLow);
+  if (!lowLimitAllowed(low))
+    return platform::failure("the low limit must be at least 11 Hz, not " + limitText(typedLow));
+  if (!(typedHigh <= kHighestHighLimitHz))
+    return platform::failure("the high limit must be at most 40000 Hz, not " +
+                             limitText(typedHigh));
+  if (!highLimitAllowed(typedHigh, low))
+    return platform::failure("the high limit " + limitText(typedHigh) +
+                             " must be above the low limit " + limitText(typedLow));
+  settings.lowLimitHz = low;
+  settings.highLimitHz = typedHigh;
+  return platform::success();
+}
+
+std::string limitText(float hz) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(hz));
+  return buf;
+}
 
 std::string_view resolutionLabel(Resolution resolution) {
   switch (resolution) {
