@@ -94,21 +94,9 @@ void writeResponse(const std::vector<ResponsePoint>& points, ResponseFormat form
 int runResponse(const ResponseRequest& request, std::string_view date, std::ostream& out,
                 std::ostream& err) {
   ModelerSettings settings;
-  settings.resolution = request.resolution;
-  if (request.hasRange) {
-    auto range = applyRange(settings, request.typedLow, request.typedHigh);
-    if (!range) {
-      err << "zentra: --range: " << range.error() << "\n";
-      return platform::kUsageStatus;
-    }
-  }
   SpeakerModel model;
-  clearModel(model);
-  auto status = loadModelFile(model, request.modelFile, request.modelFile);
-  if (!status) {
-    err << status.error() << "\n";
-    return 1;
-  }
+  if (const int opened = openCurveCommand(request, request.modelFile, settings, model, err))
+    return opened;
 
   writeResponse(responsePoints(model, settings), request.format,
                 {request.modelFile, std::string(date), settings}, out);

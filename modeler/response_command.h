@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modeler/curve_command.h"
 #include "modeler/response_settings.h"
 #include "modeler/speaker_model.h"
 #include "platform/result.h"
@@ -15,12 +16,7 @@ namespace modeler {
 
 enum class ResponseFormat { kTable, kCsv, kFrd };
 
-struct ResponseRequest {
-  std::string modelFile;  // a path from the shell
-  Resolution resolution = Resolution::kLow;
-  bool hasRange = false;  // else the start-up range, kStartLowLimitHz to kStartHighLimitHz
-  float typedLow = 0;     // the range as typed, before the options box's rules
-  float typedHigh = 0;
+struct ResponseRequest : CurveRequest {
   ResponseFormat format = ResponseFormat::kTable;
 };
 
