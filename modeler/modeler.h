@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "modeler/plot_curve.h"
 #include "modeler/response_settings.h"
 #include "modeler/speaker_model.h"
 #include "platform/services.h"
@@ -20,13 +21,6 @@ struct FileList {
   std::array<std::string, kMaxFiles + 1> entries{};
   int count = 0;
   int omitted = 0;
-};
-
-// A plotted level curve: slot k (1..kCurveSlots; 0 unused) holds grid point k as screen x
-// (scaled and rounded) and screen y (scaled).
-struct PlotCurve {
-  std::array<int16_t, kCurveSlots + 1> x{};
-  std::array<float, kCurveSlots + 1> y{};
 };
 
 class Modeler {

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "modeler/model_file.h"
-#include "modeler/modeler.h"
 #include "modeler/response_plot.h"
 #include "numtext/number_text.h"
 #include "platform/command_line.h"

@@ -162,22 +162,4 @@ platform::Status printPlot(const platform::GraphicsScreen& screen, PrinterKind p
   return sendToPrinter(bytes, printerPort, services);
 }
 
-void printPlot(Modeler& modeler) {
-  platform::Screen& screen = modeler.kit.screen();
-  int16_t maskSelector = 0;
-  const platform::Status printed =
-      printPlot(screen.graphics(), modeler.settings.printerKind, modeler.settings.printerPort,
-                maskSelector, modeler.services);
-  if (printed) return;
-  // The window is a text screen: the plot waits aside meanwhile and comes back untouched.
-  const platform::GraphicsScreen plot = screen.graphics();
-  const platform::CellPage page = screen.page();
-  screen.setGraphicsMode(platform::GraphicsMode::kText);
-  screen.page().fill({' ', 0x07});
-  showErrorWindow(modeler, "The plot was not printed. " + printed.error());
-  screen.page() = page;
-  screen.graphics() = plot;
-  screen.present();
-}
-
 }  // namespace modeler

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "modeler/modeler.h"
+#include "modeler/response_settings.h"
 #include "platform/graphics_screen.h"
 #include "platform/result.h"
 #include "platform/services.h"
@@ -55,11 +55,5 @@ platform::Status sendToPrinter(std::string_view bytes, int16_t& printerPort,
 platform::Status printPlot(const platform::GraphicsScreen& screen, PrinterKind printerKind,
                            int16_t& printerPort, int16_t& maskSelector,
                            const platform::Services& services);
-
-// The plot screen's Print key: dumps the graphics screen to the printer that Printer setup chose.
-// A printer error shows the error window on the text screen, then gives back the plot exactly
-// as it was drawn; the port stays -1, so that every later Print fails the same way until the
-// printer is set up again.
-void printPlot(Modeler& modeler);
 
 }  // namespace modeler

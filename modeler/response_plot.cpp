@@ -3,9 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "modeler/plot_printing.h"
 #include "modeler/response_curve.h"
-#include "platform/calendar.h"
 
 namespace modeler {
 namespace {
@@ -94,11 +92,6 @@ void drawLabels(platform::Drawing& drawing, const PlotGeometry& g, const Speaker
   if (g.sixteenColours) drawing.setColour(6);
   for (int i = 0; i <= 4; ++i)
     drawing.number(5 + 2 * i, 76, "####", static_cast<float>(180 - 90 * i));
-}
-
-std::string todayText(const Modeler& modeler) {
-  return platform::dateText(modeler.services.today ? modeler.services.today()
-                                                   : platform::hostToday());
 }
 
 }  // namespace
@@ -202,57 +195,8 @@ int drawResponsePlot(platform::Drawing& drawing, SpeakerModel& model,
   return count;
 }
 
-int drawResponsePlot(platform::Drawing& drawing, Modeler& modeler) {
-  const PlotView view{.adapterClass = modeler.adapterClass,
-                      .date = todayText(modeler),
-                      .savedCurve = &modeler.savedCurve,
-                      .overlaySaved = modeler.overlaySaved};
-  return drawResponsePlot(drawing, modeler.model, modeler.settings, view, modeler.plotCurve);
-}
-
 void drawOverlayIndicator(platform::Drawing& drawing, int16_t overlaySaved) {
   drawing.text(24, 10, overlaySaved == 1 ? "x" : " ");
-}
-
-void showResponsePlot(Modeler& modeler) {
-  screenkit::ScreenKit& kit = modeler.kit;
-  platform::Screen& screen = kit.screen();
-  kit.clearRect(1, 1, 25, 80, 0);
-  platform::Drawing drawing(screen.graphics());
-  drawResponsePlot(drawing, modeler);
-  for (;;) {
-    kit.capsLockOn();
-    kit.flushKeyboard();
-    const platform::KeyPress key = screen.readKey();
-    if (key.extended()) continue;
-    switch (key.ascii) {
-      case 'P':
-        if (modeler.settings.printerKind != PrinterKind::kNone) printPlot(modeler);
-        break;
-      case 'S':
-        modeler.savedCurve = modeler.plotCurve;
-        drawing.text(24, 2, "<S>aved");
-        break;
-      case 'X':
-        modeler.overlaySaved = modeler.overlaySaved == 1 ? 0 : 1;
-        drawOverlayIndicator(drawing, modeler.overlaySaved);
-        break;
-      case 'M':
-        drawing.clear();
-        screen.setGraphicsMode(platform::GraphicsMode::kText);
-        kit.waitTicks(10);
-        return;
-      default:
-        break;
-    }
-  }
-}
-
-bool runResponsePlotCommand(Modeler& modeler) {
-  if (!isPlottable(modeler.model)) return false;
-  modeler.lastCommand = 'R';
-  showResponsePlot(modeler);
-  return true;
 }
 
 }  // namespace modeler

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "modeler/plot_screen.h"
 #include "platform/headless_backend.h"
 #include "platform/key_script.h"
 #include "platform/screen.h"

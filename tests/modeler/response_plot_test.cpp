@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "modeler/main_menu.h"
+#include "modeler/plot_screen.h"
 #include "modeler/response_curve.h"
 #include "platform/bitmap_font.h"
 #include "platform/headless_backend.h"
