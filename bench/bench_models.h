@@ -87,7 +87,7 @@ inline modeler::SpeakerModel nineBandPassModel() {
 
 inline modeler::ModelerSettings highResolution() {
   modeler::ModelerSettings settings;
-  settings.resolution = "HIGH";
+  settings.resolution = modeler::Resolution::kHigh;
   return settings;
 }
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_models.h"
+#include "modeler/response_curve.h"
 #include "modeler/response_grid.h"
 #include "modeler/system_response.h"
 #include "network/network_polynomial.h"

@@ -3,7 +3,7 @@
 // are written without branches, so that the grid's loops vectorise with them.
 #pragma once
 
-#include "modeler/response_engine.h"
+#include "modeler/engine_limits.h"
 
 namespace modeler::engine {
 

@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "modeler/main_menu.h"
 #include "modeler/model_file.h"
+#include "modeler/unsaved_dialog.h"
 #include "numtext/number_text.h"
 #include "platform/files/directory_search.h"
+#include "screenkit/message_window.h"
 
 namespace modeler {
 namespace {
@@ -35,10 +36,6 @@ constexpr screenkit::PickLayout kBrowserGrid = {.rows = 9,
                                                 .left = 7,
                                                 .normalAttribute = 23,
                                                 .highlightAttribute = 112};
-
-platform::FileLayer& fileLayerOf(Modeler& modeler) {
-  return modeler.services.files ? *modeler.services.files : platform::hostFiles();
-}
 
 std::string padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
@@ -72,16 +69,6 @@ char upper(char c) {
 bool sameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [](char x, char y) { return upper(x) == upper(y); });
-}
-
-// Reads keys until Y (true) or N (false).
-bool answeredYes(Modeler& modeler) {
-  modeler.kit.flushKeyboard();
-  for (;;) {
-    const platform::KeyPress key = modeler.kit.screen().readKey();
-    if (key.ascii == 'Y') return true;
-    if (key.ascii == 'N') return false;
-  }
 }
 
 // The menu dimmed behind a red frame holding a shaded box for the picker.
@@ -150,7 +137,7 @@ std::string editName(Modeler& modeler) {
     if (isDuplicate(modeler, name)) {
       kit.writeText("Duplicate file name, OK to continue ?  <Y>  <N>", 21, 16, kSaveBar);
       kit.capsLockOn();
-      if (!answeredYes(modeler)) {
+      if (!screenkit::answeredYes(modeler.kit)) {
         kit.writeText(std::string(50, ' '), 21, 16, kSaveBar);
         continue;
       }
@@ -189,11 +176,8 @@ bool runLoadCommand(Modeler& modeler) {
   // A "Y" lets a load drop the changes; until a model is loaded over them (Esc, a file that
   // cannot be read) they are still unsaved, and the mark stays.
   if (modeler.model.modified) {
-    confirmUnsavedDialog(modeler);
-    if (!answeredYes(modeler)) {
-      drawMainMenu(modeler);
-      return true;
-    }
+    confirmUnsavedDialog(modeler.kit, kLoadQuestion);
+    if (!screenkit::answeredYes(modeler.kit)) return true;
   }
   drawBrowser(modeler);
   const std::span<const std::string> entries(modeler.files.entries.data() + 1,
@@ -206,7 +190,6 @@ bool runLoadCommand(Modeler& modeler) {
     loadEntry(modeler, entries[pick.selected - 1]);
     break;
   }
-  drawMainMenu(modeler);
   return true;
 }
 
@@ -229,13 +212,12 @@ bool runSaveCommand(Modeler& modeler) {
   auto saved = saveModel(modeler.model, std::string(kFolderPrefix) + name, fileLayerOf(modeler));
   if (!saved) showErrorWindow(modeler, saved.error() + ". The model is not saved.");
   scanModelFiles(modeler);
-  drawMainMenu(modeler);
   return true;
 }
 
 void confirmDeleteDialog(Modeler& modeler) {
   screenkit::ScreenKit& kit = modeler.kit;
-  showWindow(kit, 2, 22, 9, 58, 116);
+  screenkit::showWindow(kit, {2, 22, 9, 58}, 116);
   kit.writeText("\xB5 Are you sure ? \xC6", 2, 32, 116);
   kit.writeText("You are deleting the loaded ", 4, 27, 112);
   kit.writeText("file from MEMORY and DISC ", 5, 27, 112);
@@ -247,7 +229,7 @@ bool runDeleteCommand(Modeler& modeler) {
   modeler.lastCommand = '*';
   modeler.kit.writeText(">         DELETE         <", 17, 44, 140);
   confirmDeleteDialog(modeler);
-  if (answeredYes(modeler)) {
+  if (screenkit::answeredYes(modeler.kit)) {
     SpeakerModel& model = modeler.model;
     // A model never saved, or whose file is gone already, has nothing to delete: it is cleared
     // quietly. A file that stays (read-only, refused by the system) keeps the model with it.
@@ -262,7 +244,6 @@ bool runDeleteCommand(Modeler& modeler) {
       clearEverything(modeler);
     }
   }
-  drawMainMenu(modeler);
   return true;
 }
 

@@ -1,7 +1,7 @@
 // The menu commands that move models between memory and XFILES: "L" loads through the file
 // browser, "S" saves under a name with a description, "*" deletes the loaded file. Each answers
 // false when its condition fails (nothing drawn, the menu goes on waiting) and true when it ran
-// and redrew the menu.
+// and the menu is to be drawn again.
 #pragma once
 
 #include <string>

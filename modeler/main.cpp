@@ -1,6 +1,9 @@
 #include <CLI/CLI.hpp>
 #include <ctime>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "modeler/modeler.h"
@@ -11,164 +14,197 @@
 #include "platform/session/command_line.h"
 #include "platform/session/session.h"
 
-int main(int argc, char** argv) {
-  CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};
-  app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
+namespace {
 
-  std::string modelPath;
-  bool asFile = false;
-  CLI::App* show = app.add_subcommand("show", "Print a model file in readable form");
-  show->add_option("MODEL", modelPath, "Path of the model file")
-      ->required()
-      ->check(platform::nonEmptyPath());
-  show->add_flag("--as-file", asFile, "Print the file text as the program writes it");
+// A sub-command: its arguments declared on `app`, and what runs when it is chosen.
+struct SubCommand {
+  CLI::App* app;
+  std::function<int()> run;
+};
 
-  modeler::ResponseRequest response;
+// The grid options of the curve commands as typed, until the line is parsed.
+struct GridOptions {
   std::string resolution = "low";
-  std::string format = "table";
   std::vector<float> range;
-  CLI::App* responseCommand =
-      app.add_subcommand("response", "Print a model's system response over the frequency grid");
-  responseCommand->add_option("MODEL", response.modelFile, "Path of the model file")
+};
+
+void addModelArgument(CLI::App& command, std::string& modelFile) {
+  command.add_option("MODEL", modelFile, "Path of the model file")
       ->required()
       ->check(platform::nonEmptyPath());
-  responseCommand->add_option("--resolution", resolution, "Grid step: 2, 4 or 8 points per octave")
+}
+
+void addAdapterOption(CLI::App& command, std::string& adapter) {
+  command.add_option("--adapter", adapter, "Display class: vga, ega, cga or hercules")
+      ->check(CLI::IsMember({"vga", "ega", "cga", "hercules"}, CLI::ignore_case))
+      ->default_str("vga");
+}
+
+void addGridOptions(CLI::App& command, GridOptions& grid) {
+  command.add_option("--resolution", grid.resolution, "Grid step: 2, 4 or 8 points per octave")
       ->check(CLI::IsMember({"low", "med", "high"}))
       ->default_str("low");
-  responseCommand
-      ->add_option("--range", range,
-                   "Low and high limit in Hz, as the options box takes them (11..40000)")
+  command
+      .add_option("--range", grid.range,
+                  "Low and high limit in Hz, as the options box takes them (11..40000)")
       ->expected(2)
       ->type_name("LOW HIGH");
-  responseCommand->add_option("--format", format, "Output: table, csv or frd")
+}
+
+// The grid as parsed into the request; the names were checked by the options.
+void takeGrid(const GridOptions& grid, modeler::CurveRequest& request) {
+  request.resolution = *modeler::resolutionNamed(grid.resolution);
+  if (grid.range.size() == 2) {
+    request.hasRange = true;
+    request.typedLow = grid.range[0];
+    request.typedHigh = grid.range[1];
+  }
+}
+
+platform::AdapterClass adapterNamed(const std::string& name) {
+  return platform::parseAdapterName(name).value();
+}
+
+SubCommand showCommand(CLI::App& app) {
+  struct State {
+    std::string modelPath;
+    bool asFile = false;
+  };
+  auto state = std::make_shared<State>();
+  CLI::App* command = app.add_subcommand("show", "Print a model file in readable form");
+  addModelArgument(*command, state->modelPath);
+  command->add_flag("--as-file", state->asFile, "Print the file text as the program writes it");
+  return {command, [state] {
+            return modeler::runShow(state->modelPath, state->asFile, std::cout, std::cerr);
+          }};
+}
+
+SubCommand responseCommand(CLI::App& app) {
+  struct State {
+    modeler::ResponseRequest request;
+    GridOptions grid;
+    std::string format = "table";
+  };
+  auto state = std::make_shared<State>();
+  CLI::App* command =
+      app.add_subcommand("response", "Print a model's system response over the frequency grid");
+  addModelArgument(*command, state->request.modelFile);
+  addGridOptions(*command, state->grid);
+  command->add_option("--format", state->format, "Output: table, csv or frd")
       ->check(CLI::IsMember({"table", "csv", "frd"}))
       ->default_str("table");
+  return {command, [state] {
+            modeler::ResponseRequest& request = state->request;
+            takeGrid(state->grid, request);
+            request.format = state->format == "csv"   ? modeler::ResponseFormat::kCsv
+                             : state->format == "frd" ? modeler::ResponseFormat::kFrd
+                                                      : modeler::ResponseFormat::kTable;
+            char date[16];
+            const std::time_t now = std::time(nullptr);
+            std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
+            return modeler::runResponse(request, date, std::cout, std::cerr);
+          }};
+}
 
-  modeler::PlotRequest plot;
-  std::string plotAdapter = "vga";
-  std::string plotResolution = "low";
-  std::vector<float> plotRange;
-  std::string plotDate;
-  CLI::App* plotCommand =
+SubCommand plotCommand(CLI::App& app) {
+  struct State {
+    modeler::PlotRequest request;
+    GridOptions grid;
+    std::string adapter = "vga";
+    std::string date;
+  };
+  auto state = std::make_shared<State>();
+  modeler::PlotRequest& request = state->request;
+  CLI::App* command =
       app.add_subcommand("plot", "Write the response plot that the menu's R draws as a PNG");
-  plotCommand->add_option("MODEL", plot.modelFile, "Path of the model file")
-      ->required()
-      ->check(platform::nonEmptyPath());
-  plotCommand->add_option("-o,--output", plot.outputFile, "The PNG file to write")
+  addModelArgument(*command, request.modelFile);
+  command->add_option("-o,--output", request.outputFile, "The PNG file to write")
       ->required()
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
-  plotCommand->add_option("--adapter", plotAdapter, "Display class: vga, ega, cga or hercules")
-      ->check(CLI::IsMember({"vga", "ega", "cga", "hercules"}, CLI::ignore_case))
-      ->default_str("vga");
-  plotCommand->add_option("--resolution", plotResolution, "Grid step: 2, 4 or 8 points per octave")
-      ->check(CLI::IsMember({"low", "med", "high"}))
-      ->default_str("low");
-  plotCommand
-      ->add_option("--range", plotRange,
-                   "Low and high limit in Hz, as the options box takes them (11..40000)")
-      ->expected(2)
-      ->type_name("LOW HIGH");
-  plotCommand->add_flag("--interp", plot.interpolate, "Join the level points by dots");
-  plotCommand
-      ->add_option("--overlay", plot.overlayFile,
+  addAdapterOption(*command, state->adapter);
+  addGridOptions(*command, state->grid);
+  command->add_flag("--interp", request.interpolate, "Join the level points by dots");
+  command
+      ->add_option("--overlay", request.overlayFile,
                    "A model whose curve is drawn as the kept curve's crosses")
       ->type_name("OTHER_MODEL")
       ->check(platform::nonEmptyPath());
-  plotCommand->add_option("--date", plotDate, "The date in the heading (default today)")
+  command->add_option("--date", state->date, "The date in the heading (default today)")
       ->type_name("MM-DD-YYYY")
       ->check([](const std::string& text) {
         auto parsed = modeler::parsePlotDate(text);
         return parsed ? std::string() : parsed.error();
       });
+  return {command, [state] {
+            modeler::PlotRequest& request = state->request;
+            request.adapterClass = adapterNamed(state->adapter);
+            takeGrid(state->grid, request);
+            request.date = state->date.empty() ? platform::hostToday()
+                                               : modeler::parsePlotDate(state->date).value();
+            return modeler::runPlot(request, std::cerr);
+          }};
+}
 
-  modeler::PrintRequest print;
-  std::string printAdapter = "vga";
-  std::string printResolution = "low";
-  std::string printer;
-  std::vector<float> printRange;
-  CLI::App* printCommand = app.add_subcommand(
+SubCommand printCommand(CLI::App& app) {
+  struct State {
+    modeler::PrintRequest request;
+    GridOptions grid;
+    std::string adapter = "vga";
+    std::string printer;
+  };
+  auto state = std::make_shared<State>();
+  modeler::PrintRequest& request = state->request;
+  CLI::App* command = app.add_subcommand(
       "print", "Send the response plot to a printer as the plot screen's Print key does");
-  printCommand->add_option("MODEL", print.plot.modelFile, "Path of the model file")
-      ->required()
-      ->check(platform::nonEmptyPath());
-  printCommand
-      ->add_option("--printer", printer,
+  addModelArgument(*command, request.plot.modelFile);
+  command
+      ->add_option("--printer", state->printer,
                    "150 or 100: PCL raster at that resolution; dot: Epson dot matrix")
       ->required()
       ->check(CLI::IsMember({"150", "100", "dot"}));
-  printCommand->add_option("--adapter", printAdapter, "Display class: vga, ega, cga or hercules")
-      ->check(CLI::IsMember({"vga", "ega", "cga", "hercules"}, CLI::ignore_case))
-      ->default_str("vga");
-  printCommand
-      ->add_option("--resolution", printResolution, "Grid step: 2, 4 or 8 points per octave")
-      ->check(CLI::IsMember({"low", "med", "high"}))
-      ->default_str("low");
-  printCommand
-      ->add_option("--range", printRange,
-                   "Low and high limit in Hz, as the options box takes them (11..40000)")
-      ->expected(2)
-      ->type_name("LOW HIGH");
+  addAdapterOption(*command, state->adapter);
+  addGridOptions(*command, state->grid);
   // Where the bytes go: a file or a port, exactly one of them.
-  CLI::Option_group* printTarget = printCommand->add_option_group("where the bytes go");
-  printTarget->add_option("-o,--output", print.outputFile, "The file for the printer's bytes")
+  CLI::Option_group* target = command->add_option_group("where the bytes go");
+  target->add_option("-o,--output", request.outputFile, "The file for the printer's bytes")
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
-  printTarget->add_option("--port", print.port, "Printer port: ZENTRA_LPT1..3, else lp -o raw")
+  target->add_option("--port", request.port, "Printer port: ZENTRA_LPT1..3, else lp -o raw")
       ->check(CLI::Range(1, 3));
-  printTarget->require_option(1);
+  target->require_option(1);
+  return {command, [state] {
+            modeler::PrintRequest& request = state->request;
+            request.plot.adapterClass = adapterNamed(state->adapter);
+            takeGrid(state->grid, request.plot);
+            request.plot.date = platform::hostToday();
+            request.printerKind = state->printer == "150"   ? modeler::PrinterKind::kPcl150
+                                  : state->printer == "100" ? modeler::PrinterKind::kPcl100
+                                                            : modeler::PrinterKind::kDotMatrix;
+            platform::Services services;
+            for (int number = 1; number <= 3; ++number)
+              services.printers[number - 1] = platform::hostPrinterPort(number);
+            return modeler::runPrint(request, services, std::cerr);
+          }};
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};
+  app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
+  const SubCommand commands[] = {showCommand(app), responseCommand(app), plotCommand(app),
+                                 printCommand(app)};
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
   if (auto ended = platform::parseCommandLine(app, argc, argv)) return *ended;
-  int status = 0;
-  if (*show) {
-    status = modeler::runShow(modelPath, asFile, std::cout, std::cerr);
-  } else if (*responseCommand) {
-    response.resolution = modeler::resolutionText(resolution);
-    response.format = format == "csv"   ? modeler::ResponseFormat::kCsv
-                      : format == "frd" ? modeler::ResponseFormat::kFrd
-                                        : modeler::ResponseFormat::kTable;
-    if (range.size() == 2) {
-      response.hasRange = true;
-      response.typedLow = range[0];
-      response.typedHigh = range[1];
-    }
-    char date[16];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
-    status = modeler::runResponse(response, date, std::cout, std::cerr);
-  } else if (*plotCommand) {
-    plot.adapterClass = platform::parseAdapterName(plotAdapter).value();
-    plot.resolution = modeler::resolutionText(plotResolution);
-    if (plotRange.size() == 2) {
-      plot.hasRange = true;
-      plot.typedLow = plotRange[0];
-      plot.typedHigh = plotRange[1];
-    }
-    plot.date = plotDate.empty() ? platform::hostToday() : modeler::parsePlotDate(plotDate).value();
-    status = modeler::runPlot(plot, std::cerr);
-  } else if (*printCommand) {
-    print.plot.adapterClass = platform::parseAdapterName(printAdapter).value();
-    print.plot.resolution = modeler::resolutionText(printResolution);
-    if (printRange.size() == 2) {
-      print.plot.hasRange = true;
-      print.plot.typedLow = printRange[0];
-      print.plot.typedHigh = printRange[1];
-    }
-    print.plot.date = platform::hostToday();
-    print.printerKind = printer == "dot" ? "" : printer;
-    platform::Services services;
-    for (int number = 1; number <= 3; ++number)
-      services.printers[number - 1] = platform::hostPrinterPort(number);
-    status = modeler::runPrint(print, services, std::cerr);
-  } else {
-    status =
-        platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {
-          modeler::Modeler modeler(screen, services);
-          return modeler::runModeler(modeler);
-        });
-  }
+  for (const SubCommand& command : commands)
+    if (*command.app) return platform::finishOutput("zentra", command.run());
+  const int status =
+      platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {
+        modeler::Modeler modeler(screen, services);
+        return modeler::runModeler(modeler);
+      });
   return platform::finishOutput("zentra", status);
 }

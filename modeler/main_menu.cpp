@@ -9,10 +9,12 @@
 #include "modeler/file_browser.h"
 #include "modeler/options_box.h"
 #include "modeler/parameter_editor.h"
+#include "modeler/plot_screen.h"
 #include "modeler/printer_settings.h"
 #include "modeler/printer_setup.h"
-#include "modeler/response_plot.h"
+#include "modeler/unsaved_dialog.h"
 #include "numtext/number_text.h"
+#include "screenkit/message_window.h"
 
 namespace modeler {
 namespace {
@@ -22,14 +24,8 @@ constexpr int kFrameAttribute = 30;  // yellow on blue
 constexpr int kTitleAttribute = 79;  // white on red
 constexpr int kItemAttribute = 27;   // light cyan on blue
 constexpr int kKeyAttribute = 112;   // black on light grey
-constexpr int kShadowAttribute = 8;  // dark grey on black
 constexpr int kExitAttribute = 7;    // light grey on black
-constexpr std::string_view kFilePattern = "XFILES\\*.*";
 constexpr std::string_view kFolderPrefix = "XFILES\\";
-
-platform::FileLayer& fileLayerOf(Modeler& modeler) {
-  return modeler.services.files ? *modeler.services.files : platform::hostFiles();
-}
 
 struct MenuRow {
   int row;
@@ -69,8 +65,8 @@ void drawStatus(Modeler& modeler) {
   screenkit::ScreenKit& kit = modeler.kit;
   const ModelerSettings& settings = modeler.settings;
   kit.paintRect(9, 44, 9, 69, 17);  // hides whatever status text was there
-  kit.writeText(settings.qMode == 0 ? "DR/" : "Q /", 9, 46, kItemAttribute);
-  kit.writeText(settings.resolution + "/", 9, 50, kFrameAttribute);
+  kit.writeText(settings.qMode ? "Q /" : "DR/", 9, 46, kItemAttribute);
+  kit.writeText(std::string(resolutionLabel(settings.resolution)) + "/", 9, 50, kFrameAttribute);
   const std::string range =
       numtext::screenNumber(static_cast<float>(static_cast<int>(settings.lowLimitHz))) + " -" +
       numtext::screenNumber(settings.highLimitHz);
@@ -99,17 +95,14 @@ void runBatchCommand(Modeler& modeler, const BatchCommand& command) {
   drawMainMenu(modeler);
 }
 
-// Reads keys until Y (true) or N (false).
-bool answeredYes(Modeler& modeler) {
-  modeler.kit.flushKeyboard();
-  for (;;) {
-    const platform::KeyPress key = modeler.kit.screen().readKey();
-    if (key.ascii == 'Y') return true;
-    if (key.ascii == 'N') return false;
-  }
-}
-
 enum class Outcome { kIgnored, kRedrawn, kExit };
+
+// A screen has returned: the menu is drawn again, with what went wrong shown over it.
+Outcome redrawn(Modeler& modeler, const platform::Status& happened = platform::success()) {
+  drawMainMenu(modeler);
+  if (!happened) showErrorWindow(modeler, happened.error());
+  return Outcome::kRedrawn;
+}
 
 // One accepted or ignored menu key. Commands whose screens are still to come take nothing.
 Outcome dispatch(Modeler& modeler, char key) {
@@ -118,7 +111,7 @@ Outcome dispatch(Modeler& modeler, char key) {
     case '!':
       modeler.lastCommand = key;
       if (model.modified) {
-        confirmUnsavedDialog(modeler);
+        confirmUnsavedDialog(modeler.kit, kClearQuestion);
         const platform::KeyPress answer = modeler.kit.screen().readKey();
         if (answer.ascii == 'Y') clearEverything(modeler);
       } else {
@@ -130,8 +123,8 @@ Outcome dispatch(Modeler& modeler, char key) {
       modeler.lastCommand = key;
       if (!model.modified) return Outcome::kExit;
       modeler.kit.writeText(">       EXITING       <", 17, 14, 140);
-      confirmUnsavedDialog(modeler);
-      if (answeredYes(modeler)) return Outcome::kExit;
+      confirmUnsavedDialog(modeler.kit, kExitQuestion);
+      if (screenkit::answeredYes(modeler.kit)) return Outcome::kExit;
       drawMainMenu(modeler);
       return Outcome::kRedrawn;
     case 'C':
@@ -144,23 +137,22 @@ Outcome dispatch(Modeler& modeler, char key) {
     case 'O':
       modeler.lastCommand = key;
       runOptionsBox(modeler);
-      return Outcome::kRedrawn;
+      return redrawn(modeler);
     case 'P':
       modeler.lastCommand = key;
-      runPrinterSetup(modeler);
-      return Outcome::kRedrawn;
+      return redrawn(modeler, runPrinterSetup(modeler));
     case 'M':
       modeler.lastCommand = key;
       runParameterEditor(modeler);
-      return Outcome::kRedrawn;
+      return redrawn(modeler);
     case 'L':
-      return runLoadCommand(modeler) ? Outcome::kRedrawn : Outcome::kIgnored;
+      return runLoadCommand(modeler) ? redrawn(modeler) : Outcome::kIgnored;
     case '*':
-      return runDeleteCommand(modeler) ? Outcome::kRedrawn : Outcome::kIgnored;
+      return runDeleteCommand(modeler) ? redrawn(modeler) : Outcome::kIgnored;
     case 'S':
-      return runSaveCommand(modeler) ? Outcome::kRedrawn : Outcome::kIgnored;
+      return runSaveCommand(modeler) ? redrawn(modeler) : Outcome::kIgnored;
     case 'R':
-      return runResponsePlotCommand(modeler) ? Outcome::kRedrawn : Outcome::kIgnored;
+      return runResponsePlotCommand(modeler) ? redrawn(modeler) : Outcome::kIgnored;
     default:
       return Outcome::kIgnored;
   }
@@ -168,102 +160,9 @@ Outcome dispatch(Modeler& modeler, char key) {
 
 }  // namespace
 
-void showWindow(screenkit::ScreenKit& kit, int top, int left, int bottom, int right,
-                int attribute) {
-  kit.drawBox(top, left, bottom, right, 2, attribute);
-  kit.clearRect(top + 1, left + 1, bottom - 1, right - 1, attribute);
-  kit.paintRect(bottom + 1, left + 1, bottom + 1, right, kShadowAttribute);
-  kit.paintRect(top + 1, right + 1, bottom + 1, right + 1, kShadowAttribute);
-}
-
-void showErrorWindow(Modeler& modeler, std::string_view message) {
-  screenkit::ScreenKit& kit = modeler.kit;
-  constexpr int kAttribute = 79;  // white on red
-  constexpr int kTextWidth = 70;
-  constexpr std::string_view kPrompt = "Press any key to return.";
-  // Long messages (a path and a reason) are broken at blanks into at most three lines.
-  std::vector<std::string> lines;
-  std::string_view rest = message;
-  while (!rest.empty() && lines.size() < 3) {
-    std::size_t cut = rest.size();
-    if (cut > kTextWidth) {
-      cut = rest.rfind(' ', kTextWidth);
-      if (cut == std::string_view::npos || cut == 0) cut = kTextWidth;
-    }
-    lines.emplace_back(rest.substr(0, cut));
-    rest = rest.substr(cut);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-  }
-  int widest = static_cast<int>(kPrompt.size());
-  for (const std::string& line : lines) widest = std::max(widest, static_cast<int>(line.size()));
-  const int width = widest + 4;
-  const int left = (80 - width) / 2 + 1;
-  const int top = 10;
-  const int bottom = top + static_cast<int>(lines.size()) + 3;
-  const auto saved = kit.page().cells();
-  showWindow(kit, top, left, bottom, left + width - 1, kAttribute);
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    kit.writeText(lines[i], top + 1 + static_cast<int>(i), left + 2, kAttribute);
-  kit.writeText(kPrompt, bottom - 1, left + 2, kAttribute);
-  kit.flushKeyboard();
-  kit.screen().readKey();
-  // The user returns to the screen as it was.
-  for (int i = 0; i < platform::CellPage::kCells; ++i) kit.page().setCell(i, saved[i]);
-}
-
-void confirmUnsavedDialog(Modeler& modeler) {
-  screenkit::ScreenKit& kit = modeler.kit;
-  showWindow(kit, 2, 22, 9, 58, 116);
-  kit.writeText("\xB5 Are you sure ? \xC6", 2, 32, 116);
-  kit.writeText("The current file has NOT been", 4, 25, 112);
-  kit.writeText("saved since modified.", 5, 25, 112);
-  const std::string_view question = modeler.lastCommand == 'E'   ? "Exit without saving?  <Y>  <N>"
-                                    : modeler.lastCommand == '!' ? "Clear without saving?  <Y>  <N>"
-                                                                 : "Load without saving?  <Y>  <N>";
-  kit.writeText(question, 7, 25, 113);
-}
-
-void scanModelFiles(Modeler& modeler) {
-  platform::FileLayer& layer = fileLayerOf(modeler);
-  FileList& list = modeler.files;
-  // All names are sorted first, so that past kMaxFiles the list is still the start of the
-  // alphabet and says how many it left out.
-  const int found = screenkit::countFiles(kFilePattern, layer);
-  std::vector<std::string> names(static_cast<std::size_t>(found) + 1, std::string(12, ' '));
-  names[0] = std::string(kFilePattern);
-  screenkit::listFiles(names, layer);
-  screenkit::sortStrings(std::span<std::string>(names.data() + 1, found), found, 0);
-  const int count = std::min(found, kMaxFiles);
-  list.entries.fill("");
-  list.entries[0] = std::string(kFilePattern);
-  std::copy_n(names.begin() + 1, count, list.entries.begin() + 1);
-  list.count = count;
-  list.omitted = found - count;
-}
-
-void clearEverything(Modeler& modeler) {
-  modeler.files = FileList{};
-  modeler.plotCurve = PlotCurve{};
-  modeler.savedCurve = PlotCurve{};
-  clearModel(modeler.model);
-  SpeakerModel& model = modeler.model;
-  model.driverCount = 0;
-  model.filePath.clear();
-  model.modified = false;
-  modeler.kit.capsLockOn();
-  modeler.adapterClass = modeler.kit.detectDisplay();
-  model.description.clear();
-  modeler.settings.resolution = "LOW ";
-  modeler.settings.lowLimitHz = 11.52001f;
-  modeler.settings.highLimitHz = 40000;
-  model.editedSinceClear = false;
-  model.referenceLevel = 0;
-  scanModelFiles(modeler);
-}
-
 void startModeler(Modeler& modeler) {
-  modeler.settings.qMode = 0;
-  modeler.settings.printerKind = " ";
+  modeler.settings.qMode = false;
+  modeler.settings.printerKind = PrinterKind::kNone;
   readPrinterSettings(modeler.settings, fileLayerOf(modeler));
   clearEverything(modeler);
 }
@@ -289,7 +188,8 @@ void drawMainMenu(Modeler& modeler) {
     kit.writeText(item.rightKey, item.row, 45, kKeyAttribute);
   }
   drawStatus(modeler);
-  if (modeler.settings.printerKind != " ") kit.writeText("Printer is setup", 19, 19, 26);
+  if (modeler.settings.printerKind != PrinterKind::kNone)
+    kit.writeText("Printer is setup", 19, 19, 26);
   if (!model.filePath.empty())
     kit.writeText(" Model loaded: " + loadedName(model) + " ", 21, 40, 12);
   kit.writeText(model.description, 23, 13, kItemAttribute);

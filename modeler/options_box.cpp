@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "modeler/main_menu.h"
 #include "numtext/number_text.h"
 
 namespace modeler {
@@ -19,28 +18,32 @@ constexpr int kLabelAttribute = 78;  // yellow on red
 constexpr int kFieldAttribute = 31;
 constexpr int kRangeRow = 17;
 constexpr int kFieldWidth = 7;
-constexpr float kLowestLowHz = 11;
-constexpr float kHighestHz = 40000;
 
 void drawItems(screenkit::ScreenKit& kit, const ModelerSettings& settings) {
   kit.writeText("     Toggle Q/DR          ", 11, 44, kItemAttribute);
   kit.writeText(" T ", 11, 45, kKeyAttribute);
-  if (settings.qMode == 0)
+  if (!settings.qMode)
     kit.writeText("DR", 11, 58, kLitAttribute);
   else
     kit.writeText("Q", 11, 56, kLitAttribute);
-  kit.writeText(settings.interpolate == 1 ? "INTERP" : "      ", 11, 63, kMarkAttribute);
+  kit.writeText(settings.interpolate ? "INTERP" : "      ", 11, 63, kMarkAttribute);
   kit.writeText("     Resolution           ", 13, 44, kItemAttribute);
   kit.writeText(" R ", 13, 45, kKeyAttribute);
-  kit.writeText(settings.resolution, 13, 63, kLitAttribute);
+  kit.writeText(resolutionLabel(settings.resolution), 13, 63, kLitAttribute);
   kit.writeText("     Frequency range      ", 15, 44, kItemAttribute);
   kit.writeText(" F ", 15, 45, kKeyAttribute);
 }
 
-std::string nextResolution(const std::string& resolution) {
-  if (resolution == "LOW ") return "MED ";
-  if (resolution == "MED ") return "HIGH";
-  return "LOW ";
+Resolution nextResolution(Resolution resolution) {
+  switch (resolution) {
+    case Resolution::kLow:
+      return Resolution::kMed;
+    case Resolution::kMed:
+      return Resolution::kHigh;
+    case Resolution::kHigh:
+      break;
+  }
+  return Resolution::kLow;
 }
 
 // A field's text as a frequency. Seven characters can spell 9E99, which no float holds; any
@@ -77,15 +80,15 @@ void enterFrequencyRange(Modeler& modeler) {
   kit.writeText("LOW", kRangeRow, 45, kLabelAttribute);
   kit.writeText("HIGH", kRangeRow, 58, kLabelAttribute);
   for (;;) {
-    settings.lowLimitHz = typedHz(editLimit(kit, settings.lowLimitHz, 49)) + 0.00001f;
-    if (settings.lowLimitHz < kLowestLowHz) continue;
-    if (settings.lowLimitHz < kHighestHz) break;
+    settings.lowLimitHz = lowLimitFromTyped(typedHz(editLimit(kit, settings.lowLimitHz, 49)));
+    if (!lowLimitAllowed(settings.lowLimitHz)) continue;
+    if (highLimitAllowed(kHighestHighLimitHz, settings.lowLimitHz)) break;
     // No high limit could be above it, and the high field offers no way out.
     showErrorWindow(modeler, "The low limit must be below 40000 Hz, so that a high limit fits.");
   }
   for (;;) {
     settings.highLimitHz = typedHz(editLimit(kit, settings.highLimitHz, 63));
-    if (settings.highLimitHz <= kHighestHz && settings.highLimitHz > settings.lowLimitHz) break;
+    if (highLimitAllowed(settings.highLimitHz, settings.lowLimitHz)) break;
   }
 }
 
@@ -103,21 +106,20 @@ void runOptionsBox(Modeler& modeler) {
     if (key.extended()) continue;
     const char c = static_cast<char>(key.ascii);
     if (c == 'T' || c == 't') {
-      settings.qMode = settings.qMode == 0 ? 1 : 0;
+      settings.qMode = !settings.qMode;
       drawItems(kit, settings);
     } else if (c == 'I' || c == 'i') {
-      settings.interpolate = settings.interpolate == 0 ? 1 : 0;
+      settings.interpolate = !settings.interpolate;
       drawItems(kit, settings);
     } else if (c == 27) {
       break;
     } else if (c == 'R' || c == 'r') {
       settings.resolution = nextResolution(settings.resolution);
-      kit.writeText(settings.resolution, 13, 63, kLitAttribute);
+      kit.writeText(resolutionLabel(settings.resolution), 13, 63, kLitAttribute);
     } else if (c == 'F' || c == 'f') {
       enterFrequencyRange(modeler);
     }
   }
-  drawMainMenu(modeler);
 }
 
 }  // namespace modeler

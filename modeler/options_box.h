@@ -6,7 +6,7 @@
 
 namespace modeler {
 
-// Runs the box over the menu until Esc, then redraws the menu with the new status.
+// Runs the box over the menu until Esc.
 void runOptionsBox(Modeler& modeler);
 
 }  // namespace modeler

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "modeler/component_editor.h"
-#include "modeler/main_menu.h"
 #include "modeler/model_file.h"
 #include "numtext/number_text.h"
+#include "screenkit/message_window.h"
 
 namespace modeler {
 namespace {
@@ -172,112 +172,186 @@ float qOf(float dampingRatio) {
   return 1.0f / (2.0f * dampingRatio);
 }
 
-class EditVisitor : public FieldVisitor {
+// The editor's screen: the labels, the choice list, the loaded file's name and, in the damping
+// labels, how damping is shown and typed.
+void drawEditorScreen(screenkit::ScreenKit& kit, const SpeakerModel& model, bool qMode) {
+  kit.clearRect(1, 1, 25, 80, kBackground);
+  kit.writeText(std::string(80, '\xC4'), 16, 1, kRuleAttribute);
+  for (const Label& label : kLabels)
+    kit.writeText(label.text, label.row, label.column, label.attribute);
+  int row = 17;
+  for (std::string_view line : kChoiceList) kit.writeText(line, row++, 45, kChoiceAttribute);
+  if (!model.filePath.empty()) {
+    std::string name = model.filePath.starts_with(kFolderPrefix)
+                           ? model.filePath.substr(kFolderPrefix.size())
+                           : model.filePath;
+    kit.writeText("\xB4Model loaded " + fitted(name, 12) + "\xC3", 16, 29, kRuleAttribute);
+  }
+  if (!qMode) {
+    kit.paintRect(6, 61, 6, 62, kModeMark);
+    kit.paintRect(8, 62, 8, 63, kModeMark);
+  } else {
+    kit.paintRect(6, 64, 6, 64, kModeMark);
+    kit.paintRect(8, 65, 8, 65, kModeMark);
+  }
+}
+
+void showDamping(screenkit::ScreenKit& kit, float dampingRatio, int row, bool qMode) {
+  if (!qMode) {
+    screenkit::writeNumber(kit, numtext::screenNumber(dampingRatio), "#.###", kValueAttribute,
+                           kValueAttribute, -1, row, 74);
+  } else if (dampingRatio != 0) {
+    screenkit::writeNumber(kit, numtext::screenNumber(qOf(dampingRatio)), "#.###", kValueAttribute,
+                           kValueAttribute, -1, row, 74);
+  }
+}
+
+// The driver's values in their fields, and its number.
+void showValues(screenkit::ScreenKit& kit, const DriverParams& d, int slot, bool qMode) {
+  // Each number as its field will start with it, after the sign blank: a value longer than
+  // its field is rounded to the field's digits, and one the field cannot show at all is the 0
+  // that Enter keeps there.
+  auto number = [&](float value, int row, int column, const FieldPlace& place) {
+    const StartText start = numberStart(value, place.width);
+    const std::string text = start.text.empty() ? "0" : start.text;
+    kit.writeText(text.starts_with('-') ? text : " " + text, row, column, kValueAttribute);
+  };
+  kit.writeText(d.description, 4, 25, kValueAttribute);
+  number(d.lowCornerHz, 6, 31, kLowCornerPlace);
+  showDamping(kit, d.lowDamping, 6, qMode);
+  number(d.highCornerHz, 8, 31, kHighCornerPlace);
+  showDamping(kit, d.highDamping, 8, qMode);
+  kit.writeText(d.polarity == "Y" ? "Y" : "N", 12, 37, kValueAttribute);
+  number(d.highRolloffOrder, 10, 37, kRolloffPlace);
+  kit.writeText(d.polarity, 12, 37, kValueAttribute);
+  number(d.sensitivityDb, 10, 73, kSensitivityPlace);
+  number(d.depthInches, 14, 34, kDepthPlace);
+  number(d.stepFrequencyHz, 12, 72, kStepFrequencyPlace);
+  number(d.stepHeightDb, 14, 75, kStepHeightPlace);
+  kit.writeText(numtext::screenNumber(d.crossoverChoice), 18, 32, kChoiceValue);
+  kit.writeText(numtext::screenNumber(static_cast<float>(slot)), 2, 13, kCountAttribute);
+}
+
+// The edits of the walk's fields, one kind of field each. Every edit marks the model modified
+// when the user changed what the field held.
+class FieldEdits {
  public:
-  explicit EditVisitor(Modeler& modeler)
-      : modeler_(modeler), kit_(modeler.kit), model_(modeler.model) {}
-  WalkMode mode() const override { return WalkMode::kEdit; }
+  FieldEdits(screenkit::ScreenKit& kit, SpeakerModel& model, bool qMode)
+      : kit_(kit), model_(model), qMode_(qMode) {}
 
-  void beginDriver(int slot) override {
-    if (slot > 1) {
-      drawEditorScreen();
-      kit_.writeText(std::to_string(model_.driverCount), 2, 75, kCountAttribute);
-    }
-    model_.editedSinceClear = true;
-    showValues(slot);
-    kit_.writeText(kHint, 5, 4, kHintAttribute);
-  }
-
-  Step integerField(Field field, int slot, int16_t& value) override {
-    switch (field) {
-      case Field::kDriverCount:
-        editDriverCount(value);
-        return Flow::kNext;
-      case Field::kCrossoverChoice:
-        editCrossoverChoice(value);
-        return Flow::kNext;
-      case Field::kLowCornerHz:
-        return frequencyField(kLowCornerPlace, value);
-      case Field::kHighCornerHz:
-        return frequencyField(kHighCornerPlace, value);
-      case Field::kStepFrequencyHz:
-        return frequencyField(kStepFrequencyPlace, value);
-      case Field::kHighRolloffOrder:
-        return integerEdit(kRolloffPlace, value,
-                           [](int16_t order) { return order == 2 || order == 4; });
-      default:
-        return invalid(slot, "the editor has no integer field of this kind");
-    }
-  }
-
-  Step singleField(Field field, int slot, float& value) override {
-    switch (field) {
-      case Field::kLowDamping:
-        return dampingField(kLowDampingPlace, value);
-      case Field::kHighDamping:
-        return dampingField(kHighDampingPlace, value);
-      case Field::kSensitivityDb:
-        return singleEdit(kSensitivityPlace, numberStart(value, kSensitivityPlace.width), value);
-      case Field::kDepthInches:
-        return singleEdit(kDepthPlace, numberStart(value, kDepthPlace.width, "0"), value);
-      case Field::kStepHeightDb:
-        return singleEdit(kStepHeightPlace, numberStart(value, kStepHeightPlace.width), value);
-      default:
-        return invalid(slot, "the editor has no number field of this kind");
-    }
-  }
-
-  Step stringField(Field field, int slot, std::string& value) override {
-    if (field == Field::kDriverDescription) {
-      kit_.capsLockOff();
-      // Refused here rather than by the save: a comma, and any text the file cannot hold as
-      // it is (one that begins with a double quote).
-      auto text = editWalkField(kDescriptionPlace, value, Filter::kNone, [](const std::string& t) {
-        return t.find(',') == std::string::npos && numtext::stringItem(t).ok();
-      });
-      kit_.capsLockOn();
-      if (!text) return Flow::kEndDriver;
-      value = *text;
-      kit_.writeText(std::string(kHint.size(), ' '), 5, 4, kHintAttribute);
-      return Flow::kNext;
-    }
-    if (field == Field::kPolarity) {
-      auto text = editWalkField(kPolarityPlace, value == "Y" ? "Y" : "N", Filter::kUpperCase,
-                                [](const std::string& t) { return t == "Y" || t == "N"; });
-      if (!text) return Flow::kEndDriver;
-      value = *text;
-      return Flow::kNext;
-    }
-    return invalid(slot, "the editor has no text field of this kind");
-  }
-
-  // The component editor takes the list over; the walk prepares the network afterwards.
-  Step componentList(int slot, DriverParams&) override {
-    runComponentEditor(modeler_, slot, listChoice_);
+  // The driver's description: a comma is refused here rather than by the save, and so is any
+  // text the file cannot hold as it is (one that begins with a double quote).
+  Step descriptionField(std::string& value) {
+    kit_.capsLockOff();
+    auto text = editWalkField(kDescriptionPlace, value, Filter::kNone, [](const std::string& t) {
+      return t.find(',') == std::string::npos && numtext::stringItem(t).ok();
+    });
+    kit_.capsLockOn();
+    if (!text) return Flow::kEndDriver;
+    value = *text;
+    kit_.writeText(std::string(kHint.size(), ' '), 5, 4, kHintAttribute);
     return Flow::kNext;
   }
 
-  void drawEditorScreen() {
-    kit_.clearRect(1, 1, 25, 80, kBackground);
-    kit_.writeText(std::string(80, '\xC4'), 16, 1, kRuleAttribute);
-    for (const Label& label : kLabels)
-      kit_.writeText(label.text, label.row, label.column, label.attribute);
-    int row = 17;
-    for (std::string_view line : kChoiceList) kit_.writeText(line, row++, 45, kChoiceAttribute);
-    if (!model_.filePath.empty()) {
-      std::string name = model_.filePath.starts_with(kFolderPrefix)
-                             ? model_.filePath.substr(kFolderPrefix.size())
-                             : model_.filePath;
-      kit_.writeText("\xB4Model loaded " + fitted(name, 12) + "\xC3", 16, 29, kRuleAttribute);
+  Step polarityField(std::string& value) {
+    auto text = editWalkField(kPolarityPlace, value == "Y" ? "Y" : "N", Filter::kUpperCase,
+                              [](const std::string& t) { return t == "Y" || t == "N"; });
+    if (!text) return Flow::kEndDriver;
+    value = *text;
+    return Flow::kNext;
+  }
+
+  Step integerEdit(const FieldPlace& place, int16_t& value,
+                   const std::function<bool(int16_t)>& allowed) {
+    const StartText start = numberStart(value, place.width);
+    auto text = numberField(place, start.text, [&](const std::string& t) {
+      const auto number = integerValue(t);
+      return number && allowed(*number);
+    });
+    if (!text) return Flow::kEndDriver;
+    take(*text, start, place.width, value, readInteger);
+    return Flow::kNext;
+  }
+
+  Step frequencyField(const FieldPlace& place, int16_t& value) {
+    const StartText start = numberStart(value, place.width);
+    auto text = numberField(place, start.text, [&](const std::string& t) {
+      if (numtext::roundHalfEven(numtext::leadingNumber(t)) > kFrequencyLimit) {
+        frequencyLimitMessage(kit_);
+        return false;
+      }
+      return integerValue(t).has_value();
+    });
+    if (!text) return Flow::kEndDriver;
+    take(*text, start, place.width, value, readInteger);
+    return Flow::kNext;
+  }
+
+  Step dampingField(const FieldPlace& place, float& dampingRatio) {
+    const bool q = qMode_;
+    const StartText start =
+        numberStart(q && dampingRatio != 0 ? qOf(dampingRatio) : dampingRatio, place.width);
+    auto text = numberField(place, start.text, [](const std::string& t) {
+      const float value = singleValue(t);
+      return value >= kLeastDamping && value <= kMostDamping;
+    });
+    if (!text) return Flow::kEndDriver;
+    take(*text, start, place.width, dampingRatio, [q](const std::string& t) {
+      const float value = singleValue(t);
+      return q ? 0.5f / value : value;
+    });
+    return Flow::kNext;
+  }
+
+  Step singleEdit(const FieldPlace& place, const StartText& start, float& value) {
+    auto text = numberField(place, start.text,
+                            [](const std::string& t) { return std::isfinite(singleValue(t)); });
+    if (!text) return Flow::kEndDriver;
+    take(*text, start, place.width, value, singleValue);
+    return Flow::kNext;
+  }
+
+  // 1 to 9 drivers, the model's slots, whatever key ended the edit.
+  void editDriverCount(int16_t& count) {
+    kit_.paintRect(2, 45, 2, 72, kCountAttribute);
+    const std::string start = count == 0 ? " " : fitted(std::to_string(count), 1);
+    std::string text = start;
+    const screenkit::FieldLayout layout{.row = 2,
+                                        .column = 75,
+                                        .editAttribute = kEditAttribute,
+                                        .exitAttribute = kCountAttribute,
+                                        .numericOnly = true};
+    for (;;) {
+      kit_.flushKeyboard();
+      screenkit::editField(kit_, text, layout);
+      const auto value = integerValue(text);
+      if (value && *value >= 1 && *value <= kMaxDrivers) {
+        count = *value;
+        break;
+      }
     }
-    // The part of the damping labels that names how damping is shown and typed.
-    if (modeler_.settings.qMode == 0) {
-      kit_.paintRect(6, 61, 6, 62, kModeMark);
-      kit_.paintRect(8, 62, 8, 63, kModeMark);
-    } else {
-      kit_.paintRect(6, 64, 6, 64, kModeMark);
-      kit_.paintRect(8, 65, 8, 65, kModeMark);
+    if (text != start) model_.modified = true;
+  }
+
+  // 0..13; the key that ended the edit is not looked at, Tab included.
+  void editCrossoverChoice(int16_t& choice) {
+    kit_.paintRect(14, 45, 14, 72, kLabelAttribute);
+    kit_.paintRect(18, 2, 18, 29, kChoiceLabel);
+    kit_.paintRect(17, 45, 24, 79, kLabelAttribute);
+    std::string text = std::to_string(choice) + "  ";
+    const screenkit::FieldLayout layout{
+        .row = 18, .column = 33, .editAttribute = kEditAttribute, .exitAttribute = kChoiceField};
+    const int16_t started = choice;
+    for (;;) {
+      kit_.flushKeyboard();
+      screenkit::editField(kit_, text, layout);
+      const auto value = integerValue(text);
+      if (value && *value >= crossover::kNone && *value <= crossover::kLast) {
+        choice = *value;
+        break;
+      }
     }
+    if (choice != started) model_.modified = true;
   }
 
  private:
@@ -334,146 +408,98 @@ class EditVisitor : public FieldVisitor {
 
   static int16_t readInteger(const std::string& text) { return *integerValue(text); }
 
-  Step integerEdit(const FieldPlace& place, int16_t& value,
-                   const std::function<bool(int16_t)>& allowed) {
-    const StartText start = numberStart(value, place.width);
-    auto text = numberField(place, start.text, [&](const std::string& t) {
-      const auto number = integerValue(t);
-      return number && allowed(*number);
-    });
-    if (!text) return Flow::kEndDriver;
-    take(*text, start, place.width, value, readInteger);
-    return Flow::kNext;
-  }
+  screenkit::ScreenKit& kit_;
+  SpeakerModel& model_;
+  const bool qMode_;  // damping shown and typed as Q
+};
 
-  Step frequencyField(const FieldPlace& place, int16_t& value) {
-    const StartText start = numberStart(value, place.width);
-    auto text = numberField(place, start.text, [&](const std::string& t) {
-      if (numtext::roundHalfEven(numtext::leadingNumber(t)) > kFrequencyLimit) {
-        frequencyLimitMessage(kit_);
-        return false;
-      }
-      return integerValue(t).has_value();
-    });
-    if (!text) return Flow::kEndDriver;
-    take(*text, start, place.width, value, readInteger);
-    return Flow::kNext;
-  }
+// The driver walk in edit mode: each field is edited on the editor's screen as the walk reaches
+// it, and a driver with a network goes on to the component editor.
+class EditVisitor : public FieldVisitor {
+ public:
+  explicit EditVisitor(Modeler& modeler)
+      : modeler_(modeler),
+        kit_(modeler.kit),
+        model_(modeler.model),
+        edits_(modeler.kit, modeler.model, modeler.settings.qMode) {}
+  WalkMode mode() const override { return WalkMode::kEdit; }
 
-  Step dampingField(const FieldPlace& place, float& dampingRatio) {
-    const bool q = modeler_.settings.qMode != 0;
-    const StartText start =
-        numberStart(q && dampingRatio != 0 ? qOf(dampingRatio) : dampingRatio, place.width);
-    auto text = numberField(place, start.text, [](const std::string& t) {
-      const float value = singleValue(t);
-      return value >= kLeastDamping && value <= kMostDamping;
-    });
-    if (!text) return Flow::kEndDriver;
-    take(*text, start, place.width, dampingRatio, [q](const std::string& t) {
-      const float value = singleValue(t);
-      return q ? 0.5f / value : value;
-    });
-    return Flow::kNext;
-  }
-
-  Step singleEdit(const FieldPlace& place, const StartText& start, float& value) {
-    auto text = numberField(place, start.text,
-                            [](const std::string& t) { return std::isfinite(singleValue(t)); });
-    if (!text) return Flow::kEndDriver;
-    take(*text, start, place.width, value, singleValue);
-    return Flow::kNext;
-  }
-
-  // 1 to 9 drivers, the model's slots, whatever key ended the edit.
-  void editDriverCount(int16_t& count) {
-    kit_.paintRect(2, 45, 2, 72, kCountAttribute);
-    const std::string start = count == 0 ? " " : fitted(std::to_string(count), 1);
-    std::string text = start;
-    const screenkit::FieldLayout layout{.row = 2,
-                                        .column = 75,
-                                        .editAttribute = kEditAttribute,
-                                        .exitAttribute = kCountAttribute,
-                                        .numericOnly = true};
-    for (;;) {
-      kit_.flushKeyboard();
-      screenkit::editField(kit_, text, layout);
-      const auto value = integerValue(text);
-      if (value && *value >= 1 && *value <= kMaxDrivers) {
-        count = *value;
-        break;
-      }
+  void beginDriver(int slot) override {
+    if (slot > 1) {
+      drawEditorScreen(kit_, model_, modeler_.settings.qMode);
+      kit_.writeText(std::to_string(model_.driverCount), 2, 75, kCountAttribute);
     }
-    if (text != start) model_.modified = true;
+    model_.editedSinceClear = true;
+    showValues(kit_, model_.drivers[slot], slot, modeler_.settings.qMode);
+    kit_.writeText(kHint, 5, 4, kHintAttribute);
   }
 
-  // 0..13; the key that ended the edit is not looked at, Tab included.
-  void editCrossoverChoice(int16_t& choice) {
-    kit_.paintRect(14, 45, 14, 72, kLabelAttribute);
-    kit_.paintRect(18, 2, 18, 29, kChoiceLabel);
-    kit_.paintRect(17, 45, 24, 79, kLabelAttribute);
-    std::string text = std::to_string(choice) + "  ";
-    const screenkit::FieldLayout layout{
-        .row = 18, .column = 33, .editAttribute = kEditAttribute, .exitAttribute = kChoiceField};
-    const int16_t started = choice;
-    listChoice_ = started;
-    for (;;) {
-      kit_.flushKeyboard();
-      screenkit::editField(kit_, text, layout);
-      const auto value = integerValue(text);
-      if (value && *value >= crossover::kNone && *value <= crossover::kLast) {
-        choice = *value;
-        break;
-      }
-    }
-    if (choice != started) model_.modified = true;
-  }
-
-  void showDamping(float dampingRatio, int row) {
-    if (modeler_.settings.qMode == 0) {
-      screenkit::writeNumber(kit_, numtext::screenNumber(dampingRatio), "#.###", kValueAttribute,
-                             kValueAttribute, -1, row, 74);
-    } else if (dampingRatio != 0) {
-      screenkit::writeNumber(kit_, numtext::screenNumber(qOf(dampingRatio)), "#.###",
-                             kValueAttribute, kValueAttribute, -1, row, 74);
+  Step integerField(Field field, int slot, int16_t& value) override {
+    switch (field) {
+      case Field::kDriverCount:
+        edits_.editDriverCount(value);
+        return Flow::kNext;
+      case Field::kCrossoverChoice:
+        listChoice_ = value;
+        edits_.editCrossoverChoice(value);
+        return Flow::kNext;
+      case Field::kLowCornerHz:
+        return edits_.frequencyField(kLowCornerPlace, value);
+      case Field::kHighCornerHz:
+        return edits_.frequencyField(kHighCornerPlace, value);
+      case Field::kStepFrequencyHz:
+        return edits_.frequencyField(kStepFrequencyPlace, value);
+      case Field::kHighRolloffOrder:
+        return edits_.integerEdit(kRolloffPlace, value,
+                                  [](int16_t order) { return order == 2 || order == 4; });
+      default:
+        return invalid(slot, "the editor has no integer field of this kind");
     }
   }
 
-  void showValues(int slot) {
-    const DriverParams& d = model_.drivers[slot];
-    // Each number as its field will start with it, after the sign blank: a value longer than
-    // its field is rounded to the field's digits, and one the field cannot show at all is the 0
-    // that Enter keeps there.
-    auto number = [&](float value, int row, int column, const FieldPlace& place) {
-      const StartText start = numberStart(value, place.width);
-      const std::string text = start.text.empty() ? "0" : start.text;
-      kit_.writeText(text.starts_with('-') ? text : " " + text, row, column, kValueAttribute);
-    };
-    kit_.writeText(d.description, 4, 25, kValueAttribute);
-    number(d.lowCornerHz, 6, 31, kLowCornerPlace);
-    showDamping(d.lowDamping, 6);
-    number(d.highCornerHz, 8, 31, kHighCornerPlace);
-    showDamping(d.highDamping, 8);
-    kit_.writeText(d.polarity == "Y" ? "Y" : "N", 12, 37, kValueAttribute);
-    number(d.highRolloffOrder, 10, 37, kRolloffPlace);
-    kit_.writeText(d.polarity, 12, 37, kValueAttribute);
-    number(d.sensitivityDb, 10, 73, kSensitivityPlace);
-    number(d.depthInches, 14, 34, kDepthPlace);
-    number(d.stepFrequencyHz, 12, 72, kStepFrequencyPlace);
-    number(d.stepHeightDb, 14, 75, kStepHeightPlace);
-    kit_.writeText(numtext::screenNumber(d.crossoverChoice), 18, 32, kChoiceValue);
-    kit_.writeText(numtext::screenNumber(static_cast<float>(slot)), 2, 13, kCountAttribute);
+  Step singleField(Field field, int slot, float& value) override {
+    switch (field) {
+      case Field::kLowDamping:
+        return edits_.dampingField(kLowDampingPlace, value);
+      case Field::kHighDamping:
+        return edits_.dampingField(kHighDampingPlace, value);
+      case Field::kSensitivityDb:
+        return edits_.singleEdit(kSensitivityPlace, numberStart(value, kSensitivityPlace.width),
+                                 value);
+      case Field::kDepthInches:
+        return edits_.singleEdit(kDepthPlace, numberStart(value, kDepthPlace.width, "0"), value);
+      case Field::kStepHeightDb:
+        return edits_.singleEdit(kStepHeightPlace, numberStart(value, kStepHeightPlace.width),
+                                 value);
+      default:
+        return invalid(slot, "the editor has no number field of this kind");
+    }
   }
 
+  Step stringField(Field field, int slot, std::string& value) override {
+    if (field == Field::kDriverDescription) return edits_.descriptionField(value);
+    if (field == Field::kPolarity) return edits_.polarityField(value);
+    return invalid(slot, "the editor has no text field of this kind");
+  }
+
+  // The component editor takes the list over; the walk prepares the network afterwards.
+  Step componentList(int slot, DriverParams&) override {
+    runComponentEditor(modeler_, slot, listChoice_);
+    return Flow::kNext;
+  }
+
+ private:
   Modeler& modeler_;
   screenkit::ScreenKit& kit_;
   SpeakerModel& model_;
+  FieldEdits edits_;
   CrossoverChoice listChoice_ = crossover::kNone;  // the choice the driver's values belong to
 };
 
 }  // namespace
 
 void frequencyLimitMessage(screenkit::ScreenKit& kit) {
-  showWindow(kit, 20, 4, 23, 36, kMessageWindow);
+  screenkit::showWindow(kit, {20, 4, 23, 36}, kMessageWindow);
   kit.writeText("Expecting frequency of less", 21, 7, kMessageText);
   kit.writeText("than  32,000  Hz", 22, 7, kMessageText);
   kit.paintRect(22, 13, 22, 19, kMessageNumber);
@@ -481,10 +507,9 @@ void frequencyLimitMessage(screenkit::ScreenKit& kit) {
 
 void runParameterEditor(Modeler& modeler) {
   EditVisitor editor(modeler);
-  editor.drawEditorScreen();
+  drawEditorScreen(modeler.kit, modeler.model, modeler.settings.qMode);
   const platform::Status walked = walkDrivers(modeler.model, editor);
   if (!walked) showErrorWindow(modeler, walked.error());
-  drawMainMenu(modeler);
 }
 
 }  // namespace modeler

@@ -8,7 +8,7 @@
 
 namespace modeler {
 
-// Runs the editor over the model of `modeler` and ends by redrawing the main menu. A driver
+// Runs the editor over the model of `modeler` until the user returns to the menu. A driver
 // opened sets editedSinceClear; a changed text, count or choice sets modified.
 void runParameterEditor(Modeler& modeler);
 

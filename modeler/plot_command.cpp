@@ -3,8 +3,6 @@
 #include <filesystem>
 
 #include "modeler/model_file.h"
-#include "modeler/modeler.h"
-#include "modeler/response_command.h"
 #include "modeler/response_plot.h"
 #include "numtext/number_text.h"
 #include "platform/graphics/drawing.h"
@@ -23,12 +21,15 @@ int daysIn(int year, int month) {
   return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// The model read from the shell's path, named as if the browser had loaded it from XFILES, so
+// A model read from the shell's path is named as if the browser had loaded it from XFILES, so
 // that the plot's heading shows its file name as the menu's "R" does.
+std::string browserName(const std::string& path) {
+  return "XFILES\\" + std::filesystem::path(path).filename().string();
+}
+
 platform::Status loadNamed(SpeakerModel& model, const std::string& path) {
   clearModel(model);
-  const std::string name = std::filesystem::path(path).filename().string();
-  return loadModelFile(model, path, "XFILES\\" + name);
+  return loadModelFile(model, path, browserName(path));
 }
 
 }  // namespace
@@ -54,20 +55,11 @@ platform::Result<platform::CivilDate> parsePlotDate(std::string_view text) {
 
 int drawPlot(const PlotRequest& request, platform::GraphicsScreen& screen, std::ostream& err) {
   ModelerSettings settings;
-  settings.resolution = request.resolution;
-  settings.interpolate = request.interpolate ? 1 : 0;
-  if (request.hasRange) {
-    auto range = applyRange(settings, request.typedLow, request.typedHigh);
-    if (!range) {
-      err << "zentra: --range: " << range.error() << "\n";
-      return platform::kUsageStatus;
-    }
-  }
+  settings.interpolate = request.interpolate;
   SpeakerModel model;
-  if (auto loaded = loadNamed(model, request.modelFile); !loaded) {
-    err << loaded.error() << "\n";
-    return 1;
-  }
+  if (const int opened =
+          openCurveCommand(request, browserName(request.modelFile), settings, model, err))
+    return opened;
 
   PlotView view{.adapterClass = request.adapterClass, .date = platform::dateText(request.date)};
   // The kept curve is the one the other model's own plot left, as if its plot had been kept

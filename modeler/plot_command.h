@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "modeler/curve_command.h"
+#include "modeler/response_settings.h"
 #include "platform/core/calendar.h"
 #include "platform/core/result.h"
 #include "platform/display/backend.h"
@@ -14,14 +16,9 @@
 
 namespace modeler {
 
-struct PlotRequest {
-  std::string modelFile;   // a path from the shell
+struct PlotRequest : CurveRequest {
   std::string outputFile;  // the PNG
   platform::AdapterClass adapterClass = platform::adapter::kVgaColour;
-  std::string resolution = "LOW ";  // the settings' text
-  bool hasRange = false;            // else the start-up range
-  float typedLow = 0;               // as typed, before the options box's rules
-  float typedHigh = 0;
   bool interpolate = false;
   std::string overlayFile;  // a model whose curve is drawn as the kept curve; empty: none
   platform::CivilDate date;

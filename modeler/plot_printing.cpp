@@ -3,8 +3,6 @@
 #include <array>
 #include <cstdio>
 
-#include "modeler/main_menu.h"
-
 namespace modeler {
 namespace {
 
@@ -92,16 +90,24 @@ int biosModeOf(platform::GraphicsMode mode) {
 }
 
 std::string dumpBytes(const PrintMode& mode, const PixelByteReader& pixelByte,
-                      std::string_view printerKind) {
+                      PrinterKind printerKind) {
   std::string out;
-  if (printerKind.size() == 3)
-    appendPageDump(out, mode, pixelByte, printerKind);
-  else
-    appendDotMatrixDump(out, mode, pixelByte);
+  switch (printerKind) {
+    case PrinterKind::kPcl150:
+      appendPageDump(out, mode, pixelByte, "150");
+      break;
+    case PrinterKind::kPcl100:
+      appendPageDump(out, mode, pixelByte, "100");
+      break;
+    case PrinterKind::kNone:
+    case PrinterKind::kDotMatrix:
+      appendDotMatrixDump(out, mode, pixelByte);
+      break;
+  }
   return out;
 }
 
-std::string plotPrintBytes(const platform::GraphicsScreen& screen, std::string_view printerKind,
+std::string plotPrintBytes(const platform::GraphicsScreen& screen, PrinterKind printerKind,
                            int maskSelector) {
   const PrintMode* mode = printModeFor(biosModeOf(screen.mode()));
   if (!mode) return {};
@@ -148,30 +154,12 @@ platform::Status sendToPrinter(std::string_view bytes, int16_t& printerPort,
   return platform::success();
 }
 
-platform::Status printPlot(const platform::GraphicsScreen& screen, const std::string& printerKind,
+platform::Status printPlot(const platform::GraphicsScreen& screen, PrinterKind printerKind,
                            int16_t& printerPort, int16_t& maskSelector,
                            const platform::Services& services) {
   const std::string bytes = plotPrintBytes(screen, printerKind, maskSelector);
   if (bytes.empty()) return platform::success();
   return sendToPrinter(bytes, printerPort, services);
-}
-
-void printPlot(Modeler& modeler) {
-  platform::Screen& screen = modeler.kit.screen();
-  int16_t maskSelector = 0;
-  const platform::Status printed =
-      printPlot(screen.graphics(), modeler.settings.printerKind, modeler.settings.printerPort,
-                maskSelector, modeler.services);
-  if (printed) return;
-  // The window is a text screen: the plot waits aside meanwhile and comes back untouched.
-  const platform::GraphicsScreen plot = screen.graphics();
-  const platform::CellPage page = screen.page();
-  screen.setGraphicsMode(platform::GraphicsMode::kText);
-  screen.page().fill({' ', 0x07});
-  showErrorWindow(modeler, "The plot was not printed. " + printed.error());
-  screen.page() = page;
-  screen.graphics() = plot;
-  screen.present();
 }
 
 }  // namespace modeler

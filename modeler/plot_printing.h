@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "modeler/modeler.h"
+#include "modeler/response_settings.h"
 #include "platform/core/result.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/session/services.h"
@@ -34,15 +34,15 @@ int biosModeOf(platform::GraphicsMode mode);
 // a set bit a dot.
 using PixelByteReader = std::function<uint8_t(int strip, int line)>;
 
-// The bytes of a dump in `mode`: PCL raster at the resolution named by `printerKind` when its
-// length is 3, the quarter-turned Epson bit image otherwise.
+// The bytes of a dump in `mode`: PCL raster at the resolution of `printerKind` for a page
+// printer, the quarter-turned Epson bit image otherwise.
 std::string dumpBytes(const PrintMode& mode, const PixelByteReader& pixelByte,
-                      std::string_view printerKind);
+                      PrinterKind printerKind);
 
 // The bytes of a dump of `screen` as drawn. Mask selector 0 prints every pixel whose colour is
 // not 0; another selector prints the pixels whose colour shares a bit with it. Empty when the
 // screen is in text mode.
-std::string plotPrintBytes(const platform::GraphicsScreen& screen, std::string_view printerKind,
+std::string plotPrintBytes(const platform::GraphicsScreen& screen, PrinterKind printerKind,
                            int maskSelector = 0);
 
 // Sends `bytes` to port `printerPort` one at a time, checking the printer status after each, then
@@ -52,14 +52,8 @@ platform::Status sendToPrinter(std::string_view bytes, int16_t& printerPort,
                                const platform::Services& services);
 
 // Dumps `screen` to the printer; nothing is printed from a screen in text mode.
-platform::Status printPlot(const platform::GraphicsScreen& screen, const std::string& printerKind,
+platform::Status printPlot(const platform::GraphicsScreen& screen, PrinterKind printerKind,
                            int16_t& printerPort, int16_t& maskSelector,
                            const platform::Services& services);
-
-// The plot screen's Print key: dumps the graphics screen to the printer that Printer setup chose.
-// A printer error shows the error window on the text screen, then gives back the plot exactly
-// as it was drawn; the port stays -1, so that every later Print fails the same way until the
-// printer is set up again.
-void printPlot(Modeler& modeler);
 
 }  // namespace modeler

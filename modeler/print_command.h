@@ -11,10 +11,10 @@
 namespace modeler {
 
 struct PrintRequest {
-  PlotRequest plot;         // what is drawn; its output file is not used
-  std::string printerKind;  // "150", "100", or "" for the dot-matrix printer
-  std::string outputFile;   // the printer's bytes go to this file ...
-  int port = 0;             // ... or, when it is empty, to this port (1..3)
+  PlotRequest plot;  // what is drawn; its output file is not used
+  PrinterKind printerKind = PrinterKind::kDotMatrix;
+  std::string outputFile;  // the printer's bytes go to this file ...
+  int port = 0;            // ... or, when it is empty, to this port (1..3)
 };
 
 // Draws the plot and sends its dump. Returns the exit status: what the plot command refuses

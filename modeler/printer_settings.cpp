@@ -1,6 +1,5 @@
 #include "modeler/printer_settings.h"
 
-#include "modeler/modeler.h"
 #include "numtext/number_text.h"
 #include "screenkit/file_helpers.h"
 
@@ -12,14 +11,19 @@ platform::Result<PrinterSettings> parsePrinterSettings(std::string_view text) {
   if (!port) return platform::failure(port.error());
   if (port.value() < 1 || port.value() > 3)
     return platform::failure("printer port " + std::to_string(port.value()) + " is not 1, 2 or 3");
-  std::string kind = reader.readString();
-  if (kind == "NULL") {
-    kind.clear();
-  } else if (kind != "150" && kind != "100") {
+  const std::string kind = reader.readString();
+  PrinterSettings settings{static_cast<int16_t>(port.value())};
+  if (kind == "150") {
+    settings.kind = PrinterKind::kPcl150;
+  } else if (kind == "100") {
+    settings.kind = PrinterKind::kPcl100;
+  } else if (kind == "NULL") {
+    settings.kind = PrinterKind::kDotMatrix;
+  } else {
     return platform::failure("printer kind " + numtext::quotedItem(kind) +
                              " is not 150, 100 or NULL");
   }
-  return PrinterSettings{static_cast<int16_t>(port.value()), kind};
+  return settings;
 }
 
 void readPrinterSettings(ModelerSettings& settings, platform::FileLayer& files) {
@@ -35,7 +39,9 @@ void readPrinterSettings(ModelerSettings& settings, platform::FileLayer& files) 
 
 std::string printerSettingsLine(const PrinterSettings& printer) {
   std::string line = numtext::formatInteger(printer.port);
-  numtext::appendZoned(line, printer.kind.empty() ? "NULL" : printer.kind);
+  numtext::appendZoned(line, printer.kind == PrinterKind::kPcl150   ? "150"
+                             : printer.kind == PrinterKind::kPcl100 ? "100"
+                                                                    : "NULL");
   return line + "\r\n";
 }
 

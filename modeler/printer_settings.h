@@ -6,18 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "modeler/response_settings.h"
 #include "platform/core/result.h"
 #include "platform/files/file_layer.h"
 
 namespace modeler {
 
-struct ModelerSettings;
-
 constexpr std::string_view kPrinterSettingsFile = "ZENTRAPR.INI";
 
 struct PrinterSettings {
   int16_t port = 0;  // 1..3
-  std::string kind;  // "150", "100", or "" for a dot-matrix printer
+  PrinterKind kind = PrinterKind::kDotMatrix;
 };
 
 // The settings a file's text holds: a port 1..3, then one of the three kind texts; anything

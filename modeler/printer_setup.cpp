@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "modeler/main_menu.h"
 #include "modeler/printer_settings.h"
 #include "numtext/number_text.h"
+#include "screenkit/message_window.h"
 
 namespace modeler {
 namespace {
@@ -38,14 +38,14 @@ void drawKindKeys(screenkit::ScreenKit& kit) {
   kit.writeText("      (5,   1,   0)", 8, 24, kPromptAttribute);
 }
 
-std::string readKind(screenkit::ScreenKit& kit) {
+PrinterKind readKind(screenkit::ScreenKit& kit) {
   kit.flushKeyboard();
   for (;;) {
     const platform::KeyPress key = kit.screen().readKey();
     if (!key.extended()) {
-      if (key.ascii == '5') return "150";
-      if (key.ascii == '1') return "100";
-      if (key.ascii == '0') return "";
+      if (key.ascii == '5') return PrinterKind::kPcl150;
+      if (key.ascii == '1') return PrinterKind::kPcl100;
+      if (key.ascii == '0') return PrinterKind::kDotMatrix;
     }
     drawKindKeys(kit);
   }
@@ -53,11 +53,11 @@ std::string readKind(screenkit::ScreenKit& kit) {
 
 }  // namespace
 
-void runPrinterSetup(Modeler& modeler) {
+platform::Status runPrinterSetup(Modeler& modeler) {
   screenkit::ScreenKit& kit = modeler.kit;
   ModelerSettings& settings = modeler.settings;
-  settings.printerKind.assign(1, ' ');  // not set up while the dialog runs
-  showWindow(kit, 2, 20, 9, 56, kWindowAttribute);
+  settings.printerKind = PrinterKind::kNone;  // not set up while the dialog runs
+  screenkit::showWindow(kit, {2, 20, 9, 56}, kWindowAttribute);
   kit.writeText("Printer port (1, 2, 3) ", 3, 26, kPromptAttribute);
   PrinterSettings chosen;
   chosen.port = static_cast<int16_t>(readPort(kit));
@@ -69,11 +69,9 @@ void runPrinterSetup(Modeler& modeler) {
   platform::FileLayer& files =
       modeler.services.files ? *modeler.services.files : platform::hostFiles();
   const platform::Status written = writePrinterSettings(chosen, files);
-  drawMainMenu(modeler);
-  if (written) return;
-  std::string message = "The printer settings are set for this run but were not kept: ";
-  message += written.error();
-  showErrorWindow(modeler, message);
+  if (written) return platform::success();
+  return platform::failure("The printer settings are set for this run but were not kept: " +
+                           written.error());
 }
 
 }  // namespace modeler

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "modeler/model_file.h"
-#include "modeler/system_response.h"
+#include "modeler/response_curve.h"
 #include "numtext/number_text.h"
 #include "platform/session/command_line.h"
 
@@ -15,8 +15,6 @@ namespace modeler {
 namespace {
 
 constexpr float kPi = 3.14159f;
-constexpr float kLowestLowLimit = 11;
-constexpr float kHighestHighLimit = 40000;
 
 // A fixed-point number with `decimals` places and '.' as the point; a value that rounds to zero
 // has no minus sign.
@@ -30,12 +28,6 @@ std::string fixed(float value, int decimals) {
 
 std::string padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-std::string limitText(float hz) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(hz));
-  return buf;
 }
 
 void writeTable(const std::vector<ResponsePoint>& points, std::ostream& out) {
@@ -58,7 +50,7 @@ void writeFrd(const std::vector<ResponsePoint>& points, const ResponseHeader& he
   out << "* zentra " ZENTRA_VERSION " response\n";
   out << "* model: " << numtext::shownName(header.modelFile) << "\n";
   out << "* date: " << header.date << "\n";
-  std::string resolution = settings.resolution;
+  std::string resolution(resolutionLabel(settings.resolution));
   if (resolution.ends_with(' ')) resolution.pop_back();
   out << "* resolution: " << resolution << ", range " << limitText(settings.lowLimitHz) << " to "
       << limitText(settings.highLimitHz) << " Hz\n";
@@ -75,31 +67,6 @@ void writeFrd(const std::vector<ResponsePoint>& points, const ResponseHeader& he
 }
 
 }  // namespace
-
-std::string resolutionText(std::string_view name) {
-  std::string lower;
-  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower == "low") return "LOW ";
-  if (lower == "med") return "MED ";
-  if (lower == "high") return "HIGH";
-  return "";
-}
-
-platform::Status applyRange(ModelerSettings& settings, float typedLow, float typedHigh) {
-  const float low = typedLow + 0.00001f;
-  // Written as what is accepted, so that a value that is not a number is refused too.
-  if (!(low >= kLowestLowLimit))
-    return platform::failure("the low limit must be at least 11 Hz, not " + limitText(typedLow));
-  if (!(typedHigh <= kHighestHighLimit))
-    return platform::failure("the high limit must be at most 40000 Hz, not " +
-                             limitText(typedHigh));
-  if (!(typedHigh > low))
-    return platform::failure("the high limit " + limitText(typedHigh) +
-                             " must be above the low limit " + limitText(typedLow));
-  settings.lowLimitHz = low;
-  settings.highLimitHz = typedHigh;
-  return platform::success();
-}
 
 std::vector<ResponsePoint> responsePoints(const SpeakerModel& model,
                                           const ModelerSettings& settings) {
@@ -128,21 +95,9 @@ void writeResponse(const std::vector<ResponsePoint>& points, ResponseFormat form
 int runResponse(const ResponseRequest& request, std::string_view date, std::ostream& out,
                 std::ostream& err) {
   ModelerSettings settings;
-  settings.resolution = request.resolution;
-  if (request.hasRange) {
-    auto range = applyRange(settings, request.typedLow, request.typedHigh);
-    if (!range) {
-      err << "zentra: --range: " << range.error() << "\n";
-      return platform::kUsageStatus;
-    }
-  }
   SpeakerModel model;
-  clearModel(model);
-  auto status = loadModelFile(model, request.modelFile, request.modelFile);
-  if (!status) {
-    err << status.error() << "\n";
-    return 1;
-  }
+  if (const int opened = openCurveCommand(request, request.modelFile, settings, model, err))
+    return opened;
 
   writeResponse(responsePoints(model, settings), request.format,
                 {request.modelFile, std::string(date), settings}, out);

@@ -7,29 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include "modeler/modeler.h"
+#include "modeler/curve_command.h"
+#include "modeler/response_settings.h"
+#include "modeler/speaker_model.h"
 #include "platform/core/result.h"
 
 namespace modeler {
 
 enum class ResponseFormat { kTable, kCsv, kFrd };
 
-struct ResponseRequest {
-  std::string modelFile;            // a path from the shell
-  std::string resolution = "LOW ";  // the settings' text: "LOW ", "MED " or "HIGH"
-  bool hasRange = false;            // else the start-up range, 11.52001 to 40000 Hz
-  float typedLow = 0;               // the range as typed, before the options box's rules
-  float typedHigh = 0;
+struct ResponseRequest : CurveRequest {
   ResponseFormat format = ResponseFormat::kTable;
 };
-
-// The settings' text for "low", "med" or "high" (any case); empty for anything else.
-std::string resolutionText(std::string_view name);
-
-// Sets the frequency range as the options box does: the low limit is the typed value plus
-// 0.00001 and must be at least 11; the high limit must be at most 40000 and above the low one.
-// Nothing changes when either is refused; the message says which and why.
-platform::Status applyRange(ModelerSettings& settings, float typedLow, float typedHigh);
 
 // One line of the output: the level in dB (20 log10 M) and the phase in degrees.
 struct ResponsePoint {

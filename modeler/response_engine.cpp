@@ -68,13 +68,14 @@ DriverResponse evaluateDriver(const DriverParams& d, float f) {
   return evaluateDriver(d, driverConstants(d), f);
 }
 
-DriverResponse evaluateDriver(const DriverParams& d, const DriverConstants& constants, float f) {
-  if (!(f > 0) || !std::isfinite(f)) return {};
-  const float w = kTwoPi * f;
-  float m = 0;
-  float p = 0;
+namespace {
 
-  // 1. Sensitivity and crossover network.
+// The steps of a driver's response, in the order they apply, each turning the vector (m, p).
+
+// 1. Sensitivity and crossover network.
+void addSensitivityAndNetwork(const DriverParams& d, const DriverConstants& constants, float f,
+                              float& m, float& p) {
+  const float w = kTwoPi * f;
   const float level = constants.level;
   if (d.crossoverChoice == 0) {
     m = bounded(level);
@@ -87,8 +88,10 @@ DriverResponse evaluateDriver(const DriverParams& d, const DriverConstants& cons
   }
   // A negative gain (a component list cut short in a hand-made file) turns the vector round.
   if (m < 0) m = -m, p = p + kPi;
+}
 
-  // 2. Low-frequency corner: second-order high-pass.
+// 2. Low-frequency corner: second-order high-pass.
+void addLowCorner(const DriverParams& d, float f, float& m, float& p) {
   if (d.lowCornerHz != 0) {
     const float fc = d.lowCornerHz;
     const float z = d.lowDamping;
@@ -104,8 +107,10 @@ DriverResponse evaluateDriver(const DriverParams& d, const DriverConstants& cons
     m = scaled(m, f * f, fc * fc);
     p = p + kPi;
   }
+}
 
-  // 3. High-frequency corner: a second-order low-pass raised to N/2.
+// 3. High-frequency corner: a second-order low-pass raised to N/2.
+void addHighCorner(const DriverParams& d, float f, float& m, float& p) {
   if (d.highCornerHz != 0) {
     const float fh = d.highCornerHz;
     const float zh = d.highDamping;
@@ -125,8 +130,11 @@ DriverResponse evaluateDriver(const DriverParams& d, const DriverConstants& cons
       if (f > fh) p = p + n * kPi / 2;
     }
   }
+}
 
-  // 4. Response step: a first-order shelf from 0 dB to stepHeightDb.
+// 4. Response step: a first-order shelf from 0 dB to stepHeightDb.
+void addResponseStep(const DriverParams& d, const DriverConstants& constants, float f, float& m,
+                     float& p) {
   if (d.stepFrequencyHz != 0) {
     const float fs = d.stepFrequencyHz;
     const float power = constants.stepPower;
@@ -138,15 +146,32 @@ DriverResponse evaluateDriver(const DriverParams& d, const DriverConstants& cons
         pole == 0 ? std::copysign(kHalfPi, fs) : floats::atan(kStepShape / pole * f);
     p = p + floats::atan(kStepShape / fs * f) - poleAngle;
   }
+}
 
-  // 5. Depth displacement. A delay too long for a float is, at that size, a whole number of
-  // turns: it adds nothing.
+// 5. Depth displacement. A delay too long for a float is, at that size, a whole number of
+// turns: it adds nothing.
+void addDepthDelay(const DriverParams& d, float f, float& p) {
   const float delay = d.depthInches * kTwoPi * f / kSpeedOfSound;
   if (std::isfinite(delay)) p = p + delay;
+}
 
-  // 6. Polarity.
+// 6. Polarity.
+void addPolarity(const DriverConstants& constants, float& p) {
   if (constants.inverted) p = p + kPi;
+}
 
+}  // namespace
+
+DriverResponse evaluateDriver(const DriverParams& d, const DriverConstants& constants, float f) {
+  if (!(f > 0) || !std::isfinite(f)) return {};
+  float m = 0;
+  float p = 0;
+  addSensitivityAndNetwork(d, constants, f, m, p);
+  addLowCorner(d, f, m, p);
+  addHighCorner(d, f, m, p);
+  addResponseStep(d, constants, f, m, p);
+  addDepthDelay(d, f, p);
+  addPolarity(constants, p);
   if (!std::isfinite(p)) p = 0;
   return {bounded(m), p};
 }

@@ -2,6 +2,7 @@
 // corners, response step, depth delay and polarity, carried in polar form.
 #pragma once
 
+#include "modeler/engine_limits.h"
 #include "modeler/speaker_model.h"
 
 namespace modeler {
@@ -10,11 +11,6 @@ struct DriverResponse {
   float magnitude = 0;  // linear, 1.0 = 0 dB; always finite and >= 0
   float phase = 0;      // radians, unwrapped (may lie several turns out); always finite
 };
-
-// The largest magnitude the engine hands out (600 dB): a resonance with no damping at all, or a
-// sensitivity no driver has, is shown as very loud rather than as infinity. Nine of them still
-// add up to a finite sum.
-constexpr float kMaxMagnitude = 1E30f;
 
 // What a driver's response takes from its parameters alone, worked out once for a whole grid:
 // the sensitivity's level, the step's shelf and pole, the polarity.

@@ -3,10 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "modeler/main_menu.h"
-#include "modeler/plot_printing.h"
-#include "modeler/system_response.h"
-#include "platform/core/calendar.h"
+#include "modeler/response_curve.h"
 
 namespace modeler {
 namespace {
@@ -97,11 +94,6 @@ void drawLabels(platform::Drawing& drawing, const PlotGeometry& g, const Speaker
     drawing.number(5 + 2 * i, 76, "####", static_cast<float>(180 - 90 * i));
 }
 
-std::string todayText(const Modeler& modeler) {
-  return platform::dateText(modeler.services.today ? modeler.services.today()
-                                                   : platform::hostToday());
-}
-
 }  // namespace
 
 PlotGeometry plotGeometry(platform::AdapterClass adapterClass) {
@@ -177,7 +169,7 @@ int drawResponsePlot(platform::Drawing& drawing, SpeakerModel& model,
   PlotPoints points{.drawing = drawing,
                     .geometry = g,
                     .referenceLevel = reference,
-                    .interpolate = settings.interpolate != 0,
+                    .interpolate = settings.interpolate,
                     .savedCurve = view.overlaySaved == 1 ? view.savedCurve : nullptr,
                     .plotCurve = plotCurve};
 
@@ -190,9 +182,9 @@ int drawResponsePlot(platform::Drawing& drawing, SpeakerModel& model,
   }
   drawing.rectangle(0, g.top, cint(552 * g.scaleX), cint(285 * g.scaleY), kFrameColour);
   if (g.sixteenColours) drawing.setColours(3, 0);
-  drawing.text(
-      24, 2,
-      "<S>ave            <P>rint           <M>enu         Resolution " + settings.resolution);
+  drawing.text(24, 2,
+               "<S>ave            <P>rint           <M>enu         Resolution " +
+                   std::string(resolutionLabel(settings.resolution)));
   // Absolute coordinates: the field's right edge stays at 551 in every mode.
   drawing.setClip(0, 7, 551, cint(284 * g.scaleY));
 
@@ -203,58 +195,8 @@ int drawResponsePlot(platform::Drawing& drawing, SpeakerModel& model,
   return count;
 }
 
-int drawResponsePlot(platform::Drawing& drawing, Modeler& modeler) {
-  const PlotView view{.adapterClass = modeler.adapterClass,
-                      .date = todayText(modeler),
-                      .savedCurve = &modeler.savedCurve,
-                      .overlaySaved = modeler.overlaySaved};
-  return drawResponsePlot(drawing, modeler.model, modeler.settings, view, modeler.plotCurve);
-}
-
 void drawOverlayIndicator(platform::Drawing& drawing, int16_t overlaySaved) {
   drawing.text(24, 10, overlaySaved == 1 ? "x" : " ");
-}
-
-void showResponsePlot(Modeler& modeler) {
-  screenkit::ScreenKit& kit = modeler.kit;
-  platform::Screen& screen = kit.screen();
-  kit.clearRect(1, 1, 25, 80, 0);
-  platform::Drawing drawing(screen.graphics());
-  drawResponsePlot(drawing, modeler);
-  for (;;) {
-    kit.capsLockOn();
-    kit.flushKeyboard();
-    const platform::KeyPress key = screen.readKey();
-    if (key.extended()) continue;
-    switch (key.ascii) {
-      case 'P':
-        if (modeler.settings.printerKind != " ") printPlot(modeler);
-        break;
-      case 'S':
-        modeler.savedCurve = modeler.plotCurve;
-        drawing.text(24, 2, "<S>aved");
-        break;
-      case 'X':
-        modeler.overlaySaved = modeler.overlaySaved == 1 ? 0 : 1;
-        drawOverlayIndicator(drawing, modeler.overlaySaved);
-        break;
-      case 'M':
-        drawing.clear();
-        screen.setGraphicsMode(platform::GraphicsMode::kText);
-        kit.waitTicks(10);
-        return;
-      default:
-        break;
-    }
-  }
-}
-
-bool runResponsePlotCommand(Modeler& modeler) {
-  if (!isPlottable(modeler.model)) return false;
-  modeler.lastCommand = 'R';
-  showResponsePlot(modeler);
-  drawMainMenu(modeler);
-  return true;
 }
 
 }  // namespace modeler

@@ -1,12 +1,13 @@
 // ZENTRA's response plot: the frame with its logarithmic grid and scales, the system response
-// drawn point by point (level dots joined by lines or interpolated dots, phase markers), the
-// kept curve's crosses, and the plot's keys.
+// drawn point by point (level dots joined by lines or interpolated dots, phase markers) and the
+// kept curve's crosses.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "modeler/modeler.h"
+#include "modeler/plot_curve.h"
+#include "modeler/response_settings.h"
 #include "modeler/speaker_model.h"
 #include "platform/display/backend.h"
 #include "platform/graphics/drawing.h"
@@ -61,20 +62,7 @@ void drawPlotPoint(PlotPoints& points, int k, float frequencyHz, float magnitude
 int drawResponsePlot(platform::Drawing& drawing, SpeakerModel& model,
                      const ModelerSettings& settings, const PlotView& view, PlotCurve& plotCurve);
 
-// The same from the running modeler's state: its model, settings, display class, today's date,
-// curves and overlay flag.
-int drawResponsePlot(platform::Drawing& drawing, Modeler& modeler);
-
 // The kept-curve indicator of the key line: " " or "x" at row 24, column 10.
 void drawOverlayIndicator(platform::Drawing& drawing, int16_t overlaySaved);
-
-// The response-curve command: clears the text screen, draws the plot on the modeler's graphics
-// screen, then takes keys (P print, S keep the curve, X toggle showing the kept curve) until M,
-// which returns to the text mode.
-void showResponsePlot(Modeler& modeler);
-
-// The menu's "R": false (nothing drawn) unless the model is plottable; else the plot, and the
-// menu drawn again.
-bool runResponsePlotCommand(Modeler& modeler);
 
 }  // namespace modeler

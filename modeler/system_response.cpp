@@ -1,11 +1,9 @@
 #include "modeler/system_response.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "modeler/engine_arithmetic.h"
-#include "modeler/response_grid.h"
 #include "network/float_functions.h"
 
 namespace modeler {
@@ -53,33 +51,6 @@ void accumulateResponse(SystemResponse& system, const DriverResponse& driver) {
   }
   if (floats::cos(p1) < 0) p = floats::sin(p1) < 0 ? p - kPi : p + kPi;
   system.phase = p;
-}
-
-float resolutionStep(std::string_view resolution) {
-  const float r = std::sqrt(2.0f);
-  if (resolution == "HIGH") return std::sqrt(std::sqrt(r));
-  if (resolution == "MED ") return std::sqrt(r);
-  return r;
-}
-
-int computeResponseCurve(const SpeakerModel& model, const ModelerSettings& settings,
-                         const PointConsumer& consumer) {
-  const float r = resolutionStep(settings.resolution);
-  float f = settings.lowLimitHz;
-  if (!(f > 0) || !std::isfinite(f)) return 0;
-  std::array<float, kCurveSlots> grid;
-  int points = 0;
-  for (;;) {
-    f = f * r;
-    grid[points++] = f;
-    // Also ends on a high limit that is not a number, which no frequency is below.
-    if (!(f < settings.highLimitHz) || points == kCurveSlots) break;
-  }
-  std::array<float, kCurveSlots> magnitude, phase;
-  systemResponseGrid(model, model.driverCount, grid.data(), points, magnitude.data(), phase.data());
-  for (int i = 0; i < points; ++i)
-    consumer(i + 1, grid[i], std::max(magnitude[i], kSilentMagnitude), phase[i]);
-  return points;
 }
 
 }  // namespace modeler

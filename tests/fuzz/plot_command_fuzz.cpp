@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -74,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   static const char* const kResolutions[] = {"low", "MED", "High", "none"};
   modeler::PlotRequest request;
-  const std::string resolution =
-      modeler::resolutionText(kResolutions[input.ConsumeIntegralInRange(0, 3)]);
-  if (!resolution.empty()) request.resolution = resolution;
+  const std::optional<modeler::Resolution> resolution =
+      modeler::resolutionNamed(kResolutions[input.ConsumeIntegralInRange(0, 3)]);
+  if (resolution) request.resolution = *resolution;
   request.adapterClass = input.ConsumeIntegralInRange<int>(platform::adapter::kMonochrome,
                                                            platform::adapter::kVgaMonoOnColour);
   request.hasRange = input.ConsumeBool();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -38,7 +39,7 @@ std::string readFile(const fs::path& path) {
 // The dump's length: PCL raster is a 12-byte start, a 6-byte row header and the line's pixel
 // bytes per screen line, and a 4-byte end; the dot-matrix image a 3-byte spacing and per 8-pixel
 // strip a 6-byte pass header and a byte per line (CGA's twice, its picture being half as tall).
-std::size_t dumpLength(platform::AdapterClass adapterClass, const std::string& kind) {
+std::size_t dumpLength(platform::AdapterClass adapterClass, modeler::PrinterKind kind) {
   int bytesPerLine = 80, lines = 350, repeats = 1;
   if (adapterClass == platform::adapter::kCga) {
     lines = 200;
@@ -46,7 +47,8 @@ std::size_t dumpLength(platform::AdapterClass adapterClass, const std::string& k
   } else if (adapterClass < platform::adapter::kCga) {
     bytesPerLine = 90;  // Hercules: 720 pixels, two lines past the 348 shown
   }
-  if (kind.size() == 3) return 12 + static_cast<std::size_t>(lines) * (6 + bytesPerLine) + 4;
+  if (kind == modeler::PrinterKind::kPcl150 || kind == modeler::PrinterKind::kPcl100)
+    return 12 + static_cast<std::size_t>(lines) * (6 + bytesPerLine) + 4;
   return 3 + static_cast<std::size_t>(bytesPerLine) * (6 + lines * repeats);
 }
 
@@ -64,13 +66,15 @@ std::size_t entries(const fs::path& folder) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  static const char* const kKinds[] = {"150", "100", ""};
+  static const modeler::PrinterKind kKinds[] = {modeler::PrinterKind::kPcl150,
+                                                modeler::PrinterKind::kPcl100,
+                                                modeler::PrinterKind::kDotMatrix};
   static const char* const kResolutions[] = {"low", "MED", "High", "none"};
   modeler::PrintRequest request;
   request.printerKind = kKinds[input.ConsumeIntegralInRange(0, 2)];
-  const std::string resolution =
-      modeler::resolutionText(kResolutions[input.ConsumeIntegralInRange(0, 3)]);
-  if (!resolution.empty()) request.plot.resolution = resolution;
+  const std::optional<modeler::Resolution> resolution =
+      modeler::resolutionNamed(kResolutions[input.ConsumeIntegralInRange(0, 3)]);
+  if (resolution) request.plot.resolution = *resolution;
   request.plot.adapterClass = input.ConsumeIntegralInRange<int>(
       platform::adapter::kMonochrome, platform::adapter::kVgaMonoOnColour);
   request.plot.hasRange = input.ConsumeBool();

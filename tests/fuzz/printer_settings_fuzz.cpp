@@ -14,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (parsed) {
     const modeler::PrinterSettings& s = parsed.value();
     fuzz::require(s.port >= 1 && s.port <= 3, "port 1..3");
-    fuzz::require(s.kind == "150" || s.kind == "100" || s.kind.empty(), "kind 150, 100 or dot");
+    fuzz::require(s.kind == modeler::PrinterKind::kPcl150 ||
+                      s.kind == modeler::PrinterKind::kPcl100 ||
+                      s.kind == modeler::PrinterKind::kDotMatrix,
+                  "kind 150, 100 or dot");
   } else {
     fuzz::require(!parsed.error().empty(), "a refusal says why");
   }
@@ -23,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   files.files["zentrapr.ini"] = text;
   modeler::ModelerSettings settings;
   settings.printerPort = -1;
-  settings.printerKind = "unset";
+  settings.printerKind = modeler::PrinterKind::kNone;  // stands for "unset"
   modeler::readPrinterSettings(settings, files);
   if (parsed) {
     fuzz::require(
         settings.printerPort == parsed.value().port && settings.printerKind == parsed.value().kind,
         "the file's settings are taken");
   } else {
-    fuzz::require(settings.printerPort == -1 && settings.printerKind == "unset",
+    fuzz::require(settings.printerPort == -1 && settings.printerKind == modeler::PrinterKind::kNone,
                   "a damaged file changes nothing");
   }
   return 0;

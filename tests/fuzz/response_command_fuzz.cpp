@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -16,8 +17,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
   static const char* const kResolutions[] = {"low", "MED", "High", "none"};
-  const std::string resolution =
-      modeler::resolutionText(kResolutions[input.ConsumeIntegralInRange(0, 3)]);
+  const std::optional<modeler::Resolution> resolution =
+      modeler::resolutionNamed(kResolutions[input.ConsumeIntegralInRange(0, 3)]);
   const float low = input.ConsumeFloatingPoint<float>();
   const float high = input.ConsumeFloatingPoint<float>();
   const bool range = input.ConsumeBool();
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!modeler::readModelText(model, input.ConsumeRemainingBytesAsString())) return 0;
 
   modeler::ModelerSettings settings;
-  if (!resolution.empty()) settings.resolution = resolution;
+  if (resolution) settings.resolution = *resolution;
   const modeler::ModelerSettings before = settings;
   if (range && !modeler::applyRange(settings, low, high)) {
     fuzz::require(

@@ -244,19 +244,19 @@ TEST(MainMenu, ReadsThePrinterSettingsAtStart) {
     const char* file;  // nullptr: no file
     const char* text;
     int port;
-    std::string kind;
+    PrinterKind kind;
   };
   const Case cases[] = {
-      {"laser 150 on port 1", "ZENTRAPR.INI", " 1            150\r\n", 1, "150"},
-      {"laser 100 on port 3", "ZENTRAPR.INI", " 3            100\r\n", 3, "100"},
-      {"dot matrix", "ZENTRAPR.INI", " 2            NULL\r\n", 2, ""},
-      {"no file", nullptr, "", 0, " "},
-      {"lower-case name", "zentrapr.ini", " 2            150\r\n", 2, "150"},
-      {"damaged port", "ZENTRAPR.INI", "garbage\r\n", 0, " "},
-      {"port out of range", "ZENTRAPR.INI", " 7            150\r\n", 0, " "},
-      {"unknown kind", "ZENTRAPR.INI", " 1            300\r\n", 0, " "},
-      {"kind missing", "ZENTRAPR.INI", " 1\r\n", 0, " "},
-      {"empty file", "ZENTRAPR.INI", "", 0, " "},
+      {"laser 150 on port 1", "ZENTRAPR.INI", " 1            150\r\n", 1, PrinterKind::kPcl150},
+      {"laser 100 on port 3", "ZENTRAPR.INI", " 3            100\r\n", 3, PrinterKind::kPcl100},
+      {"dot matrix", "ZENTRAPR.INI", " 2            NULL\r\n", 2, PrinterKind::kDotMatrix},
+      {"no file", nullptr, "", 0, PrinterKind::kNone},
+      {"lower-case name", "zentrapr.ini", " 2            150\r\n", 2, PrinterKind::kPcl150},
+      {"damaged port", "ZENTRAPR.INI", "garbage\r\n", 0, PrinterKind::kNone},
+      {"port out of range", "ZENTRAPR.INI", " 7            150\r\n", 0, PrinterKind::kNone},
+      {"unknown kind", "ZENTRAPR.INI", " 1            300\r\n", 0, PrinterKind::kNone},
+      {"kind missing", "ZENTRAPR.INI", " 1\r\n", 0, PrinterKind::kNone},
+      {"empty file", "ZENTRAPR.INI", "", 0, PrinterKind::kNone},
   };
   for (const Case& c : cases) {
     MenuSession session;
@@ -272,7 +272,7 @@ TEST(MainMenu, ANameThatIsADirectoryLeavesTheDefaults) {
   fs::create_directory(session.dir().path() / "ZENTRAPR.INI");
   session.run("");
   EXPECT_EQ(session.modeler.settings.printerPort, 0);
-  EXPECT_EQ(session.modeler.settings.printerKind, " ");
+  EXPECT_EQ(session.modeler.settings.printerKind, PrinterKind::kNone);
 }
 
 // Clearing keeps the display choice, INTERP and the printer, and resets the rest.
@@ -282,7 +282,7 @@ TEST(MainMenu, ClearEverythingKeepsWhatItShould) {
   session.run("!", [](Modeler& modeler) {
     modeler.settings.qMode = 1;
     modeler.settings.interpolate = 1;
-    modeler.settings.resolution = "HIGH";
+    modeler.settings.resolution = Resolution::kHigh;
     modeler.settings.lowLimitHz = 100;
     modeler.settings.highLimitHz = 2000;
     modeler.model.driverCount = 3;
@@ -298,8 +298,8 @@ TEST(MainMenu, ClearEverythingKeepsWhatItShould) {
   EXPECT_EQ(m.settings.qMode, 1);
   EXPECT_EQ(m.settings.interpolate, 1);
   EXPECT_EQ(m.settings.printerPort, 2);
-  EXPECT_EQ(m.settings.printerKind, "");
-  EXPECT_EQ(m.settings.resolution, "LOW ");
+  EXPECT_EQ(m.settings.printerKind, PrinterKind::kDotMatrix);
+  EXPECT_EQ(m.settings.resolution, Resolution::kLow);
   EXPECT_EQ(m.settings.lowLimitHz, 11.52001f);
   EXPECT_EQ(m.settings.highLimitHz, 40000.0f);
   EXPECT_EQ(m.model.driverCount, 0);

@@ -25,13 +25,13 @@ TEST(Modeler, StartsWithTheDefaultSettingsAndEmptyState) {
   platform::Screen screen(backend);
   platform::Services services;
   Modeler modeler(screen, services);
-  EXPECT_EQ(modeler.settings.qMode, 0);
-  EXPECT_EQ(modeler.settings.interpolate, 0);
-  EXPECT_EQ(modeler.settings.resolution, "LOW ");
+  EXPECT_FALSE(modeler.settings.qMode);
+  EXPECT_FALSE(modeler.settings.interpolate);
+  EXPECT_EQ(modeler.settings.resolution, Resolution::kLow);
   EXPECT_EQ(modeler.settings.lowLimitHz, 11.52001f);
   EXPECT_EQ(modeler.settings.highLimitHz, 40000.0f);
   EXPECT_EQ(modeler.settings.printerPort, 0);
-  EXPECT_EQ(modeler.settings.printerKind, " ");
+  EXPECT_EQ(modeler.settings.printerKind, PrinterKind::kNone);
   EXPECT_EQ(modeler.files.count, 0);
 }
 

@@ -143,15 +143,16 @@ TEST(OptionsBox, ALoneEscLeavesAtOnce) {
 TEST(OptionsBox, TogglesAndStepsTheSettings) {
   struct Case {
     std::string keys;
-    int qMode;
-    int interpolate;
-    std::string resolution;
+    bool qMode;
+    bool interpolate;
+    Resolution resolution;
   };
+  constexpr Resolution kLow = Resolution::kLow, kMed = Resolution::kMed, kHigh = Resolution::kHigh;
   const Case cases[] = {
-      {"ot", 1, 0, "LOW "},   {"oT", 1, 0, "LOW "},     {"ott", 0, 0, "LOW "},
-      {"oi", 0, 1, "LOW "},   {"oI", 0, 1, "LOW "},     {"oii", 0, 0, "LOW "},
-      {"or", 0, 0, "MED "},   {"orR", 0, 0, "HIGH"},    {"orrr", 0, 0, "LOW "},
-      {"otix", 1, 1, "LOW "}, {"o{F1}7", 0, 0, "LOW "},
+      {"ot", true, false, kLow},  {"oT", true, false, kLow},      {"ott", false, false, kLow},
+      {"oi", false, true, kLow},  {"oI", false, true, kLow},      {"oii", false, false, kLow},
+      {"or", false, false, kMed}, {"orR", false, false, kHigh},   {"orrr", false, false, kLow},
+      {"otix", true, true, kLow}, {"o{F1}7", false, false, kLow},
   };
   for (const Case& c : cases) {
     test_support::TempDir dir;
@@ -162,12 +163,13 @@ TEST(OptionsBox, TogglesAndStepsTheSettings) {
     EXPECT_EQ(settings.interpolate, c.interpolate) << c.keys;
     EXPECT_EQ(settings.resolution, c.resolution) << c.keys;
     EXPECT_EQ(session.text(11, 49, 11), "Toggle Q/DR") << c.keys;
-    const bool q = c.qMode == 1;
+    const bool q = c.qMode;
     EXPECT_EQ(session.attribute(11, 56), q ? 30 : 23) << c.keys;
     EXPECT_EQ(session.attribute(11, 58), q ? 23 : 30) << c.keys;
     EXPECT_EQ(session.attribute(11, 59), q ? 23 : 30) << c.keys;
     EXPECT_EQ(session.text(11, 63, 6), c.interpolate ? "INTERP" : "      ") << c.keys;
-    EXPECT_EQ(session.text(13, 63, 4), c.resolution) << c.keys;
+    const char* shown = c.resolution == kLow ? "LOW " : c.resolution == kMed ? "MED " : "HIGH";
+    EXPECT_EQ(session.text(13, 63, 4), shown) << c.keys;
   }
 }
 
@@ -345,15 +347,17 @@ TEST(PrinterSetup, StoresThePortAndKind) {
   struct Case {
     std::string keys;
     int port;
-    std::string kind;
+    PrinterKind kind;
     std::string file;
   };
   const Case cases[] = {
-      {"p15", 1, "150", " 1            150\r\n"},
-      {"p31", 3, "100", " 3            100\r\n"},
-      {"p20", 2, "", " 2            NULL\r\n"},
-      {"p40a{F1}{Esc}25", 2, "150", " 2            150\r\n"},     // no port 4, 0 or letters
-      {"p12x{Esc}9{Enter}1", 1, "100", " 1            100\r\n"},  // only 5, 1 and 0 are kinds
+      {"p15", 1, PrinterKind::kPcl150, " 1            150\r\n"},
+      {"p31", 3, PrinterKind::kPcl100, " 3            100\r\n"},
+      {"p20", 2, PrinterKind::kDotMatrix, " 2            NULL\r\n"},
+      {"p40a{F1}{Esc}25", 2, PrinterKind::kPcl150,
+       " 2            150\r\n"},  // no port 4, 0 or letters
+      {"p12x{Esc}9{Enter}1", 1, PrinterKind::kPcl100,
+       " 1            100\r\n"},  // only 5, 1 and 0 are kinds
   };
   for (const Case& c : cases) {
     test_support::TempDir dir;
@@ -375,7 +379,7 @@ TEST(PrinterSetup, ReplacesTheFileOnlyAtTheEnd) {
   {
     Session session(dir.path());
     session.run("p1");
-    EXPECT_EQ(session.modeler.settings.printerKind, " ");
+    EXPECT_EQ(session.modeler.settings.printerKind, PrinterKind::kNone);
     EXPECT_EQ(dir.read("zentrapr.ini"), " 3            100\r\n");
   }
   Session session(dir.path());
@@ -394,7 +398,7 @@ TEST(PrinterSetup, ADotMatrixPrinterIsSetUpAtTheNextStart) {
   Session next(dir.path());
   next.run("");
   EXPECT_EQ(next.modeler.settings.printerPort, 2);
-  EXPECT_EQ(next.modeler.settings.printerKind, "");
+  EXPECT_EQ(next.modeler.settings.printerKind, PrinterKind::kDotMatrix);
   EXPECT_EQ(next.text(19, 19, 16), "Printer is setup");
 }
 
@@ -403,7 +407,7 @@ void expectSettingsNotKept(const fs::path& dir) {
   Session shown(dir);
   shown.run("p35");
   EXPECT_EQ(shown.modeler.settings.printerPort, 3);
-  EXPECT_EQ(shown.modeler.settings.printerKind, "150");
+  EXPECT_EQ(shown.modeler.settings.printerKind, PrinterKind::kPcl150);
   EXPECT_TRUE(shown.shows("were not kept")) << platform::textDump(shown.page());
   EXPECT_TRUE(shown.shows("ZENTRAPR.INI: cannot")) << platform::textDump(shown.page());
 
@@ -411,7 +415,7 @@ void expectSettingsNotKept(const fs::path& dir) {
   after.run("p35x");
   EXPECT_FALSE(after.shows("were not kept"));
   EXPECT_EQ(after.text(19, 19, 16), "Printer is setup");
-  EXPECT_EQ(after.modeler.settings.printerKind, "150");
+  EXPECT_EQ(after.modeler.settings.printerKind, PrinterKind::kPcl150);
 }
 
 TEST(PrinterSetup, AFileThatIsADirectoryIsNotKept) {
@@ -435,9 +439,9 @@ TEST(PrinterSettings, WritesTheLineTheReaderTakes) {
     std::string line;
   };
   const Case cases[] = {
-      {{1, "150"}, " 1            150\r\n"},
-      {{3, "100"}, " 3            100\r\n"},
-      {{2, ""}, " 2            NULL\r\n"},
+      {{1, PrinterKind::kPcl150}, " 1            150\r\n"},
+      {{3, PrinterKind::kPcl100}, " 3            100\r\n"},
+      {{2, PrinterKind::kDotMatrix}, " 2            NULL\r\n"},
   };
   for (const Case& c : cases) {
     const std::string line = printerSettingsLine(c.printer);

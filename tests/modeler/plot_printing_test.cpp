@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "modeler/plot_screen.h"
 #include "platform/display/headless_backend.h"
 #include "platform/display/key_script.h"
 #include "platform/display/screen.h"
@@ -106,7 +107,7 @@ std::vector<std::vector<bool>> inkOf(const GraphicsScreen& screen, int width, in
 
 struct DumpCase {
   GraphicsMode mode;
-  std::string kind;
+  PrinterKind kind;
   std::size_t size;
   std::string prefix;
   // How the stream lies out.
@@ -114,27 +115,34 @@ struct DumpCase {
 };
 
 std::string describe(const DumpCase& c) {
-  return "mode " + std::to_string(static_cast<int>(c.mode)) + " kind \"" + c.kind + "\"";
+  return "mode " + std::to_string(static_cast<int>(c.mode)) + " kind " +
+         std::to_string(static_cast<int>(c.kind));
+}
+
+// The resolution a page printer's raster names; empty for the other printers.
+std::string dpiOf(PrinterKind kind) {
+  return kind == PrinterKind::kPcl150 ? "150" : kind == PrinterKind::kPcl100 ? "100" : "";
 }
 
 // Sizes and openings of the dump in each plot mode, and every dot read back from the stream
 // where the screen has a colour other than 0 (the Hercules dump two lines below the screen).
 TEST(PlotPrintBytes, DumpsEveryPlotModeForEachPrinter) {
   const DumpCase cases[] = {
-      {GraphicsMode::kEga, "100", 12 + 350 * 86 + 4,
+      {GraphicsMode::kEga, PrinterKind::kPcl100, 12 + 350 * 86 + 4,
        bytes({0x1B, 0x2A, 0x74, 0x31, 0x30, 0x30, 0x52, 0x1B, 0x2A, 0x72, 0x31, 0x41, 0x1B, 0x2A,
               0x62, 0x38, 0x30, 0x57}),
        80, 350, 1},
-      {GraphicsMode::kEga, "150", 30116, "\x1B*t150R\x1B*r1A\x1B*b80W", 80, 350, 1},
-      {GraphicsMode::kEga, "", 3 + 80 * 356,
+      {GraphicsMode::kEga, PrinterKind::kPcl150, 30116, "\x1B*t150R\x1B*r1A\x1B*b80W", 80, 350, 1},
+      {GraphicsMode::kEga, PrinterKind::kDotMatrix, 3 + 80 * 356,
        bytes({0x1B, 0x33, 0x18, 0x0D, 0x0A, 0x1B, 0x4B, 0x5E, 0x01}), 80, 350, 1},
-      {GraphicsMode::kEga, "  ", 28483, "\x1B\x33\x18\r\n\x1BK^\x01", 80, 350, 1},
-      {GraphicsMode::kCga, "", 3 + 80 * 406,
+      {GraphicsMode::kEga, PrinterKind::kNone, 28483, "\x1B\x33\x18\r\n\x1BK^\x01", 80, 350, 1},
+      {GraphicsMode::kCga, PrinterKind::kDotMatrix, 3 + 80 * 406,
        bytes({0x1B, 0x33, 0x18, 0x0D, 0x0A, 0x1B, 0x4B, 0x90, 0x01}), 80, 200, 2},
-      {GraphicsMode::kCga, "100", 12 + 200 * 86 + 4, "\x1B*t100R\x1B*r1A\x1B*b80W", 80, 200, 1},
-      {GraphicsMode::kHercules, "150", 12 + 350 * 96 + 4, "\x1B*t150R\x1B*r1A\x1B*b90W", 90, 350,
-       1},
-      {GraphicsMode::kHercules, "", 3 + 90 * 356,
+      {GraphicsMode::kCga, PrinterKind::kPcl100, 12 + 200 * 86 + 4, "\x1B*t100R\x1B*r1A\x1B*b80W",
+       80, 200, 1},
+      {GraphicsMode::kHercules, PrinterKind::kPcl150, 12 + 350 * 96 + 4,
+       "\x1B*t150R\x1B*r1A\x1B*b90W", 90, 350, 1},
+      {GraphicsMode::kHercules, PrinterKind::kDotMatrix, 3 + 90 * 356,
        bytes({0x1B, 0x33, 0x18, 0x0D, 0x0A, 0x1B, 0x4B, 0x5E, 0x01}), 90, 350, 1},
   };
   for (const DumpCase& c : cases) {
@@ -142,8 +150,8 @@ TEST(PlotPrintBytes, DumpsEveryPlotModeForEachPrinter) {
     const std::string stream = plotPrintBytes(screen, c.kind);
     EXPECT_EQ(stream.size(), c.size) << describe(c);
     EXPECT_EQ(stream.substr(0, c.prefix.size()), c.prefix) << describe(c);
-    const Printout printout = c.kind.size() == 3
-                                  ? readPageStream(stream, c.kind, c.bytesPerLine, c.lines)
+    const Printout printout = !dpiOf(c.kind).empty()
+                                  ? readPageStream(stream, dpiOf(c.kind), c.bytesPerLine, c.lines)
                                   : readDotMatrixStream(stream, c.bytesPerLine, c.lines, c.repeats);
     EXPECT_EQ(printout.error, "") << describe(c);
     EXPECT_TRUE(printout.dots == inkOf(screen, c.bytesPerLine * 8, c.lines)) << describe(c);
@@ -158,13 +166,13 @@ TEST(PlotPrintBytes, PutsEachPixelInItsBit) {
   screen.setPixel(0, 0, 15);
   screen.setPixel(7, 0, 8);
   screen.setPixel(9, 349, 1);
-  const std::string page = plotPrintBytes(screen, "150");
+  const std::string page = plotPrintBytes(screen, PrinterKind::kPcl150);
   const std::size_t line0 = 12 + 6;
   EXPECT_EQ(page.substr(line0, 3), bytes({0x81, 0x00, 0x00}));
   const std::size_t line349 = 12 + 349 * 86 + 6;
   EXPECT_EQ(page.substr(line349, 2), bytes({0x00, 0x40}));
 
-  const std::string dots = plotPrintBytes(screen, "");
+  const std::string dots = plotPrintBytes(screen, PrinterKind::kDotMatrix);
   const std::size_t pass0 = 3 + 6, pass1 = pass0 + 356;
   EXPECT_EQ(+dots[pass0], 0x00);                              // line 349 first
   EXPECT_EQ(+static_cast<uint8_t>(dots[pass0 + 349]), 0x81);  // line 0 last
@@ -172,7 +180,7 @@ TEST(PlotPrintBytes, PutsEachPixelInItsBit) {
 
   GraphicsScreen cga = screenIn(GraphicsMode::kCga);
   cga.setPixel(8, 199, 1);
-  const std::string doubled = plotPrintBytes(cga, "");
+  const std::string doubled = plotPrintBytes(cga, PrinterKind::kDotMatrix);
   EXPECT_EQ(doubled.substr(3 + 406 + 6, 3), bytes({0x80, 0x80, 0x00}));
 }
 
@@ -183,20 +191,20 @@ TEST(PlotPrintBytes, TheMaskSelectorChoosesTheColoursThatPrint) {
   for (int colour = 0; colour < 8; ++colour) screen.setPixel(colour, 0, colour + 8 * (colour % 2));
   // Colours 0 8 2 10 4 12 6 14 from the left.
   const std::size_t first = 12 + 6;
-  EXPECT_EQ(+static_cast<uint8_t>(plotPrintBytes(screen, "100", 0)[first]), 0x7F);
-  EXPECT_EQ(+static_cast<uint8_t>(plotPrintBytes(screen, "100", 8)[first]), 0x55);
-  EXPECT_EQ(+static_cast<uint8_t>(plotPrintBytes(screen, "100", 2)[first]), 0x33);
+  EXPECT_EQ(+static_cast<uint8_t>(plotPrintBytes(screen, PrinterKind::kPcl100, 0)[first]), 0x7F);
+  EXPECT_EQ(+static_cast<uint8_t>(plotPrintBytes(screen, PrinterKind::kPcl100, 8)[first]), 0x55);
+  EXPECT_EQ(+static_cast<uint8_t>(plotPrintBytes(screen, PrinterKind::kPcl100, 2)[first]), 0x33);
 }
 
 TEST(PlotPrintBytes, TheTextScreenAndModesWithoutARowPrintNothing) {
-  EXPECT_EQ(plotPrintBytes(GraphicsScreen(), "150"), "");
+  EXPECT_EQ(plotPrintBytes(GraphicsScreen(), PrinterKind::kPcl150), "");
   for (int mode : {0, 3, 8, 0x0C, 0x13}) EXPECT_EQ(printModeFor(mode), nullptr) << mode;
   // The other rows of the table: a 4-colour mode dumps 40 bytes a line, 200 lines.
   const PrintMode* mode4 = printModeFor(4);
   ASSERT_NE(mode4, nullptr);
   const auto blank = [](int, int) { return uint8_t{0}; };
-  EXPECT_EQ(dumpBytes(*mode4, blank, "100").size(), 12u + 200 * 46 + 4);
-  const std::string dots = dumpBytes(*mode4, blank, "");
+  EXPECT_EQ(dumpBytes(*mode4, blank, PrinterKind::kPcl100).size(), 12u + 200 * 46 + 4);
+  const std::string dots = dumpBytes(*mode4, blank, PrinterKind::kDotMatrix);
   EXPECT_EQ(dots.size(), 3u + 40 * 206);
   EXPECT_EQ(dots.substr(3, 6), bytes({0x0D, 0x0A, 0x1B, 0x4B, 0xC8, 0x00}));
 }
@@ -310,7 +318,7 @@ class PrintKey : public testing::Test {
     screen_.graphics() = patterned(GraphicsMode::kEga);
     screen_.page().fill({'m', 0x1E});  // the menu under the plot
     modeler_.settings.printerPort = 1;
-    modeler_.settings.printerKind = "100";
+    modeler_.settings.printerKind = PrinterKind::kPcl100;
   }
   void addKeys(const std::string& script) {
     backend_.addKeys(platform::parseKeyScript(script).value());
@@ -326,7 +334,7 @@ class PrintKey : public testing::Test {
 
 TEST_F(PrintKey, PrintsTheScreenAsDrawn) {
   printPlot(modeler_);
-  EXPECT_EQ(port_->received, plotPrintBytes(screen_.graphics(), "100"));
+  EXPECT_EQ(port_->received, plotPrintBytes(screen_.graphics(), PrinterKind::kPcl100));
   EXPECT_EQ(port_->jobsEnded, 1);
   EXPECT_EQ(modeler_.settings.printerPort, 1);
   EXPECT_EQ(backend_.keysLeft(), 0u);  // no window, no key read
@@ -389,7 +397,8 @@ TEST_F(PrintKey, ReachesTheHostsPorts) {
     EXPECT_EQ(modeler_.settings.printerPort, c.prints ? 1 : -1) << c.target;
     EXPECT_EQ(backend_.keysLeft(), 0u) << c.target;
     if (c.prints) {
-      EXPECT_EQ(fileText(out), plotPrintBytes(screen_.graphics(), "100")) << c.target;
+      EXPECT_EQ(fileText(out), plotPrintBytes(screen_.graphics(), PrinterKind::kPcl100))
+          << c.target;
     }
   }
 }

@@ -42,7 +42,7 @@ test_support::ProgramRun runZentra(const test_support::TempDir& temp,
 
 // The plot as the menu's "R" draws it, dumped for `kind`: what the command must send.
 std::string expectedDump(const fs::path& dir, platform::AdapterClass adapterClass,
-                         const std::string& kind) {
+                         PrinterKind kind) {
   test_support::InDirectory in(dir);
   PlotRequest request;
   request.modelFile = "XFILES/A.MOD";
@@ -63,25 +63,29 @@ TEST(PrintCommand, SendsThePlotsDump) {
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> env;
     platform::AdapterClass adapterClass;
-    std::string kind;
+    PrinterKind kind;
     std::size_t size;
   };
   const Case cases[] = {
-      {{"--printer", "100", "-o", "out.prn"}, {}, platform::adapter::kVgaColour, "100", 30116},
+      {{"--printer", "100", "-o", "out.prn"},
+       {},
+       platform::adapter::kVgaColour,
+       PrinterKind::kPcl100,
+       30116},
       {{"--printer", "dot", "-o", "out.prn", "--adapter", "cga"},
        {},
        platform::adapter::kCga,
-       "",
+       PrinterKind::kDotMatrix,
        32483},
       {{"--printer", "150", "--port", "2", "--adapter", "hercules"},
        {{"ZENTRA_LPT2", out}},
        platform::adapter::kHercules,
-       "150",
+       PrinterKind::kPcl150,
        33616},
       {{"--printer", "dot", "--port", "3"},
        {{"ZENTRA_LPT3", "|cat > '" + out + "'"}},
        platform::adapter::kVgaColour,
-       "",
+       PrinterKind::kDotMatrix,
        28483},
   };
   for (const Case& c : cases) {

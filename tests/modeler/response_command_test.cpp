@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,50 +43,6 @@ bool isFixed(const std::string& text, std::size_t decimals) {
   for (std::size_t i = start; i < text.size(); ++i)
     if (i != point && !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
   return true;
-}
-
-TEST(ApplyRange, TheOptionsBoxRules) {
-  const float inf = std::numeric_limits<float>::infinity();
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  struct Case {
-    float low, high;
-    const char* refusal;  // empty: accepted
-  } cases[] = {
-      {11, 40000, ""},
-      {20, 100, ""},
-      {10, 100, "the low limit must be at least 11 Hz, not 10"},
-      {-20, 100, "the low limit must be at least 11 Hz, not -20"},
-      {20, 40001, "the high limit must be at most 40000 Hz, not 40001"},
-      {20, 20, "the high limit 20 must be above the low limit 20"},
-      {100, 50, "the high limit 50 must be above the low limit 100"},
-      {nan, 100, "the low limit must be at least 11 Hz, not nan"},
-      {20, nan, "the high limit must be at most 40000 Hz, not nan"},
-      {20, inf, "the high limit must be at most 40000 Hz, not inf"},
-      {40000, 40000, "the high limit 40000 must be above the low limit 40000"},
-  };
-  for (const Case& c : cases) {
-    ModelerSettings settings;
-    const platform::Status status = applyRange(settings, c.low, c.high);
-    const std::string name = std::to_string(c.low) + " " + std::to_string(c.high);
-    if (*c.refusal == 0) {
-      ASSERT_TRUE(status.ok()) << name << ": " << status.error();
-      EXPECT_EQ(settings.lowLimitHz, c.low + 0.00001f) << name;
-      EXPECT_EQ(settings.highLimitHz, c.high) << name;
-    } else {
-      ASSERT_FALSE(status.ok()) << name;
-      EXPECT_EQ(status.error(), c.refusal) << name;
-      // A refused range changes nothing.
-      EXPECT_EQ(settings.lowLimitHz, 11.52001f) << name;
-      EXPECT_EQ(settings.highLimitHz, 40000) << name;
-    }
-  }
-}
-
-TEST(ResolutionText, TheThreeNames) {
-  EXPECT_EQ(resolutionText("low"), "LOW ");
-  EXPECT_EQ(resolutionText("MED"), "MED ");
-  EXPECT_EQ(resolutionText("high"), "HIGH");
-  EXPECT_EQ(resolutionText("ultra"), "");
 }
 
 // A flat 88 dB driver with inverted polarity: 88 dB and 180 degrees on every line, so that the
@@ -134,7 +89,7 @@ TEST(ResponseCommand, CsvWithAHeaderLine) {
   ResponseRequest request;
   request.modelFile = writeFlatModel(temp).string();
   request.format = ResponseFormat::kCsv;
-  request.resolution = "MED ";
+  request.resolution = Resolution::kMed;
   const Output o = run(request);
   ASSERT_EQ(o.status, 0) << o.err;
   const std::vector<std::string> lines = linesOf(o.out);
@@ -157,7 +112,7 @@ TEST(ResponseCommand, FrdCommentsThenRisingFrequencies) {
   ResponseRequest request;
   request.modelFile = std::string(ZENTRA_SOURCE_DIR) + "/share/XFILES/TWOWAY.MOD";
   request.format = ResponseFormat::kFrd;
-  request.resolution = "HIGH";
+  request.resolution = Resolution::kHigh;
   request.hasRange = true;
   request.typedLow = 100;
   request.typedHigh = 20000;

@@ -12,6 +12,7 @@
 #include "modeler/lane_math.h"
 #include "modeler/modeler.h"
 #include "modeler/phase_signs.h"
+#include "modeler/response_curve.h"
 #include "modeler/speaker_model.h"
 #include "network/float_functions.h"
 #include "network/network_polynomial.h"
@@ -181,10 +182,12 @@ TEST(ResponseGrid, WholeCurvesOfNineDriversAreTheSameToTheBit) {
   std::mt19937 rng(99);
   struct Range {
     float low, high;
-    const char* resolution;
+    Resolution resolution;
   };
-  const Range ranges[] = {
-      {20, 20000, "HIGH"}, {10, 40000, "MED "}, {5, 25000, "LOW "}, {1, 1E30f, "HIGH"}};
+  const Range ranges[] = {{20, 20000, Resolution::kHigh},
+                          {10, 40000, Resolution::kMed},
+                          {5, 25000, Resolution::kLow},
+                          {1, 1E30f, Resolution::kHigh}};
   for (int trial = 0; trial < 24; ++trial) {
     SpeakerModel model;
     model.driverCount = static_cast<int16_t>(1 + trial % kMaxDrivers);
@@ -201,11 +204,13 @@ TEST(ResponseGrid, WholeCurvesOfNineDriversAreTheSameToTheBit) {
         got.insert(got.end(), {f, m, p});
       });
       EXPECT_EQ(points * 3, static_cast<int>(got.size()));
-      ASSERT_EQ(want.size(), got.size()) << "trial " << trial << " " << range.resolution;
+      ASSERT_EQ(want.size(), got.size())
+          << "trial " << trial << " " << resolutionLabel(range.resolution);
       int wrong = 0;
       for (std::size_t i = 0; i < want.size(); ++i) wrong += !sameBits(want[i], got[i]);
       EXPECT_EQ(wrong, 0) << "trial " << trial << " " << range.low << ".." << range.high << " "
-                          << range.resolution << " (vectorised: " << lanes::vectorised() << ")";
+                          << resolutionLabel(range.resolution)
+                          << " (vectorised: " << lanes::vectorised() << ")";
     }
   }
 }

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "modeler/main_menu.h"
-#include "modeler/system_response.h"
+#include "modeler/plot_screen.h"
+#include "modeler/response_curve.h"
 #include "platform/display/headless_backend.h"
 #include "platform/display/key_script.h"
 #include "platform/graphics/bitmap_font.h"
@@ -210,7 +211,7 @@ TEST(ResponsePlot, Labels) {
           << adapterClass << " " << t.text;
   }
   ModelerSettings high;
-  high.resolution = "HIGH";
+  high.resolution = Resolution::kHigh;
   const Plot noFile = [&] {
     SpeakerModel model = flatModel(87.5f);
     model.filePath.clear();
@@ -404,11 +405,11 @@ TEST(ResponsePlot, KeyLoop) {
 // The plot curve is overwritten from slot 1; slots past a shorter curve keep the longer one's.
 TEST(ResponsePlot, CurveSlotsOutliveShorterCurves) {
   PlotSession session;
-  session.modeler.settings.resolution = "HIGH";
+  session.modeler.settings.resolution = Resolution::kHigh;
   EXPECT_TRUE(session.run("m"));
   const PlotCurve high = session.modeler.plotCurve;
   EXPECT_NE(high.x[95], 0);
-  session.modeler.settings.resolution = "LOW ";
+  session.modeler.settings.resolution = Resolution::kLow;
   EXPECT_TRUE(session.run("m"));
   EXPECT_EQ(session.modeler.plotCurve.x[24], 506);
   EXPECT_EQ(session.modeler.plotCurve.x[25], high.x[25]);

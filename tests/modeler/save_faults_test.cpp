@@ -187,7 +187,7 @@ TEST(PrinterSetupFaults, AFaultyWorkspaceShowsTheWindowAndKeepsTheSettingsForThe
                             bottom,
                         }));
       EXPECT_EQ(shown.modeler.settings.printerPort, 3);
-      EXPECT_EQ(shown.modeler.settings.printerKind, "150");
+      EXPECT_EQ(shown.modeler.settings.printerKind, PrinterKind::kPcl150);
     }
     {
       // A key gives the menu back, with the settings of this run.
@@ -440,7 +440,7 @@ TEST(PrinterSetupFaults, ZentrapriniIsReadAndWrittenOnlyAsAFileOfTheWorkspace) {
       session.run("p35");
       return windowText(session.rows(1, 25)) + " | port " +
              std::to_string(session.modeler.settings.printerPort) + ", kind " +
-             session.modeler.settings.printerKind;
+             (session.modeler.settings.printerKind == PrinterKind::kPcl150 ? "150" : "other");
     });
     if (!shown) {
       ADD_FAILURE() << "the start or the setup waited for ever";

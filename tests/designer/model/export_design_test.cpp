@@ -11,6 +11,7 @@
 #include "designer/model/two_way.h"
 #include "designer/plot/design_response.h"
 #include "modeler/model_file.h"
+#include "modeler/response_curve.h"
 #include "modeler/response_engine.h"
 #include "modeler/system_response.h"
 #include "numtext/number_text.h"
