@@ -9,8 +9,8 @@
 
 #include "designer/model/design_model.h"
 #include "designer/model/three_way.h"
-#include "modeler/modeler.h"
-#include "modeler/speaker_model.h"
+#include "modeler/model/speaker_model.h"
+#include "modeler/ui/modeler.h"
 
 namespace bench {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "modeler/phase_signs.h"
+#include "modeler/engine/phase_signs.h"
 #include "network/float_functions.h"
 
 int main() {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "modeler/lane_math.h"
+#include "modeler/engine/lane_math.h"
 #include "network/float_functions.h"
 
 namespace {

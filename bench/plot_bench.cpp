@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_models.h"
-#include "modeler/response_plot.h"
-#include "modeler/speaker_model.h"
+#include "modeler/model/speaker_model.h"
+#include "modeler/plot/response_plot.h"
 #include "platform/display/backend.h"
 #include "platform/graphics/drawing.h"
 #include "platform/graphics/graphics_screen.h"

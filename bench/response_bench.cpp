@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_models.h"
-#include "modeler/response_curve.h"
-#include "modeler/response_grid.h"
-#include "modeler/system_response.h"
+#include "modeler/engine/response_curve.h"
+#include "modeler/engine/response_grid.h"
+#include "modeler/engine/system_response.h"
 #include "network/network_polynomial.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "modeler/modeler.h"
-#include "modeler/plot_command.h"
-#include "modeler/print_command.h"
-#include "modeler/response_command.h"
-#include "modeler/show_command.h"
+#include "modeler/cli/plot_command.h"
+#include "modeler/cli/print_command.h"
+#include "modeler/cli/response_command.h"
+#include "modeler/cli/show_command.h"
+#include "modeler/ui/modeler.h"
 #include "platform/session/command_line.h"
 #include "platform/session/session.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench/bench_models.h"
-#include "modeler/response_engine.h"
-#include "modeler/response_grid.h"
+#include "modeler/engine/response_engine.h"
+#include "modeler/engine/response_grid.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The parallel printer ports LPT1-LPT3: byte sinks that answer the printer status byte.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,5 +42,15 @@ class PrinterPort {
 // the default destination through "lp -o raw" when lp is installed; without lp the port is not
 // ready.
 std::unique_ptr<PrinterPort> hostPrinterPort(int number);
+
+// LPT1..LPT3 at indexes 0..2; printer(n) takes the port number.
+struct PrinterPorts {
+  std::array<std::shared_ptr<PrinterPort>, 3> printers;
+
+  // Port 1..3; null for any other number.
+  PrinterPort* printer(int number) const {
+    return number >= 1 && number <= 3 ? printers[number - 1].get() : nullptr;
+  }
+};
 
 }  // namespace platform

@@ -15,9 +15,7 @@
 
 namespace platform {
 
-struct Services {
-  // LPT1..LPT3 at indexes 0..2; printer(n) takes the port number.
-  std::array<std::shared_ptr<PrinterPort>, 3> printers;
+struct Services : PrinterPorts {
   std::shared_ptr<ProgramRunner> runner;
   // The clock the Screen runs on: the monotonic clock on a terminal, the session's virtual
   // clock in a scripted session.
@@ -28,11 +26,6 @@ struct Services {
   std::function<CivilDate()> today;
   // The host's files (hostFiles()) unless a test puts in its own.
   std::shared_ptr<FileLayer> files;
-
-  // Port 1..3; null for any other number.
-  PrinterPort* printer(int number) const {
-    return number >= 1 && number <= 3 ? printers[number - 1].get() : nullptr;
-  }
 };
 
 // The host's services: the host's files, ports from the environment, the runner on `terminal` (null

@@ -10,7 +10,7 @@
 #include "designer/cli/design_command.h"
 #include "designer/model/export_design.h"
 #include "designer/model/parts_list.h"
-#include "modeler/model_file.h"
+#include "modeler/model/model_file.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

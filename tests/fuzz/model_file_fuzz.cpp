@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "modeler/model_file.h"
-#include "modeler/show_command.h"
+#include "modeler/cli/show_command.h"
+#include "modeler/model/model_file.h"
 #include "numtext/number_text.h"
 #include "tests/fuzz/fuzz_support.h"
 

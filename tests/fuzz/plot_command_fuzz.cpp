@@ -15,9 +15,9 @@
 #include <sstream>
 #include <string>
 
-#include "modeler/model_file.h"
-#include "modeler/plot_command.h"
-#include "modeler/response_command.h"
+#include "modeler/cli/plot_command.h"
+#include "modeler/cli/response_command.h"
+#include "modeler/model/model_file.h"
 #include "platform/graphics/graphics_screen.h"
 #include "platform/session/command_line.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -15,10 +15,10 @@
 #include <sstream>
 #include <string>
 
-#include "modeler/model_file.h"
-#include "modeler/plot_printing.h"
-#include "modeler/print_command.h"
-#include "modeler/response_command.h"
+#include "modeler/cli/print_command.h"
+#include "modeler/cli/response_command.h"
+#include "modeler/model/model_file.h"
+#include "modeler/plot/plot_printing.h"
 #include "platform/graphics/graphics_screen.h"
 #include "tests/fuzz/fuzz_support.h"
 

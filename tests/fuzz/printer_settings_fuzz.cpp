@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "modeler/modeler.h"
-#include "modeler/printer_settings.h"
+#include "modeler/model/printer_settings.h"
+#include "modeler/ui/modeler.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "modeler/model_file.h"
-#include "modeler/response_command.h"
+#include "modeler/cli/response_command.h"
+#include "modeler/model/model_file.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "modeler/lane_math.h"
-#include "modeler/response_grid.h"
-#include "modeler/speaker_model.h"
+#include "modeler/engine/lane_math.h"
+#include "modeler/engine/response_grid.h"
+#include "modeler/model/speaker_model.h"
 #include "network/float_functions.h"
 #include "network/network_polynomial.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -12,7 +12,7 @@
 
 #include "designer/model/export_design.h"
 #include "designer/model/three_way.h"
-#include "modeler/model_file.h"
+#include "modeler/model/model_file.h"
 #include "numtext/number_text.h"
 #include "tests/fuzz/fuzz_support.h"
 

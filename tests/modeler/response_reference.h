@@ -9,7 +9,7 @@
 #include <numbers>
 #include <random>
 
-#include "modeler/speaker_model.h"
+#include "modeler/model/speaker_model.h"
 #include "tests/network/ladder.h"
 
 namespace modeler::testing {

@@ -9,7 +9,7 @@
 
 #include "designer/model/export_design.h"
 #include "designer/model/parts_list.h"
-#include "modeler/model_file.h"
+#include "modeler/model/model_file.h"
 #include "numtext/number_text.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"

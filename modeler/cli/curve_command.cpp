@@ -1,0 +1,26 @@
+#include "modeler/cli/curve_command.h"
+
+#include "modeler/model/model_file.h"
+#include "platform/session/command_line.h"
+
+namespace modeler {
+
+int openCurveCommand(const CurveRequest& request, std::string_view modelName,
+                     ModelerSettings& settings, SpeakerModel& model, std::ostream& err) {
+  settings.resolution = request.resolution;
+  if (request.hasRange) {
+    auto range = applyRange(settings, request.typedLow, request.typedHigh);
+    if (!range) {
+      err << "zentra: --range: " << range.error() << "\n";
+      return platform::kUsageStatus;
+    }
+  }
+  clearModel(model);
+  if (auto loaded = loadModelFile(model, request.modelFile, std::string(modelName)); !loaded) {
+    err << loaded.error() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace modeler

@@ -1,0 +1,29 @@
+// What the headless commands that compute a model's curve share: the model from the shell, the
+// grid's resolution and the range as typed, and the opening steps that turn them into settings
+// and a loaded model.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "modeler/model/response_settings.h"
+#include "modeler/model/speaker_model.h"
+
+namespace modeler {
+
+struct CurveRequest {
+  std::string modelFile;  // a path from the shell
+  Resolution resolution = Resolution::kLow;
+  bool hasRange = false;  // else the start-up range, kStartLowLimitHz to kStartHighLimitHz
+  float typedLow = 0;     // the range as typed, before the range rule
+  float typedHigh = 0;
+};
+
+// Takes the request's grid into `settings` and loads its model file into `model` under
+// `modelName`. Answers 0 when both are done; a refused range is one line on `err` naming --range
+// and kUsageStatus, a model that cannot be read one line naming the file and 1.
+int openCurveCommand(const CurveRequest& request, std::string_view modelName,
+                     ModelerSettings& settings, SpeakerModel& model, std::ostream& err);
+
+}  // namespace modeler

@@ -1,0 +1,31 @@
+#include "modeler/cli/print_command.h"
+
+#include "modeler/plot/plot_printing.h"
+#include "platform/files/file_layer.h"
+#include "platform/graphics/graphics_screen.h"
+
+namespace modeler {
+
+int runPrint(const PrintRequest& request, const platform::Services& services, std::ostream& err) {
+  platform::GraphicsScreen screen;
+  if (const int drawn = drawPlot(request.plot, screen, err); drawn != 0) return drawn;
+  const std::string bytes = plotPrintBytes(screen, request.printerKind);
+  if (!request.outputFile.empty()) {
+    platform::FileLayer& files = services.files ? *services.files : platform::hostFiles();
+    if (const platform::Status written =
+            files.replaceFile(request.outputFile, bytes, platform::FileRole::kNamedStream);
+        !written) {
+      err << written.error() << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  int16_t port = static_cast<int16_t>(request.port);
+  if (const platform::Status sent = sendToPrinter(bytes, port, services); !sent) {
+    err << "zentra: the plot was not printed: " << sent.error() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace modeler

@@ -1,0 +1,358 @@
+#include "modeler/engine/response_grid.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "modeler/engine/engine_arithmetic.h"
+#include "modeler/engine/lane_math.h"
+#include "modeler/engine/phase_signs.h"
+#include "network/float_functions.h"
+#include "network/polynomial_terms.h"
+
+// Each stage is a loop over a block of frequencies with the branches of the one-frequency code
+// turned into selects, so the compiler vectorises it; the operations and their order are those
+// of response_engine.cpp and system_response.cpp. A frequency that takes one of their rare paths
+// (a product through logarithms, squares out of range, a sum that overflows) is marked and
+// evaluated by the one-frequency code instead.
+
+// Each block's arrays are filled up to n before they are read; gcc cannot see that through the
+// lane calls. And `|` and `&` on conditions are meant: no branches in the loops.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wbitwise-instead-of-logical"
+#else
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace modeler {
+namespace {
+
+using namespace engine;
+
+constexpr std::size_t kBlock = 128;
+constexpr float kFloatMax = std::numeric_limits<float>::max();
+
+using Block = std::array<float, kBlock>;
+using Marks = std::array<int, kBlock>;
+
+constexpr std::size_t kLanes = 8;  // the widest build's floats per register
+
+// Copies values[0..n) into `block` and repeats the last value up to a whole number of lanes, so
+// that every loop of a block runs whole vectors and no scalar remainder; answers that size.
+std::size_t padInto(Block& block, const float* values, std::size_t n) {
+  std::copy_n(values, n, block.begin());
+  const std::size_t size = (n + kLanes - 1) / kLanes * kLanes;
+  std::fill(block.begin() + n, block.begin() + size, values[n - 1]);
+  return size;
+}
+
+bool finite(float v) {
+  return std::fabs(v) <= kFloatMax;
+}
+
+// Re and Im of P(jw) at each w, as the network's own evaluation forms them.
+[[gnu::always_inline]] inline void polynomialBlock(const std::array<float, 11>& c, int degree,
+                                                   const float* w, std::size_t n, float* re,
+                                                   float* im) {
+  network::withDegree(
+      degree, [&](auto d) __attribute__((always_inline)) {
+        for (std::size_t i = 0; i < n; ++i) {
+          re[i] = 0, im[i] = 0;
+          if constexpr (d.value >= 0) network::polynomialTerms<d.value>(c, w[i], re[i], im[i]);
+        }
+      });
+}
+
+// Stage 1: sensitivity and network. Leaves m, p and marks the frequencies for the slow path.
+[[gnu::always_inline]] inline void networkStage(const DriverParams& d, const DriverConstants& c,
+                                                const float* f, std::size_t n, float* m, float* p,
+                                                int* slow) {
+  if (d.crossoverChoice == 0) {
+    const float level = bounded(c.level);
+    for (std::size_t i = 0; i < n; ++i) m[i] = level, p[i] = 0;
+    return;
+  }
+  const network::NetworkPolynomial& net = d.polynomial;
+  Block w{}, reA, imA, reB, imB, arg, angle, power, sPower;
+  for (std::size_t i = 0; i < n; ++i) w[i] = kTwoPi * f[i];
+  polynomialBlock(net.numeratorCoeffs, net.numeratorDegree, w.data(), n, reA.data(), imA.data());
+  polynomialBlock(net.denominatorCoeffs, net.denominatorDegree, w.data(), n, reB.data(),
+                  imB.data());
+  Block re, im, magnitude;
+  Marks silent, vertical;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float scale = std::max(std::fabs(reB[i]), std::fabs(imB[i]));
+    silent[i] = !(scale > 0) | !finite(scale);
+    const float rb = reB[i] / scale;
+    const float ib = imB[i] / scale;
+    const float dd = rb * rb + ib * ib;
+    re[i] = (reA[i] * rb + imA[i] * ib) / dd / scale;
+    im[i] = (imA[i] * rb - reA[i] * ib) / dd / scale;
+    magnitude[i] = std::sqrt((reA[i] * reA[i] + imA[i] * imA[i]) / dd) / scale;
+    vertical[i] = (re[i] == 0) | (std::fabs(re[i]) < 1E-10f * magnitude[i]);
+    arg[i] = vertical[i] | silent[i] ? 0.0f : im[i] / re[i];
+  }
+  lanes::atan(arg.data(), angle.data(), n);
+  const float k = static_cast<float>(net.sPower);
+  if (k == 0) {
+    std::fill_n(power.begin(), n, 1.0f);  // pow(x, 0) is 1 for every x, NaN too
+  } else {
+    std::fill_n(sPower.begin(), n, k);
+    lanes::pow(w.data(), sPower.data(), power.data(), n);
+  }
+  const float level = c.level;
+  const float gain = net.gain;
+  // A factor of 0 or NaN makes the product 0.
+  const bool constantZero = (level == 0) | (gain == 0) | (level != level) | (gain != gain);
+  Block mOut, pOut;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float upright = im[i] > 0 ? kHalfPi : -kHalfPi;
+    const float slanted = re[i] < 0 ? angle[i] + kPi : angle[i];
+    const float a0 = vertical[i] != 0 ? upright : slanted;
+    const float mag = magnitude[i];
+    const int none = silent[i] | !finite(mag) | !finite(a0);
+    const float fm = none != 0 ? 0.0f : mag;
+    const float a = none != 0 ? 0.0f : a0;
+    const float x3 = power[i];
+    // fm is 0 exactly where `none` holds or the magnitude is 0.
+    const int zero = constantZero | none | (mag == 0) | (x3 == 0) | (x3 != x3);
+    const float direct = level * gain * x3 * fm;
+    // A product out of range goes through logarithms: the slow path.
+    slow[i] |= (zero == 0) & !(finite(direct) & (direct != 0));
+    const float mi = zero != 0 ? 0.0f : bounded(direct);
+    const float pi = k * kHalfPi + a;
+    // Into the block's own arrays first: stores the compiler may make unconditionally.
+    mOut[i] = mi < 0 ? -mi : mi;
+    pOut[i] = mi < 0 ? pi + kPi : pi;
+  }
+  std::copy_n(mOut.begin(), n, m);
+  std::copy_n(pOut.begin(), n, p);
+}
+
+[[gnu::always_inline]] inline void lowCornerStage(const DriverParams& d, const float* f,
+                                                  std::size_t n, float* m, float* p, int* slow) {
+  const float fc = d.lowCornerHz;
+  const float z = d.lowDamping;
+  Block arg, angle;
+  Marks near;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = f[i] / fc;
+    const float a = 1 - x * x;
+    const float b = 2 * z / fc * f[i];
+    const float root = std::sqrt(a * a + b * b);
+    slow[i] |= !(finite(root) & (root > 1E-18f));
+    m[i] = bounded(m[i] / divisor(root));
+    near[i] = nearZero(a);
+    arg[i] = near[i] ? 0.0f : 2 * z * f[i] / (fc * a);
+  }
+  lanes::atan(arg.data(), angle.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float turned = p[i] - angle[i];
+    const float pi = near[i] ? p[i] - kHalfPi : (f[i] > fc ? turned + kPi : turned);
+    const float ff = f[i] * f[i];
+    const float cc = fc * fc;
+    const float r = m[i] * ff / cc;
+    m[i] = bounded(finite(r) ? r : m[i] * (ff / cc));
+    p[i] = pi + kPi;
+  }
+}
+
+[[gnu::always_inline]] inline void highCornerStage(const DriverParams& d, const float* f,
+                                                   std::size_t n, float* m, float* p, int* slow) {
+  const float fh = d.highCornerHz;
+  const float zh = d.highDamping;
+  const int order = d.highRolloffOrder;
+  const float nf = static_cast<float>(order);
+  Block base, exponent, power, arg, angle;
+  Marks near;
+  std::fill_n(exponent.begin(), n, order / 4.0f);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = f[i] / fh;
+    const float a = 1 - x * x;
+    const float b = 2 * zh / fh * f[i];
+    base[i] = a * a + b * b;
+    near[i] = nearZero(a);
+    arg[i] = near[i] ? 0.0f : 2 * zh * f[i] / (fh * a);
+  }
+  // The usual 4th-order rolloff raises to the power 1, where pow gives x itself for every
+  // float x >= 0 (checked for all of them); the squares are never below 0.
+  if (order == 4)
+    std::copy_n(base.begin(), n, power.begin());
+  else
+    lanes::pow(base.data(), exponent.data(), power.data(), n);
+  lanes::atan(arg.data(), angle.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float pw = power[i];
+    // Squares out of range: the root first, then the power of it, on the slow path.
+    slow[i] |= !finite(pw) | (pw == 0);
+    const float clamped = divisor(pw);
+    m[i] = bounded(m[i] / (order > 0 ? clamped : pw));
+    const float turned = p[i] - nf * angle[i] / 2;
+    const float beyond = f[i] > fh ? turned + nf * kPi / 2 : turned;
+    p[i] = near[i] ? p[i] - nf * kHalfPi / 2 : beyond;
+  }
+}
+
+[[gnu::always_inline]] inline void stepStage(const DriverParams& d, const DriverConstants& c,
+                                             const float* f, std::size_t n, float* m, float* p) {
+  const float fs = d.stepFrequencyHz;
+  const float power = c.stepPower;
+  const float pole = c.stepPole;
+  Block zeroArg, zeroAngle, poleArg, poleAngle;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float top = fs * fs + 36 * f[i] * f[i];
+    m[i] =
+        power == 0 ? 0.0f : bounded(m[i] * std::sqrt(top / (fs * fs + 36 * f[i] * f[i] / power)));
+    poleArg[i] = pole == 0 ? 0.0f : kStepShape / pole * f[i];
+    zeroArg[i] = kStepShape / fs * f[i];
+  }
+  lanes::atan(zeroArg.data(), zeroAngle.data(), n);
+  if (pole == 0)
+    std::fill_n(poleAngle.begin(), n, std::copysign(kHalfPi, fs));
+  else
+    lanes::atan(poleArg.data(), poleAngle.data(), n);
+  for (std::size_t i = 0; i < n; ++i) p[i] = p[i] + zeroAngle[i] - poleAngle[i];
+}
+
+// Built twice, for the baseline processor and for AVX2 (twice as many lanes), with every stage
+// inlined (so that it too is built twice); the same operations either way, as nothing is
+// contracted in this file.
+[[gnu::target_clones("avx2", "default")]] void driverBlock(const DriverParams& d,
+                                                           const DriverConstants& c, const float* f,
+                                                           std::size_t n, float* m, float* p) {
+  Marks slow;
+  for (std::size_t i = 0; i < n; ++i) slow[i] = !(f[i] > 0) | !finite(f[i]);
+  networkStage(d, c, f, n, m, p, slow.data());
+  if (d.lowCornerHz != 0) lowCornerStage(d, f, n, m, p, slow.data());
+  if (d.highCornerHz != 0) highCornerStage(d, f, n, m, p, slow.data());
+  if (d.stepFrequencyHz != 0) stepStage(d, c, f, n, m, p);
+  const float depth = d.depthInches;
+  const bool inverted = c.inverted;
+  for (std::size_t i = 0; i < n; ++i) {
+    // A delay too long for a float is a whole number of turns: it adds nothing.
+    const float delay = depth * kTwoPi * f[i] / kSpeedOfSound;
+    const float delayed = finite(delay) ? p[i] + delay : p[i];
+    const float pi = inverted ? delayed + kPi : delayed;
+    p[i] = finite(pi) ? pi : 0.0f;
+    m[i] = bounded(m[i]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!slow[i]) continue;
+    const DriverResponse r = evaluateDriver(d, c, f[i]);
+    m[i] = r.magnitude;
+    p[i] = r.phase;
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void accumulateBlock(float* bigs, float* phases,
+                                                               const float* ms, const float* ps,
+                                                               std::size_t n) {
+  Block diff{}, sine, cosine, x, sum, arg, angle, p1, tangent, principal;
+  Marks across, slow;
+  for (std::size_t i = 0; i < n; ++i) diff[i] = ps[i] - phases[i];
+  lanes::sincos(diff.data(), sine.data(), cosine.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float big = bigs[i], m = ms[i], c = cosine[i], s = sine[i];
+    x[i] = big + m * c;
+    const float size = std::max(big, m);
+    across[i] = (x[i] == 0) | (std::fabs(x[i]) < kNearZero * size);
+    arg[i] = across[i] ? 0.0f : m * s / x[i];
+    sum[i] = big * big + m * m + 2 * c * big * m;
+    // The squares overflow: scaled to the larger vector, on the slow path.
+    slow[i] = !finite(sum[i]) & (size > 0);
+  }
+  lanes::atan(arg.data(), angle.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float p0 = phases[i];
+    const float turned = p0 + angle[i];
+    const float right = x[i] < 0 ? turned + kPi : turned;
+    const float upright = sine[i] > 0 ? p0 + kHalfPi : p0 - kHalfPi;
+    p1[i] = across[i] ? upright : right;
+  }
+  lanes::tan(p1.data(), tangent.data(), n);
+  lanes::atan(tangent.data(), principal.data(), n);
+  // Only the signs of sin(p1) and cos(p1) are used: from the quadrant, or from the scalar
+  // functions for a phase too far out for it.
+  Marks sineNegative, cosineNegative;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float p = std::fabs(p1[i]) < kPhaseSignsLimit ? p1[i] : 0.0f;
+    const PhaseSigns signs = phaseSigns(p);
+    sineNegative[i] = signs.sineNegative;
+    cosineNegative[i] = signs.cosineNegative;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::fabs(p1[i]) < kPhaseSignsLimit) continue;
+    sineNegative[i] = network::floats::sin(p1[i]) < 0;
+    cosineNegative[i] = network::floats::cos(p1[i]) < 0;
+  }
+  Block newBigs, newPhases;
+  for (std::size_t i = 0; i < n; ++i) {
+    newBigs[i] = sum[i] < 0 ? 0.0f : std::sqrt(sum[i]);
+    const float t = tangent[i], a = principal[i];
+    const float low = t < -10000 ? -kHalfPi : a;
+    const float p = t > 10000 ? kHalfPi : low;
+    const float turned = sineNegative[i] != 0 ? p - kPi : p + kPi;
+    newPhases[i] = cosineNegative[i] != 0 ? turned : p;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!slow[i]) continue;
+    SystemResponse system{bigs[i], phases[i]};
+    accumulateResponse(system, DriverResponse{ms[i], ps[i]});
+    newBigs[i] = system.magnitude;
+    newPhases[i] = system.phase;
+  }
+  std::copy_n(newBigs.begin(), n, bigs);
+  std::copy_n(newPhases.begin(), n, phases);
+}
+
+}  // namespace
+
+void evaluateDriverGrid(const DriverParams& driver, const DriverConstants& constants,
+                        const float* frequencyHz, std::size_t n, float* magnitude, float* phase) {
+  Block f, m, p;
+  for (std::size_t at = 0; at < n; at += kBlock) {
+    const std::size_t count = std::min(kBlock, n - at);
+    const std::size_t size = padInto(f, frequencyHz + at, count);
+    driverBlock(driver, constants, f.data(), size, m.data(), p.data());
+    std::copy_n(m.begin(), count, magnitude + at);
+    std::copy_n(p.begin(), count, phase + at);
+  }
+}
+
+void accumulateGrid(float* systemMagnitude, float* systemPhase, const float* magnitude,
+                    const float* phase, std::size_t n) {
+  Block bigs, phases, m, p;
+  for (std::size_t at = 0; at < n; at += kBlock) {
+    const std::size_t count = std::min(kBlock, n - at);
+    const std::size_t size = padInto(bigs, systemMagnitude + at, count);
+    padInto(phases, systemPhase + at, count);
+    padInto(m, magnitude + at, count);
+    padInto(p, phase + at, count);
+    accumulateBlock(bigs.data(), phases.data(), m.data(), p.data(), size);
+    std::copy_n(bigs.begin(), count, systemMagnitude + at);
+    std::copy_n(phases.begin(), count, systemPhase + at);
+  }
+}
+
+void systemResponseGrid(const SpeakerModel& model, int drivers, const float* frequencyHz,
+                        std::size_t n, float* magnitude, float* phase) {
+  std::array<DriverConstants, kMaxDrivers + 1> constants;
+  const int count = std::clamp(drivers, 0, kMaxDrivers);
+  for (int slot = 1; slot <= count; ++slot) constants[slot] = driverConstants(model.drivers[slot]);
+  Block f, m, p, bigs, phases;
+  for (std::size_t at = 0; at < n; at += kBlock) {
+    const std::size_t points = std::min(kBlock, n - at);
+    const std::size_t size = padInto(f, frequencyHz + at, points);
+    std::fill_n(bigs.begin(), size, 0.0f);
+    std::fill_n(phases.begin(), size, 0.0f);
+    for (int slot = 1; slot <= count; ++slot) {
+      driverBlock(model.drivers[slot], constants[slot], f.data(), size, m.data(), p.data());
+      accumulateBlock(bigs.data(), phases.data(), m.data(), p.data(), size);
+    }
+    std::copy_n(bigs.begin(), points, magnitude + at);
+    std::copy_n(phases.begin(), points, phase + at);
+  }
+}
+
+}  // namespace modeler

@@ -1,0 +1,219 @@
+#include "modeler/engine/response_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "modeler/engine/lane_math.h"
+#include "modeler/engine/phase_signs.h"
+#include "modeler/engine/response_curve.h"
+#include "modeler/model/speaker_model.h"
+#include "modeler/ui/modeler.h"
+#include "network/float_functions.h"
+#include "network/network_polynomial.h"
+
+namespace modeler {
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+bool sameBits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// A driver of `choice` with values drawn from ordinary ranges and, now and then, the edges the
+// engine treats specially: no damping, a step so deep it silences, a gain of zero, a depth
+// too long for a float, a component list cut short.
+DriverParams randomDriver(std::mt19937& rng, int choice) {
+  auto uniform = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(rng);
+  };
+  auto logUniform = [&](float lo, float hi) {
+    return std::exp(uniform(std::log(lo), std::log(hi)));
+  };
+  auto oneIn = [&](int n) { return std::uniform_int_distribution<int>(1, n)(rng) == 1; };
+  DriverParams d;
+  d.polarity = oneIn(2) ? "Y" : "N";
+  d.sensitivityDb = oneIn(20) ? uniform(-900, 900) : uniform(70, 110);
+  if (!oneIn(3)) {
+    d.lowCornerHz = static_cast<int16_t>(logUniform(10, 2000));
+    d.lowDamping = oneIn(10) ? 0 : uniform(0.05f, 2);
+  }
+  if (!oneIn(3)) {
+    d.highCornerHz = static_cast<int16_t>(logUniform(200, 30000));
+    d.highDamping = oneIn(10) ? 0 : uniform(0.05f, 2);
+    d.highRolloffOrder = static_cast<int16_t>(
+        oneIn(5) ? std::uniform_int_distribution<int>(-2, 9)(rng) : (oneIn(2) ? 2 : 4));
+  }
+  if (!oneIn(3)) {
+    d.stepFrequencyHz = static_cast<int16_t>(logUniform(50, 10000) * (oneIn(10) ? -1 : 1));
+    d.stepHeightDb = oneIn(10) ? -1000 : uniform(-12, 12);
+  }
+  d.depthInches = oneIn(20) ? 1E35f : uniform(-20, 20);
+  d.crossoverChoice = choice;
+  const int count = network::componentCountOf(choice);
+  for (int i = 0; i < count; ++i) {
+    if (i == 0)
+      d.components[i] = uniform(2, 16);
+    else
+      d.components[i] = oneIn(2) ? logUniform(1E-6f, 1E-3f) : logUniform(1E-3f, 20);
+  }
+  d.components[count] = -1;
+  if (count > 1 && oneIn(8))
+    d.components[1 + std::uniform_int_distribution<int>(0, count - 2)(rng)] = -1;
+  if (count > 0 && oneIn(15)) d.components[0] = 0;
+  prepareNetwork(d);
+  return d;
+}
+
+// Log-spaced from 1 Hz to 1 MHz, the driver's own corners, and frequencies no grid holds.
+std::vector<float> frequenciesFor(const DriverParams& d) {
+  std::vector<float> f;
+  for (int i = 0; i <= 300; ++i) f.push_back(std::pow(10.0f, i / 50.0f));
+  for (float corner : {float(d.lowCornerHz), float(d.highCornerHz), float(d.stepFrequencyHz)})
+    if (corner > 0)
+      f.insert(f.end(), {corner, std::nextafter(corner, 0.0f), std::nextafter(corner, kInf)});
+  f.insert(f.end(), {0.0f, -1.0f, kNaN, kInf, 1E-30f, 1E30f, 3E38f});
+  return f;
+}
+
+TEST(ResponseGrid, EachDriverGivesTheOneFrequencyResultsToTheBit) {
+  std::mt19937 rng(20261220);
+  for (int choice = 0; choice < network::kChoiceCount; ++choice) {
+    for (int trial = 0; trial < 12; ++trial) {
+      const DriverParams d = randomDriver(rng, choice);
+      const DriverConstants c = driverConstants(d);
+      const std::vector<float> f = frequenciesFor(d);
+      std::vector<float> m(f.size()), p(f.size());
+      evaluateDriverGrid(d, c, f.data(), f.size(), m.data(), p.data());
+      int wrong = 0;
+      for (std::size_t i = 0; i < f.size(); ++i) {
+        const DriverResponse r = evaluateDriver(d, c, f[i]);
+        if (sameBits(r.magnitude, m[i]) && sameBits(r.phase, p[i])) continue;
+        if (++wrong > 3) continue;
+        ADD_FAILURE() << "choice " << choice << " trial " << trial << " f " << f[i] << ": grid "
+                      << m[i] << " " << p[i] << ", one at a time " << r.magnitude << " " << r.phase;
+      }
+      EXPECT_EQ(wrong, 0) << "choice " << choice << " trial " << trial;
+    }
+  }
+}
+
+TEST(ResponseGrid, AccumulatingGivesTheOneFrequencyResultsToTheBit) {
+  std::mt19937 rng(7);
+  auto uniform = [&](float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(rng);
+  };
+  // Ordinary vectors, opposite vectors that cancel, vectors out of the squares' range, phases
+  // many turns out.
+  std::vector<float> bigs, phases, ms, ps;
+  for (int i = 0; i < 2000; ++i) {
+    const int kind = i % 5;
+    const float big = kind == 3 ? 1E25f : (kind == 4 ? 0.0f : std::pow(10.0f, uniform(-12, 3)));
+    // A system phase far out (the grid takes any) sends p1 past the quadrant's reach.
+    const float p0 = kind == 2 ? uniform(-1000, 1000) : uniform(-3.2f, 3.2f);
+    const float m = kind == 1 ? big : (kind == 3 ? 1E30f : std::pow(10.0f, uniform(-12, 3)));
+    const float p = kind == 1 ? p0 + 3.14159f : uniform(-200, 200);
+    bigs.push_back(big), phases.push_back(p0), ms.push_back(m), ps.push_back(p);
+  }
+  std::vector<float> gridM = bigs, gridP = phases;
+  accumulateGrid(gridM.data(), gridP.data(), ms.data(), ps.data(), ms.size());
+  int wrong = 0;
+  for (std::size_t i = 0; i < ms.size(); ++i) {
+    SystemResponse s{bigs[i], phases[i]};
+    accumulateResponse(s, {ms[i], ps[i]});
+    if (sameBits(s.magnitude, gridM[i]) && sameBits(s.phase, gridP[i])) continue;
+    if (++wrong <= 3)
+      ADD_FAILURE() << "case " << i << " (" << bigs[i] << ", " << phases[i] << ") + (" << ms[i]
+                    << ", " << ps[i] << "): grid " << gridM[i] << " " << gridP[i]
+                    << ", one at a time " << s.magnitude << " " << s.phase;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(PhaseSigns, AreTheSignsOfTheScalarSineAndCosine) {
+  // A stride through every float below the limit, and the floats around each multiple of pi/2
+  // there, where the signs turn.
+  std::vector<float> phases;
+  for (std::uint64_t bits = 0; bits < (1ull << 32); bits += 65521) {
+    const float p = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    if (std::fabs(p) < kPhaseSignsLimit) phases.push_back(p);
+  }
+  for (int k = -76; k <= 76; ++k) {
+    float p = static_cast<float>(k * 1.5707963267948966);
+    for (int step = 0; step < 4; ++step) p = std::nextafter(p, -kInf);
+    for (int step = 0; step < 9; ++step, p = std::nextafter(p, kInf)) phases.push_back(p);
+  }
+  phases.insert(phases.end(), {0.0f, -0.0f, 1E-45f, -1E-45f});
+  int wrong = 0;
+  for (float p : phases) {
+    const PhaseSigns s = phaseSigns(p);
+    const int sine = network::floats::sin(p) < 0, cosine = network::floats::cos(p) < 0;
+    if (s.sineNegative == sine && s.cosineNegative == cosine) continue;
+    if (++wrong <= 5)
+      ADD_FAILURE() << "phase " << p << ": quadrant " << s.sineNegative << s.cosineNegative
+                    << ", sin and cos " << sine << cosine;
+  }
+  EXPECT_EQ(wrong, 0) << phases.size() << " phases";
+}
+
+// The curve as the engine walked it before the grid: one frequency at a time.
+std::vector<float> curveOneAtATime(const SpeakerModel& model, const ModelerSettings& settings) {
+  std::vector<float> out;
+  const float r = resolutionStep(settings.resolution);
+  float f = settings.lowLimitHz;
+  for (int index = 1;; ++index) {
+    f = f * r;
+    SystemResponse system;
+    for (int slot = 1; slot <= model.driverCount; ++slot)
+      accumulateResponse(system, evaluateDriver(model.drivers[slot], f));
+    out.insert(out.end(), {f, std::max(system.magnitude, kSilentMagnitude), system.phase});
+    if (!(f < settings.highLimitHz) || index == kCurveSlots) return out;
+  }
+}
+
+TEST(ResponseGrid, WholeCurvesOfNineDriversAreTheSameToTheBit) {
+  std::mt19937 rng(99);
+  struct Range {
+    float low, high;
+    Resolution resolution;
+  };
+  const Range ranges[] = {{20, 20000, Resolution::kHigh},
+                          {10, 40000, Resolution::kMed},
+                          {5, 25000, Resolution::kLow},
+                          {1, 1E30f, Resolution::kHigh}};
+  for (int trial = 0; trial < 24; ++trial) {
+    SpeakerModel model;
+    model.driverCount = static_cast<int16_t>(1 + trial % kMaxDrivers);
+    for (int slot = 1; slot <= model.driverCount; ++slot)
+      model.drivers[slot] = randomDriver(rng, std::uniform_int_distribution<int>(0, 13)(rng));
+    for (const Range& range : ranges) {
+      ModelerSettings settings;
+      settings.lowLimitHz = range.low;
+      settings.highLimitHz = range.high;
+      settings.resolution = range.resolution;
+      const std::vector<float> want = curveOneAtATime(model, settings);
+      std::vector<float> got;
+      const int points = computeResponseCurve(model, settings, [&](int, float f, float m, float p) {
+        got.insert(got.end(), {f, m, p});
+      });
+      EXPECT_EQ(points * 3, static_cast<int>(got.size()));
+      ASSERT_EQ(want.size(), got.size())
+          << "trial " << trial << " " << resolutionLabel(range.resolution);
+      int wrong = 0;
+      for (std::size_t i = 0; i < want.size(); ++i) wrong += !sameBits(want[i], got[i]);
+      EXPECT_EQ(wrong, 0) << "trial " << trial << " " << range.low << ".." << range.high << " "
+                          << resolutionLabel(range.resolution)
+                          << " (vectorised: " << lanes::vectorised() << ")";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace modeler
