@@ -5,39 +5,10 @@
 #include <initializer_list>
 
 #include "network/float_functions.h"
-#include "network/ladder_elements.h"
 #include "network/polynomial_terms.h"
 
 namespace network {
 namespace {
-
-static_assert(detail::kLadders.size() == kChoiceCount);
-
-struct ChoiceInfo {
-  std::string_view listText;
-  std::string_view name;
-};
-
-constexpr ChoiceInfo kChoices[kChoiceCount] = {
-    {"None", "None"},
-    {"Notch", "1st Order NOTCH"},
-    {"1st LP", "1st Order LOWPASS"},
-    {"1st HP", "1st Order HIGHPASS"},
-    {"1st BP", "1st Order BANDPASS"},
-    {"2nd LP", "2nd Order LOWPASS"},
-    {"2nd HP", "2nd Order HIGHPASS"},
-    {"2nd BP", "2nd Order BANDPASS"},
-    {"3rd LP", "3rd Order LOWPASS"},
-    {"3rd HP", "3rd Order HIGHPASS"},
-    {"3rd BP", "3rd Order BANDPASS"},
-    {"4th LP", "4th Order LOWPASS"},
-    {"4th HP", "4th Order HIGHPASS"},
-    {"4th BP", "4th Order BANDPASS"},
-};
-
-bool known(int choice) {
-  return choice >= 0 && choice < kChoiceCount;
-}
 
 // A divisor that counts as zero (a shorted load, a zero resistor) is taken as 1E-10 of its sign:
 // the network then behaves as the nearly shorted circuit it is, and nothing becomes infinite.
@@ -63,119 +34,159 @@ void evaluatePolynomial(const std::array<float, 11>& c, int degree, float w, flo
   });
 }
 
-}  // namespace
+// Each family below fills the gain, the power of s and B(s) of its choices from the SI values k
+// and the load k0 taken as a divisor; A(s) is 1 unless the family sets it.
 
-int componentCountOf(int choice) {
-  if (!known(choice) || choice == 0) return 0;
-  int count = 1;  // k0, the load
-  while (elementOf(choice, count).kind != ElementKind::kNone) ++count;
-  return count;
-}
-std::string_view choiceListText(int choice) {
-  return known(choice) ? kChoices[choice].listText : "";
-}
-std::string_view choiceName(int choice) {
-  return known(choice) ? kChoices[choice].name : "";
+void buildNotch(const Components& k, float k0, NetworkPolynomial& p) {
+  p.gain = 1, p.sPower = 0;
+  setCoefficients(p.numeratorCoeffs, p.numeratorDegree, {1, k[3] / divisor(k[1]), k[2] * k[3]});
+  setCoefficients(p.denominatorCoeffs, p.denominatorDegree,
+                  {1, (k[0] + k[1]) * k[3] / divisor(k0 * divisor(k[1])), k[2] * k[3]});
 }
 
-void buildNetworkPolynomial(int choice, const Components& k, NetworkPolynomial& p) {
-  if (!known(choice)) return;
-  auto& A = p.numeratorCoeffs;
+void buildFirstOrder(int choice, const Components& k, float k0, NetworkPolynomial& p) {
   auto& B = p.denominatorCoeffs;
-  setCoefficients(A, p.numeratorDegree, {1});
-  const float k0 = divisor(k[0]);
   switch (choice) {
-    case 0:
-      p.gain = 1, p.sPower = 0;
-      setCoefficients(B, p.denominatorDegree, {1});
-      break;
-    case 1:
-      p.gain = 1, p.sPower = 0;
-      setCoefficients(A, p.numeratorDegree, {1, k[3] / divisor(k[1]), k[2] * k[3]});
-      setCoefficients(B, p.denominatorDegree,
-                      {1, (k[0] + k[1]) * k[3] / divisor(k0 * divisor(k[1])), k[2] * k[3]});
-      break;
-    case 2:
+    case crossover::kFirstLowpass:
       p.gain = 1, p.sPower = 0;
       setCoefficients(B, p.denominatorDegree, {1, k[1] / k0});
       break;
-    case 3:
+    case crossover::kFirstHighpass:
       p.gain = k[0] * k[1], p.sPower = 1;
       setCoefficients(B, p.denominatorDegree, {1, k[0] * k[1]});
       break;
-    case 4:
+    case crossover::kFirstBandpass:
       p.gain = k[0] * k[1], p.sPower = 1;
       setCoefficients(B, p.denominatorDegree, {1, k[0] * k[1], k[1] * k[2]});
       break;
-    case 5:
+  }
+}
+
+void buildSecondOrder(int choice, const Components& k, float k0, NetworkPolynomial& p) {
+  auto& B = p.denominatorCoeffs;
+  switch (choice) {
+    case crossover::kSecondLowpass:
       p.gain = 1, p.sPower = 0;
       setCoefficients(B, p.denominatorDegree, {1, k[2] / k0, k[1] * k[2]});
       break;
-    case 6:
+    case crossover::kSecondHighpass:
       p.gain = k[1] * k[2], p.sPower = 2;
       setCoefficients(B, p.denominatorDegree, {1, k[1] / k0, k[1] * k[2]});
       break;
-    case 7:
+    case crossover::kSecondBandpass:
       p.gain = k[3] * k[4], p.sPower = 2;
       setCoefficients(B, p.denominatorDegree,
                       {1, (k[2] + k[3]) / k0, k[1] * k[2] + k[1] * k[3] + k[3] * k[4],
                        k[2] * k[3] * k[4] / k0, k[1] * k[2] * k[3] * k[4]});
       break;
-    case 8:
+  }
+}
+
+void buildThirdBandpass(const Components& k, NetworkPolynomial& p) {
+  p.gain = k[0] * k[1] * k[2] * k[3], p.sPower = 3;
+  const float inner = k[3] * k[4] + k[3] * k[6] + k[5] * k[6];
+  setCoefficients(
+      p.denominatorCoeffs, p.denominatorDegree,
+      {1, k[0] * k[1], k[1] * k[2] + k[2] * k[3] + inner, k[0] * k[1] * (k[2] * k[3] + inner),
+       k[1] * k[2] * inner + k[3] * k[5] * k[6] * (k[2] + k[4]),
+       k[0] * k[1] * k[3] * k[5] * k[6] * (k[2] + k[4]), k[1] * k[2] * k[3] * k[4] * k[5] * k[6]});
+}
+
+void buildThirdOrder(int choice, const Components& k, float k0, NetworkPolynomial& p) {
+  auto& B = p.denominatorCoeffs;
+  switch (choice) {
+    case crossover::kThirdLowpass:
       p.gain = 1, p.sPower = 0;
       setCoefficients(B, p.denominatorDegree,
                       {1, (k[1] + k[3]) / k0, k[2] * k[3], k[1] * k[2] * k[3] / k0});
       break;
-    case 9:
+    case crossover::kThirdHighpass:
       p.gain = k[0] * k[1] * k[2] * k[3], p.sPower = 3;
       setCoefficients(B, p.denominatorDegree,
                       {1, k[0] * k[1], (k[1] + k[3]) * k[2], k[0] * k[1] * k[2] * k[3]});
       break;
-    case 10: {
-      p.gain = k[0] * k[1] * k[2] * k[3], p.sPower = 3;
-      const float inner = k[3] * k[4] + k[3] * k[6] + k[5] * k[6];
-      setCoefficients(
-          B, p.denominatorDegree,
-          {1, k[0] * k[1], k[1] * k[2] + k[2] * k[3] + inner, k[0] * k[1] * (k[2] * k[3] + inner),
-           k[1] * k[2] * inner + k[3] * k[5] * k[6] * (k[2] + k[4]),
-           k[0] * k[1] * k[3] * k[5] * k[6] * (k[2] + k[4]),
-           k[1] * k[2] * k[3] * k[4] * k[5] * k[6]});
+    case crossover::kThirdBandpass:
+      buildThirdBandpass(k, p);
       break;
-    }
-    case 11:
+  }
+}
+
+void buildFourthBandpass(const Components& k, float k0, NetworkPolynomial& p) {
+  p.gain = k[5] * k[6] * k[7] * k[8], p.sPower = 4;
+  const float b1 = (k[2] + k[4] + k[5]) / k0;
+  const float b2 =
+      (k[2] + k[4] + k[5]) * k[1] + (k[4] + k[5]) * k[3] + (k[5] + k[7]) * k[6] + k[7] * k[8];
+  const float b3 = (k[2] * k[3] * (k[4] + k[5]) +
+                    k[6] * (k[2] * k[5] + k[2] * k[7] + k[4] * k[5] + k[4] * k[7] + k[5] * k[7]) +
+                    k[7] * k[8] * (k[2] + k[4] + k[5])) /
+                   k0;
+  const float b4 = k[0] * k[1] * b3 + k[3] * k[6] * (k[4] * k[5] + k[4] * k[7] + k[5] * k[7]) +
+                   k[3] * k[7] * k[8] * (k[4] + k[5]) + k[5] * k[6] * k[7] * k[8];
+  const float b5 =
+      (k[2] * k[3] * k[6] * (k[4] * k[5] + k[4] * k[7] + k[5] * k[7]) +
+       k[2] * k[3] * k[7] * k[8] * (k[4] + k[5]) + k[5] * k[6] * k[7] * k[8] * (k[2] + k[4])) /
+      k0;
+  const float b6 = k[0] * k[1] * b5 + k[3] * k[4] * k[5] * k[6] * k[7] * k[8];
+  const float b7 = k[2] * k[3] * k[4] * k[5] * k[6] * k[7] * k[8] / k0;
+  const float b8 = k[1] * k[2] * k[3] * k[4] * k[5] * k[6] * k[7] * k[8];
+  setCoefficients(p.denominatorCoeffs, p.denominatorDegree, {1, b1, b2, b3, b4, b5, b6, b7, b8});
+}
+
+void buildFourthOrder(int choice, const Components& k, float k0, NetworkPolynomial& p) {
+  auto& B = p.denominatorCoeffs;
+  switch (choice) {
+    case crossover::kFourthLowpass:
       p.gain = 1, p.sPower = 0;
       setCoefficients(B, p.denominatorDegree,
                       {1, (k[2] + k[4]) / k0, k[1] * k[2] + k[1] * k[4] + k[3] * k[4],
                        k[2] * k[3] * k[4] / k0, k[1] * k[2] * k[3] * k[4]});
       break;
-    case 12:
+    case crossover::kFourthHighpass:
       p.gain = k[1] * k[2] * k[3] * k[4], p.sPower = 4;
       setCoefficients(B, p.denominatorDegree,
                       {1, k[1] / k0, k[1] * k[2] + k[2] * k[3] + k[3] * k[4],
                        k[1] * k[3] * (k[2] + k[4]) / k0, k[1] * k[2] * k[3] * k[4]});
       break;
-    case 13: {
-      p.gain = k[5] * k[6] * k[7] * k[8], p.sPower = 4;
-      const float b1 = (k[2] + k[4] + k[5]) / k0;
-      const float b2 =
-          (k[2] + k[4] + k[5]) * k[1] + (k[4] + k[5]) * k[3] + (k[5] + k[7]) * k[6] + k[7] * k[8];
-      const float b3 =
-          (k[2] * k[3] * (k[4] + k[5]) +
-           k[6] * (k[2] * k[5] + k[2] * k[7] + k[4] * k[5] + k[4] * k[7] + k[5] * k[7]) +
-           k[7] * k[8] * (k[2] + k[4] + k[5])) /
-          k0;
-      const float b4 = k[0] * k[1] * b3 + k[3] * k[6] * (k[4] * k[5] + k[4] * k[7] + k[5] * k[7]) +
-                       k[3] * k[7] * k[8] * (k[4] + k[5]) + k[5] * k[6] * k[7] * k[8];
-      const float b5 =
-          (k[2] * k[3] * k[6] * (k[4] * k[5] + k[4] * k[7] + k[5] * k[7]) +
-           k[2] * k[3] * k[7] * k[8] * (k[4] + k[5]) + k[5] * k[6] * k[7] * k[8] * (k[2] + k[4])) /
-          k0;
-      const float b6 = k[0] * k[1] * b5 + k[3] * k[4] * k[5] * k[6] * k[7] * k[8];
-      const float b7 = k[2] * k[3] * k[4] * k[5] * k[6] * k[7] * k[8] / k0;
-      const float b8 = k[1] * k[2] * k[3] * k[4] * k[5] * k[6] * k[7] * k[8];
-      setCoefficients(B, p.denominatorDegree, {1, b1, b2, b3, b4, b5, b6, b7, b8});
+    case crossover::kFourthBandpass:
+      buildFourthBandpass(k, k0, p);
       break;
-    }
+  }
+}
+
+}  // namespace
+
+void buildNetworkPolynomial(int choice, const Components& k, NetworkPolynomial& p) {
+  if (!isKnownChoice(choice)) return;
+  setCoefficients(p.numeratorCoeffs, p.numeratorDegree, {1});
+  const float k0 = divisor(k[0]);
+  switch (choice) {
+    case crossover::kNone:
+      p.gain = 1, p.sPower = 0;
+      setCoefficients(p.denominatorCoeffs, p.denominatorDegree, {1});
+      break;
+    case crossover::kNotch:
+      buildNotch(k, k0, p);
+      break;
+    case crossover::kFirstLowpass:
+    case crossover::kFirstHighpass:
+    case crossover::kFirstBandpass:
+      buildFirstOrder(choice, k, k0, p);
+      break;
+    case crossover::kSecondLowpass:
+    case crossover::kSecondHighpass:
+    case crossover::kSecondBandpass:
+      buildSecondOrder(choice, k, k0, p);
+      break;
+    case crossover::kThirdLowpass:
+    case crossover::kThirdHighpass:
+    case crossover::kThirdBandpass:
+      buildThirdOrder(choice, k, k0, p);
+      break;
+    case crossover::kFourthLowpass:
+    case crossover::kFourthHighpass:
+    case crossover::kFourthBandpass:
+      buildFourthOrder(choice, k, k0, p);
+      break;
   }
 }
 

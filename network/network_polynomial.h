@@ -4,7 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
+
+#include "network/crossover_choice.h"
 
 namespace network {
 
@@ -25,15 +26,6 @@ struct NetworkFactor {
   float magnitude = 1;
   float angle = 0;
 };
-
-constexpr int kChoiceCount = 14;  // crossover choices 0..13
-
-// Number of component values a choice uses, k0 included (0 for choice 0 and for unknown choices).
-int componentCountOf(int crossoverChoice);
-// The editor's list text ("None", "Notch", "1st LP", ...); empty for unknown choices.
-std::string_view choiceListText(int crossoverChoice);
-// The network's full name ("1st Order LOWPASS", ...); empty for unknown choices.
-std::string_view choiceName(int crossoverChoice);
 
 // Fills `polynomial` from the choice and the SI component values. Choice 0 gives the identity;
 // a choice outside 0..13 leaves the polynomial as it was.

@@ -67,41 +67,17 @@ std::vector<std::string> split(const std::string& text, char separator) {
   }
 }
 
-}  // namespace
-
-std::vector<std::filesystem::path> defaultTableDirectories(
-    const std::filesystem::path& executable) {
-  std::vector<std::filesystem::path> directories = {"."};
-  if (executable.empty()) return directories;
-  const std::filesystem::path bin = executable.parent_path();
-  const std::filesystem::path prefix = bin.parent_path();
-  directories.push_back(prefix / "share" / "zentra");
-  directories.push_back(prefix / "share");
-  // A program run from the build tree has no installation: the source tree supplies it.
-  std::error_code error;
-  if (std::filesystem::equivalent(bin, ZENTRA_BUILD_BIN_DIR, error))
-    directories.push_back(ZENTRA_SOURCE_SHARE_DIR);
-  return directories;
-}
-
-std::filesystem::path runningExecutable() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : path;
-}
-
-platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
+// The common entries: how many drivers (the return value), the order and the family.
+platform::Result<int> readCommonEntries(const DesignRequest& request, DesignModel& design) {
   auto ways = entry("--ways", request.ways, kDriverCountRange);
   if (!ways) return platform::failure(ways.error());
   if (ways.value() != 2 && ways.value() != 3)
     return platform::failure("--ways: number of drivers must be 2 or 3");
   const int driverCount = static_cast<int>(ways.value());
-  const bool three = driverCount == 3;
 
   auto order = entry("--order", request.order, kOrderRange);
   if (!order) return platform::failure(order.error());
 
-  DesignModel design;
   startNewDesign(design);
   design.driverCount = static_cast<int16_t>(driverCount);
   design.order = static_cast<int16_t>(numtext::roundHalfEven(order.value()));
@@ -114,7 +90,12 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
     return platform::failure("--family: " + numtext::quotedItem(request.family) +
                              " is neither apc nor cpc");
   }
+  return driverCount;
+}
 
+// Each driver's polarity, description and sensitivity.
+platform::Status readDrivers(const DesignRequest& request, int driverCount, DesignModel& design) {
+  const bool three = driverCount == 3;
   std::string polarity = request.polarity.value_or(std::string(driverCount, 'N'));
   for (char& c : polarity) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (polarity.size() != static_cast<std::size_t>(driverCount) ||
@@ -140,32 +121,33 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
     driver.polarity = std::string(1, polarity[at]);
     driver.sensitivityDb = kFixedSensitivityDb;
   }
+  return platform::success();
+}
 
-  const std::vector<std::string> impedances = split(request.impedances, ',');
-  if (impedances.size() != static_cast<std::size_t>(driverCount))
-    return platform::failure(three ? "--impedance: give low, mid and high, as 8,8,8"
-                                   : "--impedance: give low-pass and high-pass, as 8,8");
+platform::Result<DesignModel> designTwoWayRequest(const DesignRequest& request,
+                                                  const std::vector<std::string>& impedances,
+                                                  DesignModel& design) {
+  if (request.lower || request.higher)
+    return platform::failure("--lower, --higher: for three ways; two ways take --frequency");
+  if (request.absorb) return platform::failure("--absorb: for three ways only");
+  if (!request.frequency) return platform::failure("--frequency: required for two ways");
+  auto frequency = entry("--frequency", *request.frequency, kFrequencyRange);
+  if (!frequency) return platform::failure(frequency.error());
+  auto lp = entry("--impedance", impedances[0], kLpImpedanceRange);
+  if (!lp) return platform::failure(lp.error());
+  auto hp = entry("--impedance", impedances[1], kHpImpedanceRange);
+  if (!hp) return platform::failure(hp.error());
+  design.crossoverFrequencyHz = static_cast<int16_t>(numtext::roundHalfEven(frequency.value()));
+  design.lpImpedance = static_cast<float>(lp.value());
+  design.hpImpedance = static_cast<float>(hp.value());
+  designTwoWay(design);
+  return design;
+}
 
-  design.validForApc = 1;
-  design.validForCpc = 1;
-  if (!three) {
-    if (request.lower || request.higher)
-      return platform::failure("--lower, --higher: for three ways; two ways take --frequency");
-    if (request.absorb) return platform::failure("--absorb: for three ways only");
-    if (!request.frequency) return platform::failure("--frequency: required for two ways");
-    auto frequency = entry("--frequency", *request.frequency, kFrequencyRange);
-    if (!frequency) return platform::failure(frequency.error());
-    auto lp = entry("--impedance", impedances[0], kLpImpedanceRange);
-    if (!lp) return platform::failure(lp.error());
-    auto hp = entry("--impedance", impedances[1], kHpImpedanceRange);
-    if (!hp) return platform::failure(hp.error());
-    design.crossoverFrequencyHz = static_cast<int16_t>(numtext::roundHalfEven(frequency.value()));
-    design.lpImpedance = static_cast<float>(lp.value());
-    design.hpImpedance = static_cast<float>(hp.value());
-    designTwoWay(design);
-    return design;
-  }
-
+// The two crossover frequencies, the three impedances and the gain choice.
+platform::Status readThreeWayEntries(const DesignRequest& request,
+                                     const std::vector<std::string>& impedances,
+                                     DesignModel& design) {
   if (request.frequency)
     return platform::failure("--frequency: for two ways; three ways take --lower and --higher");
   if (!request.lower || !request.higher)
@@ -187,26 +169,39 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
   design.midImpedance = values[1];
   design.highImpedance = values[2];
   design.absorbGain = request.absorb ? 1 : 0;
+  return platform::success();
+}
 
-  std::filesystem::path tables =
-      request.tableDirectories.empty() ? "." : request.tableDirectories.front();
-  bool tableFound = false;
+// The first directory that holds the design's alignment table (the first of all when none does).
+struct TableDirectory {
+  std::filesystem::path directory;
+  bool found = false;
+};
+
+TableDirectory findTableDirectory(const DesignRequest& request, const DesignModel& design) {
+  TableDirectory tables{request.tableDirectories.empty() ? "." : request.tableDirectories.front()};
   if (const auto table = alignmentTableFor(design)) {
     for (const std::filesystem::path& directory : request.tableDirectories) {
       std::error_code error;
       const std::string name = (directory / std::string(tableFileName(*table))).string();
-      if (std::filesystem::is_regular_file(platform::resolveHostPath(name), error)) {
-        tables = directory;
-        tableFound = true;
-        break;
-      }
+      if (std::filesystem::is_regular_file(platform::resolveHostPath(name), error))
+        return {directory, true};
     }
   }
-  auto outcome = designThreeWay(design, ThreeWayOptions{false, tables});
+  return tables;
+}
+
+platform::Result<DesignModel> designThreeWayRequest(const DesignRequest& request,
+                                                    const std::vector<std::string>& impedances,
+                                                    DesignModel& design) {
+  if (auto entries = readThreeWayEntries(request, impedances, design); !entries)
+    return platform::failure(entries.error());
+  const TableDirectory tables = findTableDirectory(request, design);
+  auto outcome = designThreeWay(design, ThreeWayOptions{false, tables.directory});
   if (!outcome) {
     // Missing everywhere: say where it was looked for, not only where it was opened.
     std::string message = outcome.error();
-    if (!tableFound && request.tableDirectories.size() > 1) {
+    if (!tables.found && request.tableDirectories.size() > 1) {
       message += "; looked in ";
       for (std::size_t i = 0; i < request.tableDirectories.size(); ++i)
         message += (i == 0 ? "" : ", ") + request.tableDirectories[i].string();
@@ -216,6 +211,48 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
   if (outcome.value().next != ThreeWayNext::kDesigned)
     return platform::failure("--lower, --higher: " + outcome.value().message);
   return design;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> defaultTableDirectories(
+    const std::filesystem::path& executable) {
+  std::vector<std::filesystem::path> directories = {"."};
+  if (executable.empty()) return directories;
+  const std::filesystem::path bin = executable.parent_path();
+  const std::filesystem::path prefix = bin.parent_path();
+  directories.push_back(prefix / "share" / "zentra");
+  directories.push_back(prefix / "share");
+  // A program run from the build tree has no installation: the source tree supplies it.
+  std::error_code error;
+  if (std::filesystem::equivalent(bin, ZENTRA_BUILD_BIN_DIR, error))
+    directories.push_back(ZENTRA_SOURCE_SHARE_DIR);
+  return directories;
+}
+
+std::filesystem::path runningExecutable() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : path;
+}
+
+platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
+  DesignModel design;
+  auto driverCount = readCommonEntries(request, design);
+  if (!driverCount) return platform::failure(driverCount.error());
+  const bool three = driverCount.value() == 3;
+  if (auto drivers = readDrivers(request, driverCount.value(), design); !drivers)
+    return platform::failure(drivers.error());
+
+  const std::vector<std::string> impedances = split(request.impedances, ',');
+  if (impedances.size() != static_cast<std::size_t>(driverCount.value()))
+    return platform::failure(three ? "--impedance: give low, mid and high, as 8,8,8"
+                                   : "--impedance: give low-pass and high-pass, as 8,8");
+
+  design.validForApc = 1;
+  design.validForCpc = 1;
+  return three ? designThreeWayRequest(request, impedances, design)
+               : designTwoWayRequest(request, impedances, design);
 }
 
 }  // namespace designer

@@ -11,24 +11,8 @@
 namespace modeler {
 
 // The network placed in front of a driver, 0..13 (0: none); the values follow the editor's list.
-using CrossoverChoice = int16_t;
-namespace crossover {
-constexpr CrossoverChoice kNone = 0;
-constexpr CrossoverChoice kNotch = 1;
-constexpr CrossoverChoice kFirstLowpass = 2;
-constexpr CrossoverChoice kFirstHighpass = 3;
-constexpr CrossoverChoice kFirstBandpass = 4;
-constexpr CrossoverChoice kSecondLowpass = 5;
-constexpr CrossoverChoice kSecondHighpass = 6;
-constexpr CrossoverChoice kSecondBandpass = 7;
-constexpr CrossoverChoice kThirdLowpass = 8;
-constexpr CrossoverChoice kThirdHighpass = 9;
-constexpr CrossoverChoice kThirdBandpass = 10;
-constexpr CrossoverChoice kFourthLowpass = 11;
-constexpr CrossoverChoice kFourthHighpass = 12;
-constexpr CrossoverChoice kFourthBandpass = 13;
-constexpr CrossoverChoice kLast = 13;
-}  // namespace crossover
+using network::CrossoverChoice;
+namespace crossover = network::crossover;
 
 constexpr int kMaxDrivers = 9;  // slots 1..9; slot 0 is never used
 constexpr std::size_t kDriverDescriptionWidth = 52;
