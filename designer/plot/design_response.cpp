@@ -18,26 +18,6 @@ constexpr float kPi = 3.14159f;
 constexpr float kHalfPi = 1.570795f;
 constexpr float kZero = 1E-10f;  // strictly inside +-kZero counts as zero
 
-// How one plot mode scales the 640 x 350 frame.
-struct PlotScale {
-  float xs = 1;
-  float ys = 1;
-  int top = 6;  // y0, a screen coordinate
-  uint16_t gridStyle = platform::kSolid;
-  int gridOffset = 0;
-};
-
-PlotScale scaleFor(platform::GraphicsMode mode) {
-  switch (mode) {
-    case platform::GraphicsMode::kCga:
-      return {1, 0.57f, 3, 0x8888, 2};
-    case platform::GraphicsMode::kHercules:
-      return {1.125f, 1, 6, platform::kSolid, 0};
-    default:
-      return {};
-  }
-}
-
 bool isZero(float value) {
   return -kZero < value && value < kZero;
 }
@@ -174,22 +154,22 @@ std::vector<ResponsePoint> designResponsePoints(const DesignModel& design) {
 platform::Status drawDesignResponse(const DesignModel& design, platform::AdapterClass adapterClass,
                                     platform::GraphicsScreen& screen, const std::string& fontDir) {
   platform::Drawing draw(screen, fontDir);
-  draw.setMode(platform::plotMode(adapterClass));
+  const platform::PlotLayout s = platform::plotLayout(adapterClass);
+  draw.setMode(s.mode);
   draw.clear();
-  const PlotScale s = scaleFor(screen.mode());
-  const bool colour = screen.colours() == 16;
+  const bool colour = s.sixteenColours;
   constexpr uint8_t kGrid = 8, kGreen = 2, kWhite = 15, kYellow = 14, kFrame = 12;
 
-  const int bottom = scaled(285, s.ys);
+  const int bottom = scaled(285, s.scaleY);
   for (int k = 10; k >= 1; --k) {
     for (int decade = 0; decade <= 3; ++decade) {
       const float x = 60.0f * std::log(static_cast<float>(k)) + 138.0f * static_cast<float>(decade);
-      draw.line(scaled(x, s.xs), s.top, scaled(x, s.xs), bottom, kGrid);
+      draw.line(scaled(x, s.scaleX), s.top, scaled(x, s.scaleX), bottom, kGrid);
     }
   }
   for (int i = 9; i >= 0; --i) {
-    const int y = scaled(static_cast<float>(28 * i + s.top + s.gridOffset), s.ys);
-    draw.line(0, y, scaled(546, s.xs), y, kGrid, s.gridStyle);
+    const int y = scaled(static_cast<float>(28 * i + s.top + s.gridOffset), s.scaleY);
+    draw.line(0, y, scaled(546, s.scaleX), y, kGrid, s.gridStyle);
   }
 
   if (colour) draw.setColour(kGreen);
@@ -199,17 +179,17 @@ platform::Status drawDesignResponse(const DesignModel& design, platform::Adapter
   if (colour) draw.setColour(kYellow);
   for (int i = 0; i <= 4; ++i) draw.number(5 + 2 * i, 76, "####", static_cast<float>(180 - 90 * i));
   draw.text(22, 69, "Voltage");
-  draw.rectangle(0, s.top, scaled(546, s.xs), bottom, kFrame);
+  draw.rectangle(0, s.top, scaled(546, s.scaleX), bottom, kFrame);
   drawHeadings(design, draw);
-  draw.setClip(0, 7, 551, scaled(284, s.ys));
+  draw.setClip(0, 7, 551, scaled(284, s.scaleY));
 
   bool havePrevious = false;
   int previousX = 0, previousY = 0;
   for (const ResponsePoint& point : designResponsePoints(design)) {
-    const int x = scaled(static_cast<float>(point.x), s.xs);
-    draw.setPixel(x, scaled(static_cast<float>(point.phaseY), s.ys), kYellow);
+    const int x = scaled(static_cast<float>(point.x), s.scaleX);
+    draw.setPixel(x, scaled(static_cast<float>(point.phaseY), s.scaleY), kYellow);
     (void)draw.turtle("U2 D4 U2 L2 R4 L2");  // a fixed, valid move string
-    const int levelY = scaled(static_cast<float>(point.levelY), s.ys);
+    const int levelY = scaled(static_cast<float>(point.levelY), s.scaleY);
     draw.setPixel(x, levelY, kWhite);
     if (havePrevious) draw.line(x, levelY, previousX, previousY, kWhite);
     havePrevious = true;

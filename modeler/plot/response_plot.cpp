@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kLevelOffset = 60;   // O: the level that lands on the reference line
 constexpr int kFieldBottom = 284;  // the lowest line inside the clip, unscaled
-constexpr uint16_t kDotted = 0x8888;
 constexpr uint16_t kShortDash = 0x007F;
 constexpr std::string_view kPhaseMarker = "U2D4U2L2R4L2";
 constexpr std::string_view kSavedMarker = "H2F4H2E2G4E2";
@@ -60,7 +59,7 @@ void marker(platform::Drawing& drawing, int x, int y, uint8_t colour, std::strin
   drawing.setColour(textColour);
 }
 
-void drawGrid(platform::Drawing& drawing, const PlotGeometry& g) {
+void drawGrid(platform::Drawing& drawing, const platform::PlotLayout& g) {
   const int bottom = cint(285 * g.scaleY);
   const int right = cint(552 * g.scaleX);
   for (int k = 9; k >= 0; --k) {
@@ -79,8 +78,8 @@ void drawGrid(platform::Drawing& drawing, const PlotGeometry& g) {
   }
 }
 
-void drawLabels(platform::Drawing& drawing, const PlotGeometry& g, const SpeakerModel& model,
-                int reference, const std::string& date) {
+void drawLabels(platform::Drawing& drawing, const platform::PlotLayout& g,
+                const SpeakerModel& model, int reference, const std::string& date) {
   if (g.sixteenColours) drawing.setColour(2);
   drawing.text(22, 17, "100               1K              10K");
   // The name after "XFILES\".
@@ -96,21 +95,9 @@ void drawLabels(platform::Drawing& drawing, const PlotGeometry& g, const Speaker
 
 }  // namespace
 
-PlotGeometry plotGeometry(platform::AdapterClass adapterClass) {
-  const platform::GraphicsMode mode = platform::plotMode(adapterClass);
-  switch (mode) {
-    case platform::GraphicsMode::kCga:
-      return {mode, 1, 0.57f, 3, 2, kDotted, false};
-    case platform::GraphicsMode::kHercules:
-      return {mode, 1.125f, 1, 6, 0, platform::kSolid, false};
-    default:
-      return {platform::GraphicsMode::kEga, 1, 1, 6, 0, platform::kSolid, true};
-  }
-}
-
 void drawPlotPoint(PlotPoints& points, int k, float frequencyHz, float magnitude, float phase) {
   platform::Drawing& drawing = points.drawing;
-  const PlotGeometry& g = points.geometry;
+  const platform::PlotLayout& g = points.geometry;
   const int x = floorInt(138 * std::log(frequencyHz) / std::log(10.0f) - 138);
   const int screenX = cint(static_cast<float>(x) * g.scaleX);
 
@@ -163,7 +150,7 @@ int drawResponsePlot(platform::Drawing& drawing, SpeakerModel& model,
   const int reference = floorInt(model.referenceLevel);
   model.referenceLevel = static_cast<float>(reference);
 
-  const PlotGeometry g = plotGeometry(view.adapterClass);
+  const platform::PlotLayout g = platform::plotLayout(view.adapterClass);
   drawing.setMode(g.mode);
   drawing.clear();
   PlotPoints points{.drawing = drawing,
@@ -176,9 +163,9 @@ int drawResponsePlot(platform::Drawing& drawing, SpeakerModel& model,
   drawGrid(drawing, g);
   drawLabels(drawing, g, model, reference, view.date);
   if (g.sixteenColours) {
-    drawing.line(0, 100, 552, 100, 2, kDotted);
-    drawing.line(0, 118, 552, 118, kFrameColour, kDotted);
-    drawing.line(0, 136, 552, 136, 2, kDotted);
+    drawing.line(0, 100, 552, 100, 2, platform::kDotted);
+    drawing.line(0, 118, 552, 118, kFrameColour, platform::kDotted);
+    drawing.line(0, 136, 552, 136, 2, platform::kDotted);
   }
   drawing.rectangle(0, g.top, cint(552 * g.scaleX), cint(285 * g.scaleY), kFrameColour);
   if (g.sixteenColours) drawing.setColours(3, 0);

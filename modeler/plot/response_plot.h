@@ -15,20 +15,6 @@
 
 namespace modeler {
 
-// How a graphics mode lays out the plot's 552 x 285 field.
-struct PlotGeometry {
-  platform::GraphicsMode mode = platform::GraphicsMode::kEga;
-  float scaleX = 1;
-  float scaleY = 1;
-  int top = 6;         // top of the grid in pixels, never scaled
-  int gridOffset = 0;  // added to the horizontal grid lines' unscaled y
-  uint16_t gridStyle = platform::kSolid;
-  bool sixteenColours = true;  // the steps drawn in the 16-colour mode only
-};
-
-// The mode and layout for a display class: above 3 EGA, exactly 3 CGA, below 3 Hercules.
-PlotGeometry plotGeometry(platform::AdapterClass adapterClass);
-
 // What one plot draws besides the model and the settings.
 struct PlotView {
   platform::AdapterClass adapterClass = platform::adapter::kVgaColour;
@@ -40,7 +26,7 @@ struct PlotView {
 // The state of the points while a curve is drawn: the previous point for the joins.
 struct PlotPoints {
   platform::Drawing& drawing;
-  PlotGeometry geometry;
+  platform::PlotLayout geometry;
   int referenceLevel = 0;  // R, already truncated
   bool interpolate = false;
   const PlotCurve* savedCurve = nullptr;  // null: no crosses

@@ -19,6 +19,18 @@ GraphicsMode plotMode(AdapterClass adapterClass) {
   return GraphicsMode::kHercules;
 }
 
+PlotLayout plotLayout(AdapterClass adapterClass) {
+  const GraphicsMode mode = plotMode(adapterClass);
+  switch (mode) {
+    case GraphicsMode::kCga:
+      return {mode, 1, 0.57f, 3, 2, kDotted, false};
+    case GraphicsMode::kHercules:
+      return {mode, 1.125f, 1, 6, 0, kSolid, false};
+    default:
+      return {GraphicsMode::kEga, 1, 1, 6, 0, kSolid, true};
+  }
+}
+
 Drawing::Drawing(GraphicsScreen& screen, std::string fontDir)
     : screen_(screen), fontDir_(std::move(fontDir)) {
   pen_ = {screen_.width() / 2, screen_.height() / 2};

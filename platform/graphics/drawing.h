@@ -15,10 +15,24 @@
 namespace platform {
 
 inline constexpr uint16_t kSolid = 0xFFFF;
+inline constexpr uint16_t kDotted = 0x8888;
 
 // The plots' mode for a display class: above 3 the 16-colour 640 x 350, exactly 3 the
 // two-colour 640 x 200, below 3 the 720 x 348 monochrome, even for a text-only adapter.
 GraphicsMode plotMode(AdapterClass adapterClass);
+
+// How the plots lay out their 552 x 285 field in the mode of a display class.
+struct PlotLayout {
+  GraphicsMode mode = GraphicsMode::kEga;
+  float scaleX = 1;
+  float scaleY = 1;
+  int top = 6;         // top of the grid in pixels, never scaled
+  int gridOffset = 0;  // added to the horizontal grid lines' unscaled y
+  uint16_t gridStyle = kSolid;
+  bool sixteenColours = true;  // what is drawn in the 16-colour mode only
+};
+
+PlotLayout plotLayout(AdapterClass adapterClass);
 
 struct Point {
   int x = 0, y = 0;

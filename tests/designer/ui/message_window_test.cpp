@@ -1,7 +1,5 @@
-// The designer's message window and the shared one in the designer's look draw the same pages,
-// so that the designer can take the shared one without a visible change.
-#include "screenkit/message_window.h"
-
+// The designer's message window: the shared window in the designer's look, over the page it
+// gives back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,10 +9,12 @@
 #include "platform/display/headless_backend.h"
 #include "platform/display/screen.h"
 #include "platform/session/services.h"
+#include "tests/support/screen_match.h"
 
 namespace designer {
 namespace {
 
+// Keeps the page shown last: the window as it waits for its key.
 class Recording : public platform::HeadlessBackend {
  public:
   using HeadlessBackend::HeadlessBackend;
@@ -25,10 +25,56 @@ class Recording : public platform::HeadlessBackend {
   platform::CellPage last;
 };
 
-constexpr screenkit::MessageWindowLook kDesignerLook{
-    .top = 9, .boxStyle = 3, .prompt = "Press any key to continue.", .hideCursor = true};
+struct Rig {
+  Recording backend{std::vector<platform::KeyPress>{platform::charKey('x')}};
+  platform::Screen screen{backend};
+  platform::Services services;
+  Designer designer{screen, services};
+};
 
-TEST(SharedMessageWindow, DrawsTheDesignersWindow) {
+// The menu's frame (double across, single down) at row 9, centred around the message and the
+// designer's prompt, white on red with the shadow below and to the right.
+TEST(DesignerMessageWindow, FramesTheMessageAtRowNine) {
+  Rig rig;
+  showMessageWindow(rig.designer, "No directory XFILES here: the design was not saved for ZENTRA.");
+  EXPECT_TRUE(test_support::screenMatches(rig.backend.last,
+                                          {.text = R"(
+
+
+
+
+
+
+
+
+       ╒════════════════════════════════════════════════════════════════╕
+       │ No directory XFILES here: the design was not saved for ZENTRA. │
+       │                                                                │
+       │ Press any key to continue.                                     │
+       ╘════════════════════════════════════════════════════════════════╛
+)",
+                                           .attributes = R"(
+
+
+
+
+
+
+
+
+       rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr
+       rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrs
+       rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrs
+       rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrs
+       rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrs
+        ssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss
+)",
+                                           .legend = {{' ', 0x07}, {'r', 0x4F}, {'s', 0x08}}}));
+}
+
+// Whatever the message, the cursor is hidden while the window waits, and after the key the page
+// and the cursor are as they were, so that the entry goes on where it stood.
+TEST(DesignerMessageWindow, GivesThePageAndTheCursorBack) {
   const std::string cases[] = {
       "",
       "No directory XFILES here: the design was not saved for ZENTRA.",
@@ -37,23 +83,16 @@ TEST(SharedMessageWindow, DrawsTheDesignersWindow) {
       std::string(75, 'w') + " " + std::string(200, 'v'),
   };
   for (const std::string& message : cases) {
-    const std::vector<platform::KeyPress> keys = {platform::charKey('x')};
-    Recording theirs(keys), ours(keys);
-    platform::Screen theirScreen(theirs), ourScreen(ours);
-    platform::Services services;
-    Designer d(theirScreen, services);
-    screenkit::ScreenKit kit(ourScreen);
-    for (platform::Screen* screen : {&theirScreen, &ourScreen}) {
-      screen->page().fill({'.', 0x1E});
-      screen->page().cursorShape = platform::CursorShape{.startLine = 6, .endLine = 7};
-    }
-    showMessageWindow(d, message);
-    screenkit::showMessageWindow(kit, message, kDesignerLook);
-    EXPECT_EQ(theirs.last.cells(), ours.last.cells()) << message;
-    EXPECT_EQ(theirs.last.cursorShape.startLine, ours.last.cursorShape.startLine) << message;
-    EXPECT_EQ(theirScreen.page().cells(), ourScreen.page().cells()) << message;
-    EXPECT_EQ(theirScreen.page().cursorShape.startLine, ourScreen.page().cursorShape.startLine)
-        << message;
+    Rig rig;
+    rig.screen.page().fill({'.', 0x1E});
+    rig.screen.page().cursorShape = platform::CursorShape{.startLine = 6, .endLine = 7};
+    const platform::CellPage before = rig.screen.page();
+    showMessageWindow(rig.designer, message);
+    EXPECT_EQ(rig.backend.last.cursorShape.startLine, 32) << message;
+    EXPECT_NE(rig.backend.last.cells(), before.cells()) << message;
+    EXPECT_EQ(rig.screen.page().cells(), before.cells()) << message;
+    EXPECT_EQ(rig.screen.page().cursorShape.startLine, 6) << message;
+    EXPECT_EQ(rig.screen.page().cursorShape.endLine, 7) << message;
   }
 }
 

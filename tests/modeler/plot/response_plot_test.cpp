@@ -313,8 +313,10 @@ TEST(ResponsePlot, CompleteCancellationSitsOnTheBottomLine) {
   platform::Drawing drawing(screen);
   drawing.setMode(GraphicsMode::kEga);
   PlotCurve curve;
-  PlotPoints points{
-      .drawing = drawing, .geometry = plotGeometry(7), .referenceLevel = 90, .plotCurve = curve};
+  PlotPoints points{.drawing = drawing,
+                    .geometry = platform::plotLayout(7),
+                    .referenceLevel = 90,
+                    .plotCurve = curve};
   const float level90 = std::pow(10.0f, 90 / 20.0f);
   const std::vector<std::pair<float, float>> sequence = {
       {100, level90}, {200, kSilentMagnitude}, {400, 0}, {800, level90}};

@@ -55,6 +55,18 @@ TEST(PlotMode, FollowsTheDisplayClass) {
     EXPECT_EQ(int(plotMode(adapterClass)), int(mode)) << "class " << adapterClass;
 }
 
+// The layout takes the class's plot mode, and draws the 16-colour extras exactly where that mode
+// has 16 colours.
+TEST(PlotLayout, TakesTheModeOfTheDisplayClass) {
+  for (AdapterClass adapterClass = 0; adapterClass <= adapter::kVgaMonoOnColour; ++adapterClass) {
+    const PlotLayout layout = plotLayout(adapterClass);
+    EXPECT_EQ(int(layout.mode), int(plotMode(adapterClass))) << "class " << adapterClass;
+    GraphicsScreen screen;
+    screen.setMode(layout.mode);
+    EXPECT_EQ(layout.sixteenColours, screen.colours() == 16) << "class " << adapterClass;
+  }
+}
+
 struct LineCase {
   const char* what;
   int x0, y0, x1, y1;
