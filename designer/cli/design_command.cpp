@@ -90,7 +90,8 @@ std::filesystem::path runningExecutable() {
   return error ? std::filesystem::path() : path;
 }
 
-platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
+platform::Result<DesignModel> runDesignRequest(const DesignRequest& request,
+                                               platform::FileLayer& files) {
   auto ways = entry("--ways", request.ways, kDriverCountRange);
   if (!ways) return platform::failure(ways.error());
   if (ways.value() != 2 && ways.value() != 3)
@@ -202,7 +203,7 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
       }
     }
   }
-  auto outcome = designThreeWay(design, ThreeWayOptions{false, tables});
+  auto outcome = designThreeWay(design, files, ThreeWayOptions{false, tables});
   if (!outcome) {
     // Missing everywhere: say where it was looked for, not only where it was opened.
     std::string message = outcome.error();

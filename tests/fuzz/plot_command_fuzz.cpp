@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   screen.setPixel(3, 4, 1);
   const std::vector<uint8_t> before = screen.pixels();
   std::ostringstream err;
-  const int status = modeler::drawPlot(request, screen, err);
+  const int status = modeler::drawPlot(request, platform::hostFiles(), screen, err);
 
   if (rangeRefused || unreadable) {
     fuzz::require(status == (rangeRefused ? platform::kUsageStatus : 1), "a refusal has its status",

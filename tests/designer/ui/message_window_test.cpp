@@ -11,6 +11,7 @@
 #include "platform/display/headless_backend.h"
 #include "platform/display/screen.h"
 #include "platform/session/services.h"
+#include "tests/support/host_files.h"
 
 namespace designer {
 namespace {
@@ -40,7 +41,7 @@ TEST(SharedMessageWindow, DrawsTheDesignersWindow) {
     const std::vector<platform::KeyPress> keys = {platform::charKey('x')};
     Recording theirs(keys), ours(keys);
     platform::Screen theirScreen(theirs), ourScreen(ours);
-    platform::Services services;
+    platform::Services services = test_support::servicesWithHostFiles();
     Designer d(theirScreen, services);
     screenkit::ScreenKit kit(ourScreen);
     for (platform::Screen* screen : {&theirScreen, &ourScreen}) {
