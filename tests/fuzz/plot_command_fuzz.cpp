@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       request.hasRange && !modeler::applyRange(settings, request.typedLow, request.typedHigh);
   modeler::SpeakerModel scratch;
   const bool unreadable =
-      !modeler::loadModelFile(scratch, request.modelFile, "FUZZ.MOD") || overlay == 2;
+      !modeler::loadModelFile(scratch, request.modelFile, "FUZZ.MOD", platform::hostFiles()) ||
+      overlay == 2;
 
   platform::GraphicsScreen screen;
   screen.setMode(platform::GraphicsMode::kCga);
