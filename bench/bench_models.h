@@ -33,7 +33,8 @@ inline designer::DesignModel threeWayFourthOrder(float lowerHz = 400) {
     design.drivers[slot].polarity = "N";
     design.drivers[slot].sensitivityDb = designer::kFixedSensitivityDb;
   }
-  auto outcome = designer::designThreeWay(design, {.tableDirectory = tableDirectory()});
+  auto outcome =
+      designer::designThreeWay(design, platform::hostFiles(), {.tableDirectory = tableDirectory()});
   if (!outcome || outcome.value().next != designer::ThreeWayNext::kDesigned) {
     std::fprintf(stderr, "the three-way design failed: %s\n",
                  outcome ? outcome.value().message.c_str() : outcome.error().c_str());

@@ -105,7 +105,7 @@ void BM_DesignThreeWay(benchmark::State& state) {
   const designer::ThreeWayOptions options{.tableDirectory = bench::tableDirectory()};
   for (auto _ : state) {
     designer::DesignModel design = start;
-    auto outcome = designer::designThreeWay(design, options);
+    auto outcome = designer::designThreeWay(design, platform::hostFiles(), options);
     if (!outcome) return state.SkipWithError(outcome.error().c_str());
     benchmark::DoNotOptimize(design);
   }

@@ -18,9 +18,9 @@ struct PlotRequest {
   std::string adapter;
 };
 
-// The design command; the answer is its exit status.
+// The design command, its files read and written through `files`; the answer is its exit status.
 int runDesign(const designer::DesignRequest& request, const std::string& exportTarget, bool parts,
-              const PlotRequest& plot) {
+              const PlotRequest& plot, platform::FileLayer& files) {
   platform::AdapterClass adapterClass = platform::adapter::kVgaColour;
   if (!plot.adapter.empty()) {
     auto named = platform::parseAdapterName(plot.adapter);
@@ -31,7 +31,7 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     }
     adapterClass = named.value();
   }
-  auto result = designer::runDesignRequest(request);
+  auto result = designer::runDesignRequest(request, files);
   if (!result) {
     std::cerr << "vantorex design: " << result.error() << "\n";
     return 1;
@@ -42,14 +42,14 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     if (exportTarget == "-") {
       std::cout << text << std::flush;
     } else if (auto written =
-                   platform::replaceFile(exportTarget, text, platform::FileRole::kNamedStream);
+                   files.replaceFile(exportTarget, text, platform::FileRole::kNamedStream);
                !written) {
       std::cerr << "vantorex design: " << written.error() << "\n";
       return 1;
     }
   }
   if (!plot.target.empty()) {
-    if (auto written = designer::writeDesignResponsePng(model, adapterClass, plot.target);
+    if (auto written = designer::writeDesignResponsePng(model, adapterClass, plot.target, files);
         !written) {
       std::cerr << "vantorex design: --plot: " << written.error() << "\n";
       return 1;
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     request.tableDirectories =
         tables.empty() ? designer::defaultTableDirectories(designer::runningExecutable())
                        : std::vector<std::filesystem::path>{tables};
-    status = runDesign(request, exportTarget, parts, plot);
+    status = runDesign(request, exportTarget, parts, plot, platform::hostFiles());
   } else {
     status =
         platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {

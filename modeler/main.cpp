@@ -11,6 +11,7 @@
 #include "modeler/cli/response_command.h"
 #include "modeler/cli/show_command.h"
 #include "modeler/ui/modeler.h"
+#include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
 #include "platform/session/session.h"
 
@@ -75,7 +76,8 @@ SubCommand showCommand(CLI::App& app) {
   addModelArgument(*command, state->modelPath);
   command->add_flag("--as-file", state->asFile, "Print the file text as the program writes it");
   return {command, [state] {
-            return modeler::runShow(state->modelPath, state->asFile, std::cout, std::cerr);
+            return modeler::runShow(state->modelPath, state->asFile, platform::hostFiles(),
+                                    std::cout, std::cerr);
           }};
 }
 
@@ -102,7 +104,7 @@ SubCommand responseCommand(CLI::App& app) {
             char date[16];
             const std::time_t now = std::time(nullptr);
             std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
-            return modeler::runResponse(request, date, std::cout, std::cerr);
+            return modeler::runResponse(request, date, platform::hostFiles(), std::cout, std::cerr);
           }};
 }
 
@@ -142,7 +144,7 @@ SubCommand plotCommand(CLI::App& app) {
             takeGrid(state->grid, request);
             request.date = state->date.empty() ? platform::hostToday()
                                                : modeler::parsePlotDate(state->date).value();
-            return modeler::runPlot(request, std::cerr);
+            return modeler::runPlot(request, platform::hostFiles(), std::cerr);
           }};
 }
 
@@ -182,6 +184,8 @@ SubCommand printCommand(CLI::App& app) {
                                   : state->printer == "100" ? modeler::PrinterKind::kPcl100
                                                             : modeler::PrinterKind::kDotMatrix;
             platform::Services services;
+            services.files = std::shared_ptr<platform::FileLayer>(
+                std::shared_ptr<platform::FileLayer>(), &platform::hostFiles());
             for (int number = 1; number <= 3; ++number)
               services.printers[number - 1] = platform::hostPrinterPort(number);
             return modeler::runPrint(request, services, std::cerr);

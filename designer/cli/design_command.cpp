@@ -192,12 +192,13 @@ TableDirectory findTableDirectory(const DesignRequest& request, const DesignMode
 }
 
 platform::Result<DesignModel> designThreeWayRequest(const DesignRequest& request,
+                                                    platform::FileLayer& files,
                                                     const std::vector<std::string>& impedances,
                                                     DesignModel& design) {
   if (auto entries = readThreeWayEntries(request, impedances, design); !entries)
     return platform::failure(entries.error());
   const TableDirectory tables = findTableDirectory(request, design);
-  auto outcome = designThreeWay(design, ThreeWayOptions{false, tables.directory});
+  auto outcome = designThreeWay(design, files, ThreeWayOptions{false, tables.directory});
   if (!outcome) {
     // Missing everywhere: say where it was looked for, not only where it was opened.
     std::string message = outcome.error();
@@ -236,7 +237,8 @@ std::filesystem::path runningExecutable() {
   return error ? std::filesystem::path() : path;
 }
 
-platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
+platform::Result<DesignModel> runDesignRequest(const DesignRequest& request,
+                                               platform::FileLayer& files) {
   DesignModel design;
   auto driverCount = readCommonEntries(request, design);
   if (!driverCount) return platform::failure(driverCount.error());
@@ -251,7 +253,7 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request) {
 
   design.validForApc = 1;
   design.validForCpc = 1;
-  return three ? designThreeWayRequest(request, impedances, design)
+  return three ? designThreeWayRequest(request, files, impedances, design)
                : designTwoWayRequest(request, impedances, design);
 }
 

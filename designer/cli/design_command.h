@@ -9,6 +9,7 @@
 
 #include "designer/model/design_model.h"
 #include "platform/core/result.h"
+#include "platform/files/file_layer.h"
 
 namespace designer {
 
@@ -39,6 +40,8 @@ std::filesystem::path runningExecutable();
 
 // Fills and computes a design from the request. A refused entry gives an error that names the
 // field and its range; a three-way ratio the design cannot take gives the entry screens' text.
-platform::Result<DesignModel> runDesignRequest(const DesignRequest& request);
+// The alignment tables are read through `files`.
+platform::Result<DesignModel> runDesignRequest(const DesignRequest& request,
+                                               platform::FileLayer& files);
 
 }  // namespace designer

@@ -34,7 +34,7 @@ constexpr int kMaxAlignmentRows = 59;
 // before the lookup stops or holds text where a number belongs gives an error naming the file
 // and the cause. The file is read through `files`.
 platform::Result<AlignmentRow> lookUpAlignment(AlignmentTable table, float ratio,
-                                               const std::filesystem::path& directory = ".",
-                                               platform::FileLayer& files = platform::hostFiles());
+                                               const std::filesystem::path& directory,
+                                               platform::FileLayer& files);
 
 }  // namespace designer

@@ -22,13 +22,12 @@ std::string formatTwoDecimals(float value);
 
 // Whether the current directory holds a directory XFILES (without regard to case), read-only
 // or not: a folder that refuses the write is told by the write, in the system's words.
-bool hasExportFolder(platform::FileLayer& files = platform::hostFiles());
+bool hasExportFolder(platform::FileLayer& files);
 
 // Writes XFILES\PASSIVE.TMP in the current directory through `files`. Without a directory XFILES
 // there (hasExportFolder) nothing is written and the result is a success, as the menu expects; the
 // file layer finds the directory and any PASSIVE.TMP in it whatever their case. A file that cannot
 // be written is an error that names it and the cause. The design is not changed either way.
-platform::Status exportDesign(const DesignModel& design,
-                              platform::FileLayer& files = platform::hostFiles());
+platform::Status exportDesign(const DesignModel& design, platform::FileLayer& files);
 
 }  // namespace designer

@@ -179,7 +179,7 @@ std::optional<AlignmentTable> alignmentTableFor(const DesignModel& design) {
   return std::nullopt;
 }
 
-platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design,
+platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design, platform::FileLayer& files,
                                                  const ThreeWayOptions& options) {
   // Worked on a copy: a refusal or an unreadable table leaves the design untouched.
   DesignModel d = design;
@@ -205,7 +205,6 @@ platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design,
         return askAgain(ThreeWayNext::kEnterFrequenciesOnce, kOrder34RatioMessage);
       AlignmentRow row;
       if (apc) {
-        platform::FileLayer& files = options.files ? *options.files : platform::hostFiles();
         auto found = lookUpAlignment(*alignmentTableFor(d), r, options.tableDirectory, files);
         if (!found) return platform::failure(found.error());
         row = found.value();

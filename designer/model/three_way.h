@@ -32,7 +32,6 @@ struct ThreeWayOptions {
   // True on the call after the one re-entry of orders 3 and 4: the ratio is not checked again.
   bool ratioReentered = false;
   std::filesystem::path tableDirectory = ".";
-  platform::FileLayer* files = nullptr;  // what the tables are read through; the host's if null
 };
 
 // The alignment table the design reads: APC orders 3 and 4 only.
@@ -47,8 +46,8 @@ inline constexpr const char* kOrder2RatioMessage =
 // when a row of it gives a part that is no part (not finite, not above zero, beyond 1E-12 to
 // 1E+06 in H, F or ohms) or a band-pass gain beyond 100 dB either way: the error names the table,
 // the row and the part. An adjusted higher frequency above 20000 Hz asks for the frequencies
-// afresh, on the screen and on the command line alike.
-platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design,
+// afresh, on the screen and on the command line alike. The tables are read through `files`.
+platform::Result<ThreeWayOutcome> designThreeWay(DesignModel& design, platform::FileLayer& files,
                                                  const ThreeWayOptions& options = {});
 
 }  // namespace designer

@@ -39,7 +39,6 @@ platform::Status drawDesignResponse(
 // The same screen as a PNG at `path`.
 platform::Status writeDesignResponsePng(const DesignModel& design,
                                         platform::AdapterClass adapterClass,
-                                        const std::string& path,
-                                        platform::FileLayer& files = platform::hostFiles());
+                                        const std::string& path, platform::FileLayer& files);
 
 }  // namespace designer

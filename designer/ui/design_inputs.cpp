@@ -155,8 +155,8 @@ void designThreeWays(Designer& designer) {
     step = Step::kCalculate;
     // On a copy: a design refused below leaves the entered values as the next starting texts.
     DesignModel trial = model;
-    auto outcome = designThreeWay(
-        trial, ThreeWayOptions{ratioReentered, designer.tableDirectory, &designer.files()});
+    auto outcome = designThreeWay(trial, designer.files(),
+                                  ThreeWayOptions{ratioReentered, designer.tableDirectory});
     if (!outcome) {
       // A missing or damaged table: said in a window; another order needs no table.
       showMessageWindow(designer, outcome.error());

@@ -1,6 +1,7 @@
 // VANTOREX's program root: everything the designer holds for the whole run, and the run itself.
 #pragma once
 
+#include <cassert>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,8 +18,11 @@ class Designer {
   Designer(platform::Screen& screen, platform::Services& services)
       : kit(screen), services(services) {}
 
-  // The file layer every file goes through: the session's, else the host's.
-  platform::FileLayer& files() { return services.files ? *services.files : platform::hostFiles(); }
+  // The file layer every file goes through: the session's, which always has one.
+  platform::FileLayer& files() {
+    assert(services.files);
+    return *services.files;
+  }
 
   screenkit::ScreenKit kit;
   DesignModel model;

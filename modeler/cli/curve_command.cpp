@@ -6,7 +6,8 @@
 namespace modeler {
 
 int openCurveCommand(const CurveRequest& request, std::string_view modelName,
-                     ModelerSettings& settings, SpeakerModel& model, std::ostream& err) {
+                     platform::FileLayer& files, ModelerSettings& settings, SpeakerModel& model,
+                     std::ostream& err) {
   settings.resolution = request.resolution;
   if (request.hasRange) {
     auto range = applyRange(settings, request.typedLow, request.typedHigh);
@@ -16,7 +17,8 @@ int openCurveCommand(const CurveRequest& request, std::string_view modelName,
     }
   }
   clearModel(model);
-  if (auto loaded = loadModelFile(model, request.modelFile, std::string(modelName)); !loaded) {
+  if (auto loaded = loadModelFile(model, request.modelFile, std::string(modelName), files);
+      !loaded) {
     err << loaded.error() << "\n";
     return 1;
   }

@@ -9,6 +9,7 @@
 
 #include "modeler/model/response_settings.h"
 #include "modeler/model/speaker_model.h"
+#include "platform/files/file_layer.h"
 
 namespace modeler {
 
@@ -21,9 +22,11 @@ struct CurveRequest {
 };
 
 // Takes the request's grid into `settings` and loads its model file into `model` under
-// `modelName`. Answers 0 when both are done; a refused range is one line on `err` naming --range
-// and kUsageStatus, a model that cannot be read one line naming the file and 1.
+// `modelName`, read through `files`. Answers 0 when both are done; a refused range is one line on
+// `err` naming --range and kUsageStatus, a model that cannot be read one line naming the file
+// and 1.
 int openCurveCommand(const CurveRequest& request, std::string_view modelName,
-                     ModelerSettings& settings, SpeakerModel& model, std::ostream& err);
+                     platform::FileLayer& files, ModelerSettings& settings, SpeakerModel& model,
+                     std::ostream& err);
 
 }  // namespace modeler

@@ -27,9 +27,10 @@ std::string browserName(const std::string& path) {
   return "XFILES\\" + std::filesystem::path(path).filename().string();
 }
 
-platform::Status loadNamed(SpeakerModel& model, const std::string& path) {
+platform::Status loadNamed(SpeakerModel& model, const std::string& path,
+                           platform::FileLayer& files) {
   clearModel(model);
-  return loadModelFile(model, path, browserName(path));
+  return loadModelFile(model, path, browserName(path), files);
 }
 
 }  // namespace
@@ -53,12 +54,13 @@ platform::Result<platform::CivilDate> parsePlotDate(std::string_view text) {
   return date;
 }
 
-int drawPlot(const PlotRequest& request, platform::GraphicsScreen& screen, std::ostream& err) {
+int drawPlot(const PlotRequest& request, platform::FileLayer& files,
+             platform::GraphicsScreen& screen, std::ostream& err) {
   ModelerSettings settings;
   settings.interpolate = request.interpolate;
   SpeakerModel model;
   if (const int opened =
-          openCurveCommand(request, browserName(request.modelFile), settings, model, err))
+          openCurveCommand(request, browserName(request.modelFile), files, settings, model, err))
     return opened;
 
   PlotView view{.adapterClass = request.adapterClass, .date = platform::dateText(request.date)};
@@ -67,7 +69,7 @@ int drawPlot(const PlotRequest& request, platform::GraphicsScreen& screen, std::
   PlotCurve saved;
   if (!request.overlayFile.empty()) {
     SpeakerModel other;
-    if (auto loaded = loadNamed(other, request.overlayFile); !loaded) {
+    if (auto loaded = loadNamed(other, request.overlayFile, files); !loaded) {
       err << loaded.error() << "\n";
       return 1;
     }
@@ -88,10 +90,10 @@ int drawPlot(const PlotRequest& request, platform::GraphicsScreen& screen, std::
   return 0;
 }
 
-int runPlot(const PlotRequest& request, std::ostream& err) {
+int runPlot(const PlotRequest& request, platform::FileLayer& files, std::ostream& err) {
   platform::GraphicsScreen screen;
-  if (const int drawn = drawPlot(request, screen, err); drawn != 0) return drawn;
-  if (auto written = screen.writePng(request.outputFile); !written) {
+  if (const int drawn = drawPlot(request, files, screen, err); drawn != 0) return drawn;
+  if (auto written = screen.writePng(request.outputFile, files); !written) {
     err << written.error() << "\n";
     return 1;
   }

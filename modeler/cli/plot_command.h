@@ -29,14 +29,15 @@ struct PlotRequest : CurveRequest {
 platform::Result<platform::CivilDate> parsePlotDate(std::string_view text);
 
 // Draws the plot on `screen` as the interactive screen would for the model loaded from XFILES
-// under its file name. Returns the exit status: 0, or as runPlot for a refused range, a model
-// that cannot be read or a missing font.
-int drawPlot(const PlotRequest& request, platform::GraphicsScreen& screen, std::ostream& err);
+// under its file name, the models read through `files`. Returns the exit status: 0, or as runPlot
+// for a refused range, a model that cannot be read or a missing font.
+int drawPlot(const PlotRequest& request, platform::FileLayer& files,
+             platform::GraphicsScreen& screen, std::ostream& err);
 
 // Draws the plot as the interactive screen would for the model loaded from XFILES under its
-// file name, and writes the PNG. Returns the exit status: a refused range is one line on `err`
-// naming --range and kUsageStatus; a model that cannot be read, a missing font or a PNG that
-// cannot be written is one line naming the file and 1.
-int runPlot(const PlotRequest& request, std::ostream& err);
+// file name, and writes the PNG; every file goes through `files`. Returns the exit status: a
+// refused range is one line on `err` naming --range and kUsageStatus; a model that cannot be read,
+// a missing font or a PNG that cannot be written is one line naming the file and 1.
+int runPlot(const PlotRequest& request, platform::FileLayer& files, std::ostream& err);
 
 }  // namespace modeler

@@ -1,5 +1,7 @@
 #include "modeler/cli/print_command.h"
 
+#include <cassert>
+
 #include "modeler/plot/plot_printing.h"
 #include "platform/files/file_layer.h"
 #include "platform/graphics/graphics_screen.h"
@@ -7,13 +9,14 @@
 namespace modeler {
 
 int runPrint(const PrintRequest& request, const platform::Services& services, std::ostream& err) {
+  assert(services.files);
   platform::GraphicsScreen screen;
-  if (const int drawn = drawPlot(request.plot, screen, err); drawn != 0) return drawn;
+  if (const int drawn = drawPlot(request.plot, *services.files, screen, err); drawn != 0)
+    return drawn;
   const std::string bytes = plotPrintBytes(screen, request.printerKind);
   if (!request.outputFile.empty()) {
-    platform::FileLayer& files = services.files ? *services.files : platform::hostFiles();
-    if (const platform::Status written =
-            files.replaceFile(request.outputFile, bytes, platform::FileRole::kNamedStream);
+    if (const platform::Status written = services.files->replaceFile(
+            request.outputFile, bytes, platform::FileRole::kNamedStream);
         !written) {
       err << written.error() << "\n";
       return 1;

@@ -19,7 +19,8 @@ struct PrintRequest {
 
 // Draws the plot and sends its dump. Returns the exit status: what the plot command refuses
 // is refused the same way; a printer that fails or a file that cannot be written is one line on
-// `err` and 1. The file is written whole or not at all.
+// `err` and 1. The file is written whole or not at all. Every file goes through `services.files`,
+// which the caller fills.
 int runPrint(const PrintRequest& request, const platform::Services& services, std::ostream& err);
 
 }  // namespace modeler

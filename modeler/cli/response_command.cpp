@@ -92,11 +92,11 @@ void writeResponse(const std::vector<ResponsePoint>& points, ResponseFormat form
   }
 }
 
-int runResponse(const ResponseRequest& request, std::string_view date, std::ostream& out,
-                std::ostream& err) {
+int runResponse(const ResponseRequest& request, std::string_view date, platform::FileLayer& files,
+                std::ostream& out, std::ostream& err) {
   ModelerSettings settings;
   SpeakerModel model;
-  if (const int opened = openCurveCommand(request, request.modelFile, settings, model, err))
+  if (const int opened = openCurveCommand(request, request.modelFile, files, settings, model, err))
     return opened;
 
   writeResponse(responsePoints(model, settings), request.format,

@@ -115,10 +115,11 @@ std::string describeModel(const SpeakerModel& model) {
   return out;
 }
 
-int runShow(const std::string& hostFile, bool asFile, std::ostream& out, std::ostream& err) {
+int runShow(const std::string& hostFile, bool asFile, platform::FileLayer& files, std::ostream& out,
+            std::ostream& err) {
   SpeakerModel model;
   clearModel(model);
-  auto status = loadModelFile(model, hostFile, hostFile);
+  auto status = loadModelFile(model, hostFile, hostFile, files);
   if (!status) {
     err << status.error() << "\n";
     return 1;

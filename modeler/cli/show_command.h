@@ -5,6 +5,7 @@
 #include <string>
 
 #include "modeler/model/speaker_model.h"
+#include "platform/files/file_layer.h"
 
 namespace modeler {
 
@@ -12,8 +13,10 @@ namespace modeler {
 // their component values in ohms, mH and µF, and the descriptions.
 std::string describeModel(const SpeakerModel& model);
 
-// Loads `hostFile` and prints it to `out` (readable, or as saveModel writes it when `asFile`).
-// Returns the exit status; a file that cannot be read gives one line on `err` and status 1.
-int runShow(const std::string& hostFile, bool asFile, std::ostream& out, std::ostream& err);
+// Loads `hostFile` through `files` and prints it to `out` (readable, or as saveModel writes it when
+// `asFile`). Returns the exit status; a file that cannot be read gives one line on `err` and
+// status 1.
+int runShow(const std::string& hostFile, bool asFile, platform::FileLayer& files, std::ostream& out,
+            std::ostream& err);
 
 }  // namespace modeler

@@ -78,17 +78,14 @@ platform::Result<std::string> modelFileText(const SpeakerModel& model);
 // Loads the file at `path` (DOS-style, as filePath keeps it); filePath becomes `path` and
 // modified 0. Errors name the file, the item and what is wrong; on failure `model` is untouched.
 // A file larger than the file layer's text bound (1 MiB) is refused.
-platform::Status loadModel(SpeakerModel& model, std::string_view path,
-                           platform::FileLayer& files = platform::hostFiles());
+platform::Status loadModel(SpeakerModel& model, std::string_view path, platform::FileLayer& files);
 // The same with the file read from `file` (a path from the shell, named so in errors) and
 // recorded as `filePath`.
 platform::Status loadModelFile(SpeakerModel& model, const std::string& file,
-                               std::string_view filePath,
-                               platform::FileLayer& files = platform::hostFiles());
+                               std::string_view filePath, platform::FileLayer& files);
 
 // Writes the model to `path` (DOS-style) by the file layer's safe replace, so a failed save
 // leaves the old file in place. On success filePath becomes `path` and modified 0.
-platform::Status saveModel(SpeakerModel& model, std::string_view path,
-                           platform::FileLayer& files = platform::hostFiles());
+platform::Status saveModel(SpeakerModel& model, std::string_view path, platform::FileLayer& files);
 
 }  // namespace modeler

@@ -1,6 +1,7 @@
 #include "modeler/ui/modeler.h"
 
 #include <algorithm>
+#include <cassert>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ constexpr screenkit::MessageWindowLook kErrorWindowLook = {
 }  // namespace
 
 platform::FileLayer& fileLayerOf(Modeler& modeler) {
-  return modeler.services.files ? *modeler.services.files : platform::hostFiles();
+  assert(modeler.services.files);
+  return *modeler.services.files;
 }
 
 void showErrorWindow(Modeler& modeler, std::string_view message) {

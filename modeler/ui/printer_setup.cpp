@@ -66,9 +66,7 @@ platform::Status runPrinterSetup(Modeler& modeler) {
   chosen.kind = readKind(kit);
   settings.printerPort = chosen.port;
   settings.printerKind = chosen.kind;
-  platform::FileLayer& files =
-      modeler.services.files ? *modeler.services.files : platform::hostFiles();
-  const platform::Status written = writePrinterSettings(chosen, files);
+  const platform::Status written = writePrinterSettings(chosen, fileLayerOf(modeler));
   if (written) return platform::success();
   return platform::failure("The printer settings are set for this run but were not kept: " +
                            written.error());

@@ -51,6 +51,6 @@ bool matchesDosPattern(std::string_view pattern, std::string_view name);
 // As in DOS, entries with only read-only or no attribute bits are always found; hidden, system
 // and directory entries only when their bit is in `attributes`. Any error gives no entries.
 std::vector<DirectoryEntry> findEntries(std::string_view dosPattern, uint8_t attributes,
-                                        FileLayer& files = hostFiles());
+                                        FileLayer& files);
 
 }  // namespace platform

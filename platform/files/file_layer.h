@@ -119,18 +119,4 @@ int openWithoutWaiting(const std::string& path, int flags, mode_t mode = 0);
 // The system's reason for a failed open of `path`, in words; a FIFO without a reader says so.
 std::string openFailureText(const std::string& path, int error);
 
-// Shorthands for the host layer.
-inline Result<std::string> readFile(const std::string& name, std::size_t maxBytes, FileRole role) {
-  return hostFiles().readFile(name, maxBytes, role);
-}
-inline Status replaceFile(const std::string& name, std::string_view text, FileRole role) {
-  return hostFiles().replaceFile(name, text, role);
-}
-inline Status removeFile(const std::string& name) {
-  return hostFiles().removeFile(name);
-}
-inline Result<std::vector<HostEntry>> listDirectory(const std::string& name) {
-  return hostFiles().listDirectory(name);
-}
-
 }  // namespace platform

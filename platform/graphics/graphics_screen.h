@@ -51,7 +51,7 @@ class GraphicsScreen {
   Result<std::string> encodePng() const;
   // The PNG written to `path`, a command's named output, through the file layer; fails in text
   // mode and when the file cannot be written.
-  Status writePng(const std::string& path, FileLayer& files = hostFiles()) const;
+  Status writePng(const std::string& path, FileLayer& files) const;
 
  private:
   GraphicsMode mode_ = GraphicsMode::kText;

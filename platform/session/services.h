@@ -24,7 +24,8 @@ struct Services : PrinterPorts {
   // Today's date: the host's calendar, or in a scripted session a fixed day moved on by the
   // virtual clock, so that a script's screens come out the same on every run.
   std::function<CivilDate()> today;
-  // The host's files (hostFiles()) unless a test puts in its own.
+  // The host's files (hostFiles()) unless a test puts in its own; never null in a session, and
+  // whoever builds Services for a command fills it: nothing below falls back to the disk.
   std::shared_ptr<FileLayer> files;
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -75,6 +76,8 @@ Result<Shown> runOn(Backend& backend, std::optional<AdapterClass> adapterClass,
   Services services = hostServices(scripted ? nullptr : &backend, clock, sleeper);
   if (scripted) services.today = [clock] { return dateAfter(kScriptedStartDate, clock()); };
   if (replaceServices) replaceServices(services);
+  // Every screen reaches its files through here: a stand-in may replace them, not take them away.
+  assert(services.files);
   int status = 0;
   try {
     status = program(screen, services);
@@ -144,7 +147,8 @@ int runSession(const SessionOptions& options, const SessionProgram& program,
     if (options.keys) {
       script = *options.keys;
     } else {
-      auto text = readFile(options.keysFile, kMaxKeyScriptBytes, FileRole::kNamedStream);
+      auto text =
+          hostFiles().readFile(options.keysFile, kMaxKeyScriptBytes, FileRole::kNamedStream);
       if (!text) return report(options, text.error());
       script = std::move(text.value());
     }
@@ -170,12 +174,13 @@ int runSession(const SessionOptions& options, const SessionProgram& program,
   const Shown& screen = shown->value();
   int status = screen.status;
   if (!options.dump.empty())
-    if (Status written = replaceFile(options.dump, textDump(screen.page), FileRole::kNamedStream);
+    if (Status written =
+            hostFiles().replaceFile(options.dump, textDump(screen.page), FileRole::kNamedStream);
         !written)
       status = report(options, written.error());
   if (!options.dumpAttrs.empty())
-    if (Status written =
-            replaceFile(options.dumpAttrs, attributeDump(screen.page), FileRole::kNamedStream);
+    if (Status written = hostFiles().replaceFile(options.dumpAttrs, attributeDump(screen.page),
+                                                 FileRole::kNamedStream);
         !written)
       status = report(options, written.error());
   if (!options.dumpPng.empty()) {
@@ -183,7 +188,7 @@ int runSession(const SessionOptions& options, const SessionProgram& program,
     if (!screen.graphics.active())
       status = report(options, "no graphics screen is shown; " +
                                    numtext::shownName(options.dumpPng) + " not written");
-    else if (Status written = screen.graphics.writePng(options.dumpPng); !written)
+    else if (Status written = screen.graphics.writePng(options.dumpPng, hostFiles()); !written)
       status = report(options, written.error());
   }
   return status;

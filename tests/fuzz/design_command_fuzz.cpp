@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     request.descriptions.push_back(input.ConsumeRandomLengthString(60));
   request.tableDirectories = {ZENTRA_SHARE_DIR};
 
-  auto design = designer::runDesignRequest(request);
+  auto design = designer::runDesignRequest(request, platform::hostFiles());
   if (!design) {
     fuzz::require(!design.error().empty(), "a refusal says why");
     return 0;

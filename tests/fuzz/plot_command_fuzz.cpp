@@ -116,14 +116,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       request.hasRange && !modeler::applyRange(settings, request.typedLow, request.typedHigh);
   modeler::SpeakerModel scratch;
   const bool unreadable =
-      !modeler::loadModelFile(scratch, request.modelFile, "FUZZ.MOD") || overlay == 2;
+      !modeler::loadModelFile(scratch, request.modelFile, "FUZZ.MOD", platform::hostFiles()) ||
+      overlay == 2;
 
   platform::GraphicsScreen screen;
   screen.setMode(platform::GraphicsMode::kCga);
   screen.setPixel(3, 4, 1);
   const std::vector<uint8_t> before = screen.pixels();
   std::ostringstream err;
-  const int status = modeler::drawPlot(request, screen, err);
+  const int status = modeler::drawPlot(request, platform::hostFiles(), screen, err);
 
   if (rangeRefused || unreadable) {
     fuzz::require(status == (rangeRefused ? platform::kUsageStatus : 1), "a refusal has its status",

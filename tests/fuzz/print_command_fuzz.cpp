@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -102,10 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       request.plot.hasRange &&
       !modeler::applyRange(settings, request.plot.typedLow, request.plot.typedHigh);
   modeler::SpeakerModel scratch;
-  const bool unreadable = !modeler::loadModelFile(scratch, request.plot.modelFile, "FUZZ.MOD");
+  const bool unreadable =
+      !modeler::loadModelFile(scratch, request.plot.modelFile, "FUZZ.MOD", platform::hostFiles());
 
   std::ostringstream err;
-  const int status = modeler::runPrint(request, platform::Services{}, err);
+  platform::Services services;
+  services.files = std::shared_ptr<platform::FileLayer>(std::shared_ptr<platform::FileLayer>(),
+                                                        &platform::hostFiles());
+  const int status = modeler::runPrint(request, services, err);
   fuzz::require(entries(folder) == entriesBefore + (status == 0 && target == 0 ? 1 : 0),
                 "the folder gains the output file only, and only when it is written");
 
@@ -128,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (compare) {
     platform::GraphicsScreen screen;
     std::ostringstream unused;
-    fuzz::require(modeler::drawPlot(request.plot, screen, unused) == 0, "the plot draws again");
+    fuzz::require(modeler::drawPlot(request.plot, platform::hostFiles(), screen, unused) == 0,
+                  "the plot draws again");
     fuzz::require(written == modeler::plotPrintBytes(screen, request.printerKind),
                   "the file holds the plot's dump");
   }

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   files.files[name] = input.ConsumeRemainingBytesAsString();
 
   const designer::DesignModel before = design;
-  auto outcome = designer::designThreeWay(design, {reentered, ".", &files});
+  auto outcome = designer::designThreeWay(design, files, {reentered, "."});
   if (!outcome) {
     fuzz::require(outcome.error().starts_with(name + ": "), "a refusal names the table",
                   outcome.error());

@@ -32,23 +32,24 @@ class FileHelpers : public ::testing::Test {
 };
 
 TEST_F(FileHelpers, CountDirectories) {
-  EXPECT_EQ(countDirectories("XFILES"), 0);
+  EXPECT_EQ(countDirectories("XFILES", platform::hostFiles()), 0);
   fs::create_directory("XFILES");
-  EXPECT_EQ(countDirectories("XFILES"), 1);
-  EXPECT_EQ(countDirectories("xfiles"), 1);
+  EXPECT_EQ(countDirectories("XFILES", platform::hostFiles()), 1);
+  EXPECT_EQ(countDirectories("xfiles", platform::hostFiles()), 1);
   makeReadOnly("XFILES");
-  EXPECT_EQ(countDirectories("XFILES"), 0) << "a read-only directory carries another bit";
+  EXPECT_EQ(countDirectories("XFILES", platform::hostFiles()), 0)
+      << "a read-only directory carries another bit";
   fs::remove("XFILES");
   touch("XFILES");
-  EXPECT_EQ(countDirectories("XFILES"), 0) << "a file is no directory";
+  EXPECT_EQ(countDirectories("XFILES", platform::hostFiles()), 0) << "a file is no directory";
   fs::remove("XFILES");
   fs::create_directory("xfiles");  // Linux names may be lower case
-  EXPECT_EQ(countDirectories("XFILES"), 1);
+  EXPECT_EQ(countDirectories("XFILES", platform::hostFiles()), 1);
   fs::create_directory("XDATA");
   fs::create_directory("XLONGDIRNAME");
   touch("XFILE.TXT");
-  EXPECT_EQ(countDirectories("X*"), 2);
-  EXPECT_EQ(countDirectories(""), 0);
+  EXPECT_EQ(countDirectories("X*", platform::hostFiles()), 2);
+  EXPECT_EQ(countDirectories("", platform::hostFiles()), 0);
 }
 
 TEST_F(FileHelpers, FileExistsAndCountFiles) {
@@ -67,17 +68,17 @@ TEST_F(FileHelpers, FileExistsAndCountFiles) {
       {"C:ZENTRAPR.INI", -1, 1}, {"NOSUCH\\*.*", 0, 0}, {"", 0, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(fileExists(c.pattern), c.exists) << c.pattern;
-    EXPECT_EQ(countFiles(c.pattern), c.count) << c.pattern;
+    EXPECT_EQ(fileExists(c.pattern, platform::hostFiles()), c.exists) << c.pattern;
+    EXPECT_EQ(countFiles(c.pattern, platform::hostFiles()), c.count) << c.pattern;
   }
   // Up to 64 characters name a file; 65 name nothing, even when they lead to one.
   const std::string deep(60, 'D');
   fs::create_directory(deep);
   touch(fs::path(deep) / "A.B");
   touch(fs::path(deep) / "AB.C");
-  EXPECT_EQ(fileExists(deep + "\\A.B"), -1);
-  EXPECT_EQ(fileExists(deep + "\\AB.C"), 0);
-  EXPECT_EQ(countFiles(deep + "\\AB.C"), 0);
+  EXPECT_EQ(fileExists(deep + "\\A.B", platform::hostFiles()), -1);
+  EXPECT_EQ(fileExists(deep + "\\AB.C", platform::hostFiles()), 0);
+  EXPECT_EQ(countFiles(deep + "\\AB.C", platform::hostFiles()), 0);
 }
 
 TEST_F(FileHelpers, ListFiles) {
@@ -85,7 +86,7 @@ TEST_F(FileHelpers, ListFiles) {
   for (const char* name : {"TWOWAY.MOD", "A.B", "SUBWOOF1.MOD"}) touch(fs::path("XFILES") / name);
   const std::string blanks(12, ' ');
   std::vector<std::string> names = {"XFILES\\*.*", blanks, blanks, blanks, "untouched   "};
-  listFiles(names);
+  listFiles(names, platform::hostFiles());
   std::vector<std::string> listed(names.begin() + 1, names.begin() + 4);
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{"A.B         ", "SUBWOOF1.MOD", "TWOWAY.MOD  "}));
@@ -93,14 +94,14 @@ TEST_F(FileHelpers, ListFiles) {
 
   // A short element stops the listing; a longer one keeps what follows its 12 characters.
   names = {"XFILES\\*.*", blanks + "tail", "short", blanks};
-  listFiles(names);
+  listFiles(names, platform::hostFiles());
   EXPECT_EQ(names[1].substr(12), "tail");
   EXPECT_NE(names[1].substr(0, 12), blanks);
   EXPECT_EQ(names[2], "short");
   EXPECT_EQ(names[3], blanks);
 
   names = {"XFILES\\*.*", blanks};  // fewer elements than files: no overrun
-  listFiles(names);
+  listFiles(names, platform::hostFiles());
   EXPECT_NE(names[1], blanks);
 }
 
@@ -111,17 +112,17 @@ TEST_F(FileHelpers, DeleteFile) {
   touch("XFILES/lower.mod");
   makeReadOnly("XFILES/KEPT.MOD");
   fs::create_directory("XFILES/DIR.MOD");
-  deleteFile("XFILES\\GONE.MOD");
-  deleteFile("XFILES\\KEPT.MOD");  // read-only: DOS refuses
-  deleteFile("XFILES\\DIR.MOD");
-  deleteFile("XFILES\\*.MOD");  // no wildcards
-  deleteFile("XFILES\\NOSUCH.MOD");
-  deleteFile("");
+  deleteFile("XFILES\\GONE.MOD", platform::hostFiles());
+  deleteFile("XFILES\\KEPT.MOD", platform::hostFiles());  // read-only: DOS refuses
+  deleteFile("XFILES\\DIR.MOD", platform::hostFiles());
+  deleteFile("XFILES\\*.MOD", platform::hostFiles());  // no wildcards
+  deleteFile("XFILES\\NOSUCH.MOD", platform::hostFiles());
+  deleteFile("", platform::hostFiles());
   EXPECT_FALSE(fs::exists("XFILES/GONE.MOD"));
   EXPECT_TRUE(fs::exists("XFILES/KEPT.MOD"));
   EXPECT_TRUE(fs::exists("XFILES/DIR.MOD"));
   EXPECT_TRUE(fs::exists("XFILES/lower.mod"));
-  deleteFile("XFILES\\LOWER.MOD");  // DOS names are not case sensitive
+  deleteFile("XFILES\\LOWER.MOD", platform::hostFiles());  // DOS names are not case sensitive
   EXPECT_FALSE(fs::exists("XFILES/lower.mod"));
 }
 
@@ -148,7 +149,7 @@ TEST_F(FileHelpers, DeleteFileCheckedSaysWhatHappened) {
        "XFILES/KEPT.MOD"},
   };
   for (const auto& c : cases) {
-    const platform::Result<bool> result = deleteFileChecked(c.name);
+    const platform::Result<bool> result = deleteFileChecked(c.name, platform::hostFiles());
     if (c.refusal.empty()) {
       ASSERT_TRUE(result) << c.name << ": " << result.error();
       EXPECT_EQ(result.value(), c.deleted) << c.name;
@@ -169,14 +170,14 @@ TEST_F(FileHelpers, XfilesInLowerCase) {
   fs::create_directory("xfiles");
   touch("xfiles/a.mod");
   touch("xfiles/B.MOD");
-  EXPECT_EQ(countDirectories("XFILES"), 1);
-  EXPECT_EQ(countFiles("XFILES\\*.MOD"), 2);
-  EXPECT_EQ(fileExists("XFILES\\A.MOD"), -1);
+  EXPECT_EQ(countDirectories("XFILES", platform::hostFiles()), 1);
+  EXPECT_EQ(countFiles("XFILES\\*.MOD", platform::hostFiles()), 2);
+  EXPECT_EQ(fileExists("XFILES\\A.MOD", platform::hostFiles()), -1);
   std::vector<std::string> names = {"XFILES\\*.*", std::string(12, ' '), std::string(12, ' ')};
-  listFiles(names);
+  listFiles(names, platform::hostFiles());
   EXPECT_EQ(names[1], "B.MOD       ");
   EXPECT_EQ(names[2], "a.mod       ");
-  deleteFile("XFILES\\A.MOD");
+  deleteFile("XFILES\\A.MOD", platform::hostFiles());
   EXPECT_FALSE(fs::exists("xfiles/a.mod"));
   EXPECT_TRUE(fs::exists("xfiles/B.MOD"));
 }

@@ -132,7 +132,7 @@ TEST(DesignCommand, RefusedEntriesNameTheFieldAndItsRange) {
        (noTables.path() / "TSGPP.DTA").string() + ": cannot open (No such file or directory)"},
   };
   for (const Case& c : cases) {
-    auto result = runDesignRequest(c.request);
+    auto result = runDesignRequest(c.request, platform::hostFiles());
     if (result.ok())
       ADD_FAILURE() << c.what << ": accepted";
     else
@@ -186,7 +186,7 @@ TEST(DesignCommand, DescriptionsBecomeCodePage437) {
     SCOPED_TRACE(numtext::quotedItem(c.given));
     DesignRequest request = twoWayRequest();
     request.descriptions = {c.given, "Tweeter"};
-    auto result = runDesignRequest(request);
+    auto result = runDesignRequest(request, platform::hostFiles());
     if (!c.refusal.empty()) {
       if (result.ok())
         ADD_FAILURE() << "accepted";
@@ -227,7 +227,7 @@ TEST(DesignCommand, EntriesAreRoundedAsTheEntryScreensRoundThem) {
     DesignRequest request = twoWayRequest();
     request.order = c.order;
     request.frequency = c.frequency;
-    auto result = runDesignRequest(request);
+    auto result = runDesignRequest(request, platform::hostFiles());
     if (!result.ok()) {
       ADD_FAILURE() << c.order << " " << c.frequency << ": " << result.error();
       continue;
@@ -242,7 +242,7 @@ TEST(DesignCommand, ThreeWayPartsList) {
   request.absorb = true;
   request.polarity = "nyn";
   request.descriptions = {"Woofer", "Mid", "Tweeter"};
-  auto result = runDesignRequest(request);
+  auto result = runDesignRequest(request, platform::hostFiles());
   ASSERT_TRUE(result.ok()) << result.error();
   const DesignModel& design = result.value();
   EXPECT_EQ(design.drivers[3].polarity, "Y");
@@ -306,14 +306,14 @@ TEST(DesignCommand, PartsListLines) {
       {"APC order 4, mid inverted", apc4, {kOrder4PolarityNote}},
   };
   for (const Case& c : cases) {
-    auto design = runDesignRequest(c.request);
+    auto design = runDesignRequest(c.request, platform::hostFiles());
     ASSERT_TRUE(design.ok()) << c.name << ": " << design.error();
     const std::string parts = partsListText(design.value());
     for (const std::string& line : c.lines)
       EXPECT_NE(parts.find(line + "\n"), std::string::npos) << c.name << ": " << line << "\n"
                                                             << parts;
   }
-  auto normal = runDesignRequest(apc4Normal);
+  auto normal = runDesignRequest(apc4Normal, platform::hostFiles());
   ASSERT_TRUE(normal.ok());
   EXPECT_EQ(partsListText(normal.value()).find("Note:"), std::string::npos);
 }
@@ -340,7 +340,7 @@ TEST(DesignCommand, DriverListsRunLowMidHigh) {
         c.ways == std::string("3") ? threeWayRequest("1", "300", "3000") : twoWayRequest();
     request.polarity = c.polarity;
     request.descriptions = c.descriptions;
-    auto design = runDesignRequest(request);
+    auto design = runDesignRequest(request, platform::hostFiles());
     ASSERT_TRUE(design.ok()) << design.error();
     for (std::size_t i = 0; i < c.polarityBySlot.size(); ++i) {
       const DesignDriver& driver = design.value().drivers[i + 1];
@@ -426,7 +426,7 @@ TEST(DesignCommand, PartsListPolarityAdvice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto design = runDesignRequest(c.request);
+    auto design = runDesignRequest(c.request, platform::hostFiles());
     ASSERT_TRUE(design.ok()) << design.error();
     const std::string parts = partsListText(design.value());
     for (const std::string& text : c.present)
@@ -544,7 +544,7 @@ TEST(DesignCommand, FindsTheTablesFromAnotherDirectory) {
   TempDir empty;
   DesignRequest request = threeWayRequest("4", "300", "3000");
   request.tableDirectories = {empty.path(), empty.path() / "share"};
-  auto missing = runDesignRequest(request);
+  auto missing = runDesignRequest(request, platform::hostFiles());
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(), (empty.path() / "FSGP.DTA").string() +
                                  ": cannot open (No such file or directory); looked in " +
@@ -560,14 +560,14 @@ TEST(DesignCommand, FindsTheTablesFromAnotherDirectory) {
 TEST(DesignCommand, ComponentNamesFollowTheSchematics) {
   DesignRequest two = twoWayRequest();
   two.order = "4";
-  auto twoWay = runDesignRequest(two);
+  auto twoWay = runDesignRequest(two, platform::hostFiles());
   ASSERT_TRUE(twoWay.ok());
   EXPECT_EQ(componentName(twoWay.value(), 1, 4), "L4");
   EXPECT_EQ(componentName(twoWay.value(), 1, 3), "C3");
   EXPECT_EQ(componentName(twoWay.value(), 2, 1), "L1");
   DesignRequest three = threeWayRequest("4", "300", "3000");
   three.family = "cpc";
-  auto threeWay = runDesignRequest(three);
+  auto threeWay = runDesignRequest(three, platform::hostFiles());
   ASSERT_TRUE(threeWay.ok());
   // Read off the ladders: L or C as element k is; in three ways a first digit (1 low-pass,
   // 2 band-pass in slot 3, 3 high-pass in slot 2); then k.
@@ -586,7 +586,7 @@ TEST(DesignCommand, TheProgram) {
   const ProgramRun exported = vantorex({"design", "--ways", "2", "--order", "1", "--frequency",
                                         "1000", "--impedance", "8,8", "--export", "-"});
   EXPECT_EQ(exported.status, 0) << exported.err;
-  auto design = runDesignRequest(twoWayRequest());
+  auto design = runDesignRequest(twoWayRequest(), platform::hostFiles());
   ASSERT_TRUE(design.ok());
   EXPECT_EQ(exported.out, exportText(design.value()));
 

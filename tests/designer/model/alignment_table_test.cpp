@@ -31,7 +31,7 @@ TEST(AlignmentTable, TakesTheFirstRowNotBelowTheRatio) {
       {12.0f, 12, 2.7f, 2.8f, 5},
   };
   for (const Case& c : cases) {
-    auto row = lookUpAlignment(AlignmentTable::kTsgpp, c.ratio, dir.path());
+    auto row = lookUpAlignment(AlignmentTable::kTsgpp, c.ratio, dir.path(), platform::hostFiles());
     EXPECT_TRUE(row.ok()) << c.ratio << ": " << (row.ok() ? "" : row.error());
     if (!row.ok()) continue;
     EXPECT_EQ(row.value().ratio, c.rowRatio) << c.ratio;
@@ -44,7 +44,7 @@ TEST(AlignmentTable, TakesTheFirstRowNotBelowTheRatio) {
 TEST(AlignmentTable, FourthOrderRowsHoldFiveValues) {
   TempDir dir;
   dir.write("FSGP.DTA", " 3 1 2 3 4\r\n 3.5 5 6 7 8\r\n");
-  auto row = lookUpAlignment(AlignmentTable::kFsgp, 3.2f, dir.path());
+  auto row = lookUpAlignment(AlignmentTable::kFsgp, 3.2f, dir.path(), platform::hostFiles());
   ASSERT_TRUE(row.ok()) << row.error();
   EXPECT_EQ(row.value().ratio, 3.5f);
   EXPECT_EQ(row.value().a, 5);
@@ -61,7 +61,7 @@ TEST(AlignmentTable, TheFiftyNinthRowStandsAboveTheTable) {
   dir.write("TSGPN.DTA", text);
   // Rows 60 and 61 would match 32.5 but only 59 rows are read; nothing after them is touched.
   // Row 59 has the ratio 3 + 58 x 0.5 = 32 and its row number as g.
-  auto row = lookUpAlignment(AlignmentTable::kTsgpn, 32.5f, dir.path());
+  auto row = lookUpAlignment(AlignmentTable::kTsgpn, 32.5f, dir.path(), platform::hostFiles());
   ASSERT_TRUE(row.ok()) << row.error();
   EXPECT_EQ(row.value().ratio, 32.0f);
   EXPECT_EQ(row.value().g, 59);
@@ -85,22 +85,23 @@ TEST(AlignmentTable, ReportsFilesThatCannotBeUsed) {
        "TSGPP.DTA: the file ends in row 3, before a row with a ratio of at least 10"},
   };
   for (const Case& c : cases) {
-    auto row = lookUpAlignment(c.table, c.ratio, dir.path());
+    auto row = lookUpAlignment(c.table, c.ratio, dir.path(), platform::hostFiles());
     if (row.ok())
       ADD_FAILURE() << c.message << ": accepted";
     else
       EXPECT_EQ(row.error(), c.message);
   }
   // The short files still serve ratios their rows reach.
-  EXPECT_TRUE(lookUpAlignment(AlignmentTable::kTsgpp, 3.2f, dir.path()).ok());
+  EXPECT_TRUE(
+      lookUpAlignment(AlignmentTable::kTsgpp, 3.2f, dir.path(), platform::hostFiles()).ok());
 
   TempDir empty;
-  auto missing = lookUpAlignment(AlignmentTable::kTsgpp, 10, empty.path());
+  auto missing = lookUpAlignment(AlignmentTable::kTsgpp, 10, empty.path(), platform::hostFiles());
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error(),
             (empty.path() / "TSGPP.DTA").string() + ": cannot open (No such file or directory)");
   std::filesystem::create_directory(empty.path() / "FSGP.DTA");
-  auto directory = lookUpAlignment(AlignmentTable::kFsgp, 10, empty.path());
+  auto directory = lookUpAlignment(AlignmentTable::kFsgp, 10, empty.path(), platform::hostFiles());
   ASSERT_FALSE(directory.ok());
   EXPECT_EQ(directory.error(),
             (empty.path() / "FSGP.DTA").string() + ": cannot read (Is a directory)");
@@ -136,7 +137,7 @@ TEST(AlignmentTable, RowsWithValuesThatAreNotAboveZeroAreRefused) {
   for (const Case& c : cases) {
     TempDir dir;
     dir.write(std::string(tableFileName(c.table)), c.text);
-    auto row = lookUpAlignment(c.table, 10, dir.path());
+    auto row = lookUpAlignment(c.table, 10, dir.path(), platform::hostFiles());
     if (row.ok())
       ADD_FAILURE() << c.message << ": accepted";
     else

@@ -58,8 +58,8 @@ DesignModel threeWay(int order, TopologyFamily family, bool absorb) {
     design.drivers[i].polarity = i == 3 ? "Y" : "N";
     design.drivers[i].sensitivityDb = 90;
   }
-  auto outcome =
-      designThreeWay(design, {false, std::filesystem::path(ZENTRA_SOURCE_DIR) / "share"});
+  auto outcome = designThreeWay(design, platform::hostFiles(),
+                                {false, std::filesystem::path(ZENTRA_SOURCE_DIR) / "share"});
   EXPECT_TRUE(outcome.ok() && outcome.value().next == ThreeWayNext::kDesigned);
   return design;
 }
@@ -171,7 +171,7 @@ TEST(ExportDesign, WritesPassiveTmpOnlyIntoAnXfilesDirectory) {
   TempDir none;
   {
     InDirectory here(none.path());
-    EXPECT_TRUE(exportDesign(design).ok());
+    EXPECT_TRUE(exportDesign(design, platform::hostFiles()).ok());
   }
   EXPECT_TRUE(std::filesystem::is_empty(none.path()));
 
@@ -179,7 +179,7 @@ TEST(ExportDesign, WritesPassiveTmpOnlyIntoAnXfilesDirectory) {
   asFile.write("XFILES", "not a directory");
   {
     InDirectory here(asFile.path());
-    EXPECT_TRUE(exportDesign(design).ok());
+    EXPECT_TRUE(exportDesign(design, platform::hostFiles()).ok());
   }
   EXPECT_EQ(asFile.read("XFILES"), "not a directory");
 
@@ -189,7 +189,7 @@ TEST(ExportDesign, WritesPassiveTmpOnlyIntoAnXfilesDirectory) {
             "an earlier export that is longer than the new one" + std::string(2000, '.'));
   {
     InDirectory here(dir.path());
-    ASSERT_TRUE(exportDesign(design).ok());
+    ASSERT_TRUE(exportDesign(design, platform::hostFiles()).ok());
   }
   EXPECT_EQ(dir.read("XFILES/PASSIVE.TMP"), exportText(design));
   std::size_t entries = 0;
@@ -206,7 +206,7 @@ TEST(ExportDesign, AnExportThatCannotBeWrittenIsReported) {
   std::filesystem::create_directories(dir.path() / "XFILES" / "PASSIVE.TMP" / "inside");
   {
     InDirectory here(dir.path());
-    auto status = exportDesign(design);
+    auto status = exportDesign(design, platform::hostFiles());
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error(), "XFILES\\PASSIVE.TMP: cannot write (Is a directory)");
   }
@@ -273,7 +273,7 @@ TEST(ExportDesign, WritesIntoXfilesWhateverItsCase) {
     if (c.existing) dir.write(std::string(c.directory) + "/" + c.existing, "an earlier export");
     {
       InDirectory here(dir.path());
-      auto status = exportDesign(design);
+      auto status = exportDesign(design, platform::hostFiles());
       EXPECT_TRUE(status.ok()) << what << ": " << (status.ok() ? "" : status.error());
     }
     EXPECT_EQ(dir.read(c.written), exportText(design)) << what;
@@ -297,8 +297,8 @@ TEST(ExportDesign, LoadsIntoTheModeler) {
     dir.write("PASSIVE.TMP", exportText(design));
     modeler::SpeakerModel model;
     model.description = "before";
-    auto loaded =
-        modeler::loadModelFile(model, (dir.path() / "PASSIVE.TMP").string(), "XFILES\\PASSIVE.TMP");
+    auto loaded = modeler::loadModelFile(model, (dir.path() / "PASSIVE.TMP").string(),
+                                         "XFILES\\PASSIVE.TMP", platform::hostFiles());
     EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error());
     if (!loaded.ok()) continue;
     EXPECT_EQ(model.driverCount, design.driverCount);
@@ -339,7 +339,7 @@ TEST(ExportDesign, TheModelerPlotsTheDesignersCurve) {
         dir.write("PASSIVE.TMP", exportText(design));
         modeler::SpeakerModel model;
         auto loaded = modeler::loadModelFile(model, (dir.path() / "PASSIVE.TMP").string(),
-                                             "XFILES\\PASSIVE.TMP");
+                                             "XFILES\\PASSIVE.TMP", platform::hostFiles());
         ASSERT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error());
         const std::vector<ResponsePoint> points = designResponsePoints(design);
         ASSERT_FALSE(points.empty());

@@ -89,7 +89,7 @@ TEST(ExportFaults, AFaultyXfilesKeepsTheEarlierExport) {
     }
     {
       test_support::InDirectory in(dir.path());
-      const platform::Status exported = exportDesign(aDesign());
+      const platform::Status exported = exportDesign(aDesign(), platform::hostFiles());
       ASSERT_FALSE(exported.ok());
       bool named = false;
       for (const std::string& reason : c.reasons)
@@ -116,7 +116,8 @@ TEST(ExportFaults, AnExportKilledBeforeItsRenameIsSweptAtTheNextStart) {
   dir.write("XFILES/PASSIVE.TMP", kEarlier);
   {
     test_support::InDirectory in(dir.path());
-    ASSERT_EQ(test_support::killBeforeRename([] { (void)exportDesign(aDesign()); }),
+    ASSERT_EQ(test_support::killBeforeRename(
+                  [] { (void)exportDesign(aDesign(), platform::hostFiles()); }),
               KillOutcome::kKilledBeforeRename);
   }
   EXPECT_EQ(dir.read("XFILES/PASSIVE.TMP"), kEarlier);
@@ -410,7 +411,7 @@ TEST(ExportFaults, AnXfilesOfMode0555IsWrittenOrRefusedInTheSystemsWords) {
         }
         EXPECT_EQ(session.designer.model.crossoverFrequencyHz, 2000);
       } else {
-        const platform::Status exported = exportDesign(design);
+        const platform::Status exported = exportDesign(design, platform::hostFiles());
         EXPECT_EQ(exported.ok(), c.reason.empty());
         if (!exported.ok()) {
           EXPECT_EQ(exported.error(), "XFILES\\PASSIVE.TMP: " + c.reason);

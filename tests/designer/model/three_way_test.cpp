@@ -104,7 +104,7 @@ TEST(ThreeWay, GainAbsorptionFigures) {
   for (const Case& c : cases) {
     SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::string(familyName(c.family)));
     DesignModel design = threeWay(c.order, c.family, true);
-    auto outcome = designThreeWay(design);
+    auto outcome = designThreeWay(design, platform::hostFiles());
     EXPECT_TRUE(outcome.ok()) << (outcome.ok() ? "" : outcome.error());
     if (!outcome.ok()) continue;
     EXPECT_EQ(outcome.value().next, ThreeWayNext::kDesigned);
@@ -128,7 +128,7 @@ TEST(ThreeWay, GainAbsorptionFigures) {
     EXPECT_EQ(design.validForCpc, c.family == TopologyFamily::kCpc ? 1 : 0);
   }
   DesignModel apc = threeWay(1, TopologyFamily::kApc, true);
-  ASSERT_TRUE(designThreeWay(apc).ok());
+  ASSERT_TRUE(designThreeWay(apc, platform::hostFiles()).ok());
   EXPECT_NEAR(std::pow(10.0, apc.bandpassGainDb / 20), 11.0 / 9.0, 1e-5);
 }
 
@@ -136,7 +136,8 @@ TEST(ThreeWay, WithoutAbsorptionTheMidDriverIsTheLoad) {
   for (int order = 1; order <= 4; ++order) {
     DesignModel absorbed = threeWay(order, TopologyFamily::kCpc, true);
     DesignModel plain = threeWay(order, TopologyFamily::kCpc, false);
-    const bool designed = designThreeWay(absorbed).ok() && designThreeWay(plain).ok();
+    const bool designed = designThreeWay(absorbed, platform::hostFiles()).ok() &&
+                          designThreeWay(plain, platform::hostFiles()).ok();
     EXPECT_TRUE(designed) << order;
     if (!designed) continue;
     EXPECT_EQ(plain.attenuationResistance, 0) << order;
@@ -168,7 +169,7 @@ TEST(ThreeWay, SectionsAddUpToTheirTargets) {
   for (const Case& c : cases) {
     SCOPED_TRACE("order " + std::to_string(c.order) + " " + std::string(familyName(c.family)));
     DesignModel design = threeWay(c.order, c.family, c.absorb);
-    const bool designed = designThreeWay(design).ok();
+    const bool designed = designThreeWay(design, platform::hostFiles()).ok();
     EXPECT_TRUE(designed);
     if (!designed) continue;
     EXPECT_LT(worstDeviationDb(design, c.target, 10, c.highHz), c.toleranceDb);
@@ -186,7 +187,7 @@ TEST(ThreeWay, SectionsPerOrder) {
   const int counts[5][3] = {{}, {2, 2, 3}, {3, 3, 5}, {4, 4, 7}, {5, 5, 9}};
   for (int order = 1; order <= 4; ++order) {
     DesignModel design = threeWay(order, TopologyFamily::kCpc, false);
-    const bool designed = designThreeWay(design).ok();
+    const bool designed = designThreeWay(design, platform::hostFiles()).ok();
     EXPECT_TRUE(designed) << order;
     if (!designed) continue;
     for (int slot = 1; slot <= 3; ++slot) {
@@ -195,7 +196,7 @@ TEST(ThreeWay, SectionsPerOrder) {
     }
   }
   DesignModel order2 = threeWay(2, TopologyFamily::kCpc, false);
-  ASSERT_TRUE(designThreeWay(order2).ok());
+  ASSERT_TRUE(designThreeWay(order2, platform::hostFiles()).ok());
   // KA = (1/q + q) a, B0 = a^2 + r + 1/r, g, w0 = P f0.
   const double q = std::sqrt(10.0);
   EXPECT_NEAR(order2.order2BandpassTerms[0], (1 / q + q) * 1.414, 1e-5);
@@ -244,7 +245,7 @@ TEST(ThreeWay, FrequenciesItCannotTakeAreAskedAgain) {
     DesignModel design = threeWay(c.order, c.family, true, c.fL, c.fH);
     ThreeWayOptions options;
     options.ratioReentered = c.ratioReentered;
-    auto outcome = designThreeWay(design, options);
+    auto outcome = designThreeWay(design, platform::hostFiles(), options);
     EXPECT_TRUE(outcome.ok()) << (outcome.ok() ? "" : outcome.error());
     if (!outcome.ok()) continue;
     EXPECT_EQ(outcome.value().next, c.next);
@@ -275,7 +276,7 @@ TEST(ThreeWay, ApcOrdersThreeAndFourTakeTheirTableRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE("order " + std::to_string(c.order) + " mid " + c.midPolarity);
     DesignModel design = threeWay(c.order, TopologyFamily::kApc, false, 200, 2040, c.midPolarity);
-    auto outcome = designThreeWay(design, {false, dir.path()});
+    auto outcome = designThreeWay(design, platform::hostFiles(), {false, dir.path()});
     EXPECT_TRUE(outcome.ok()) << (outcome.ok() ? "" : outcome.error());
     if (!outcome.ok()) continue;
     EXPECT_EQ(outcome.value().next, ThreeWayNext::kDesigned);
@@ -296,7 +297,7 @@ TEST(ThreeWay, AnUnreadableTableLeavesTheDesignAsItWas) {
     DesignModel design = threeWay(order, TopologyFamily::kApc, true, 200, 2040);
     design.drivers[1].crossoverChoice = 11;
     const std::string before = design.drivers[1].description;
-    auto outcome = designThreeWay(design, {false, dir.path()});
+    auto outcome = designThreeWay(design, platform::hostFiles(), {false, dir.path()});
     EXPECT_FALSE(outcome.ok()) << order;
     if (outcome.ok()) continue;
     EXPECT_EQ(outcome.error(), order == 3 ? (dir.path() / "TSGPP.DTA").string() +
@@ -348,7 +349,7 @@ TEST(ThreeWay, TableRowsThatGiveNoPartsAreRefusedNamingTheRow) {
     DesignModel design =
         threeWay(c.order, TopologyFamily::kApc, c.absorb, 200, 2000, c.midPolarity);
     const DesignModel before = design;
-    auto outcome = designThreeWay(design, {false, dir.path()});
+    auto outcome = designThreeWay(design, platform::hostFiles(), {false, dir.path()});
     EXPECT_FALSE(outcome.ok() && outcome.value().next == ThreeWayNext::kDesigned);
     if (outcome.ok()) continue;
     EXPECT_EQ(outcome.error(), c.message);
@@ -402,7 +403,8 @@ TEST(ThreeWay, EveryShippedTableRowGivesAFlatSum) {
       const float entered = static_cast<float>(row[0] - 0.01);
       DesignModel design =
           threeWay(c.order, TopologyFamily::kApc, true, fL, fL * entered, c.midPolarity);
-      auto outcome = designThreeWay(design, {entered < 3 || entered > 31, share});
+      auto outcome =
+          designThreeWay(design, platform::hostFiles(), {entered < 3 || entered > 31, share});
       EXPECT_TRUE(outcome.ok()) << (outcome.ok() ? "" : outcome.error());
       if (!outcome.ok()) continue;
       EXPECT_EQ(outcome.value().next, ThreeWayNext::kDesigned);

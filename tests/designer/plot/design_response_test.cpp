@@ -29,7 +29,7 @@ DesignModel twoWay(const std::string& polarity) {
   request.frequency = "3000";
   request.impedances = "8,8";
   request.polarity = polarity;
-  auto design = runDesignRequest(request);
+  auto design = runDesignRequest(request, platform::hostFiles());
   EXPECT_TRUE(design) << design.error();
   return design ? design.value() : DesignModel{};
 }
@@ -42,7 +42,7 @@ DesignModel threeWayOrder1(bool absorb) {
   request.higher = "3000";
   request.impedances = "8,8,8";
   request.absorb = absorb;
-  auto design = runDesignRequest(request);
+  auto design = runDesignRequest(request, platform::hostFiles());
   EXPECT_TRUE(design) << design.error();
   return design ? design.value() : DesignModel{};
 }

@@ -665,7 +665,7 @@ TEST(DesignInputs, TheScreenAndTheCommandTakeTheSameFrequencies) {
     request.higher = c.higher;
     request.impedances = "8,8,8";
     request.tableDirectories = {share};
-    auto commanded = runDesignRequest(request);
+    auto commanded = runDesignRequest(request, platform::hostFiles());
 
     DesignerSession session;
     session.designer.tableDirectory = share;

@@ -9,6 +9,7 @@
 #include "platform/display/headless_backend.h"
 #include "platform/display/screen.h"
 #include "platform/session/services.h"
+#include "tests/support/host_files.h"
 #include "tests/support/screen_match.h"
 
 namespace designer {
@@ -28,7 +29,7 @@ class Recording : public platform::HeadlessBackend {
 struct Rig {
   Recording backend{std::vector<platform::KeyPress>{platform::charKey('x')}};
   platform::Screen screen{backend};
-  platform::Services services;
+  platform::Services services = test_support::servicesWithHostFiles();
   Designer designer{screen, services};
 };
 

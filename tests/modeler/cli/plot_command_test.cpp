@@ -174,7 +174,7 @@ TEST(PlotCommand, DatesAndAMissingFont) {
   request.outputFile = (temp.path() / "x.png").string();
   request.fontDir = (temp.path() / "nofonts").string();
   std::ostringstream err;
-  EXPECT_EQ(runPlot(request, err), 1);
+  EXPECT_EQ(runPlot(request, platform::hostFiles(), err), 1);
   EXPECT_NE(err.str().find("nofonts"), std::string::npos) << err.str();
   EXPECT_FALSE(fs::exists(request.outputFile));
 }

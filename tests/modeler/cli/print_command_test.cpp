@@ -50,7 +50,7 @@ std::string expectedDump(const fs::path& dir, platform::AdapterClass adapterClas
   request.date = platform::hostToday();
   platform::GraphicsScreen screen;
   std::ostringstream err;
-  EXPECT_EQ(drawPlot(request, screen, err), 0) << err.str();
+  EXPECT_EQ(drawPlot(request, platform::hostFiles(), screen, err), 0) << err.str();
   return plotPrintBytes(screen, kind);
 }
 

@@ -67,7 +67,7 @@ struct Output {
 
 Output run(const ResponseRequest& request) {
   std::ostringstream out, err;
-  const int status = runResponse(request, "2026-01-02", out, err);
+  const int status = runResponse(request, "2026-01-02", platform::hostFiles(), out, err);
   return {status, out.str(), err.str()};
 }
 

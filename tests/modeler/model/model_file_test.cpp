@@ -474,7 +474,7 @@ TEST_F(ModelFileDisk, SaveAndLoadRoundTrip) {
   SpeakerModel model = twoDriverModel();
   model.modified = true;
   const std::string path = dosPath("TEST.MOD");
-  ASSERT_TRUE(saveModel(model, path));
+  ASSERT_TRUE(saveModel(model, path, platform::hostFiles()));
   EXPECT_EQ(model.filePath, path);
   EXPECT_FALSE(model.modified);
   EXPECT_EQ(listing(), std::vector<std::string>{"TEST.MOD"}) << "no temporary file is left";
@@ -483,15 +483,15 @@ TEST_F(ModelFileDisk, SaveAndLoadRoundTrip) {
 
   SpeakerModel loaded = emptyModel();
   loaded.modified = true;
-  ASSERT_TRUE(loadModel(loaded, path));
+  ASSERT_TRUE(loadModel(loaded, path, platform::hostFiles()));
   EXPECT_EQ(loaded.filePath, path);
   EXPECT_FALSE(loaded.modified);
-  ASSERT_TRUE(saveModel(loaded, dosPath("AGAIN.MOD")));
+  ASSERT_TRUE(saveModel(loaded, dosPath("AGAIN.MOD"), platform::hostFiles()));
   EXPECT_EQ(readBytes(dir_ / "XFILES" / "AGAIN.MOD"), first);
 
   // Saving over an existing file replaces it.
   loaded.description = "Changed";
-  ASSERT_TRUE(saveModel(loaded, path));
+  ASSERT_TRUE(saveModel(loaded, path, platform::hostFiles()));
   EXPECT_NE(readBytes(dir_ / "XFILES" / "TEST.MOD").find("Changed\r\n"), std::string::npos);
   EXPECT_EQ(listing(), (std::vector<std::string>{"AGAIN.MOD", "TEST.MOD"}));
 }
@@ -501,7 +501,7 @@ TEST_F(ModelFileDisk, FailedSaveKeepsTheOldStateAndReportsIt) {
   model.filePath = "XFILES\\OLD.MOD";
   model.modified = true;
 
-  auto missingDir = saveModel(model, (dir_ / "NOPE").string() + "\\NEW.MOD");
+  auto missingDir = saveModel(model, (dir_ / "NOPE").string() + "\\NEW.MOD", platform::hostFiles());
   ASSERT_FALSE(missingDir);
   EXPECT_EQ(missingDir.error(),
             (dir_ / "NOPE").string() + "\\NEW.MOD: cannot create (No such file or directory)");
@@ -509,7 +509,7 @@ TEST_F(ModelFileDisk, FailedSaveKeepsTheOldStateAndReportsIt) {
   // The target cannot be replaced: what stands there stays, nothing half-written is left.
   fs::create_directory(dir_ / "XFILES" / "BUSY.MOD");
   writeBytes(dir_ / "XFILES" / "BUSY.MOD" / "inside", "kept");
-  auto busy = saveModel(model, dosPath("BUSY.MOD"));
+  auto busy = saveModel(model, dosPath("BUSY.MOD"), platform::hostFiles());
   ASSERT_FALSE(busy);
   EXPECT_EQ(busy.error(), dosPath("BUSY.MOD: cannot write (Is a directory)"));
   EXPECT_EQ(readBytes(dir_ / "XFILES" / "BUSY.MOD" / "inside"), "kept");
@@ -537,7 +537,7 @@ TEST_F(ModelFileDisk, LoadFailuresNameTheFile) {
       {"BAD.MOD", "BAD.MOD: item 7: expected a number, found \"abc\""},
   };
   for (const auto& c : cases) {
-    auto status = loadModel(model, dosPath(c.name));
+    auto status = loadModel(model, dosPath(c.name), platform::hostFiles());
     EXPECT_FALSE(status) << c.name;
     if (status) continue;
     EXPECT_EQ(status.error(), dosPath(c.error));
@@ -553,10 +553,10 @@ TEST_F(ModelFileDisk, SavesIntoAndLoadsFromALowerCaseXfiles) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir_);
   SpeakerModel model = twoDriverModel();
-  const auto saved = saveModel(model, "XFILES\\NEW.MOD");
-  const auto over = saveModel(model, "XFILES\\OLD.MOD");
+  const auto saved = saveModel(model, "XFILES\\NEW.MOD", platform::hostFiles());
+  const auto over = saveModel(model, "XFILES\\OLD.MOD", platform::hostFiles());
   SpeakerModel loaded = emptyModel();
-  const auto load = loadModel(loaded, "XFILES\\new.mod");
+  const auto load = loadModel(loaded, "XFILES\\new.mod", platform::hostFiles());
   fs::current_path(previous);
 
   EXPECT_TRUE(saved) << saved.error();
@@ -630,7 +630,8 @@ TEST(SampleModels, ReadBackIdentically) {
   for (const char* name : {"TWOWAY.MOD", "THREEWAY.MOD", "FULLRNG.MOD"}) {
     const fs::path path = fs::path(ZENTRA_SOURCE_DIR) / "share" / "XFILES" / name;
     SpeakerModel model = emptyModel();
-    auto status = loadModelFile(model, path.string(), std::string("XFILES\\") + name);
+    auto status =
+        loadModelFile(model, path.string(), std::string("XFILES\\") + name, platform::hostFiles());
     EXPECT_TRUE(status) << name << ": " << (status ? "" : status.error());
     if (!status) continue;
     EXPECT_GE(model.driverCount, 1) << name;

@@ -14,6 +14,7 @@
 #include "platform/display/key_script.h"
 #include "platform/display/screen.h"
 #include "platform/session/session.h"
+#include "tests/support/host_files.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -328,7 +329,7 @@ class PrintKey : public testing::Test {
   platform::HeadlessBackend backend_;
   platform::Screen screen_{backend_};
   std::shared_ptr<StandInPort> port_ = std::make_shared<StandInPort>();
-  platform::Services services_;
+  platform::Services services_ = test_support::servicesWithHostFiles();
   Modeler modeler_{screen_, services_};
 };
 

@@ -14,6 +14,7 @@
 #include "platform/display/headless_backend.h"
 #include "platform/display/key_script.h"
 #include "platform/graphics/bitmap_font.h"
+#include "tests/support/host_files.h"
 
 namespace modeler {
 namespace {
@@ -359,7 +360,7 @@ struct PlotSession {
   std::chrono::nanoseconds now{};
   platform::HeadlessBackend backend;
   platform::Screen screen;
-  platform::Services services;
+  platform::Services services = test_support::servicesWithHostFiles();
   Modeler modeler{screen, services};
 };
 

@@ -11,6 +11,7 @@
 #include "platform/core/cp437.h"
 #include "platform/display/headless_backend.h"
 #include "platform/display/key_script.h"
+#include "tests/support/host_files.h"
 #include "tests/support/screen_match.h"
 
 namespace modeler {
@@ -50,7 +51,7 @@ struct EditorSession {
 
   platform::HeadlessBackend backend;
   platform::Screen screen{backend};
-  platform::Services services;
+  platform::Services services = test_support::servicesWithHostFiles();
   Modeler modeler{screen, services};
 };
 

@@ -11,6 +11,7 @@
 
 #include "platform/display/headless_backend.h"
 #include "platform/session/session.h"
+#include "tests/support/host_files.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/screen_match.h"
 #include "tests/support/temp_dir.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 TEST(Modeler, StartsWithTheDefaultSettingsAndEmptyState) {
   platform::HeadlessBackend backend;
   platform::Screen screen(backend);
-  platform::Services services;
+  platform::Services services = test_support::servicesWithHostFiles();
   Modeler modeler(screen, services);
   EXPECT_FALSE(modeler.settings.qMode);
   EXPECT_FALSE(modeler.settings.interpolate);

@@ -32,7 +32,8 @@ struct EditorSession {
   // Loads a model file written into XFILES.
   void load(const std::string& name, const std::string& text) {
     dir_.write("XFILES/" + name, text);
-    const platform::Status loaded = loadModel(modeler.model, "XFILES\\" + name);
+    const platform::Status loaded =
+        loadModel(modeler.model, "XFILES\\" + name, platform::hostFiles());
     ASSERT_TRUE(loaded) << loaded.error();
   }
 

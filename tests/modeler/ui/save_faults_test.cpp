@@ -57,7 +57,7 @@ struct ChangedModel {
     fs::create_directory(dir.path() / "XFILES");
     dir.write("XFILES/TWOWAY.MOD", original);
     test_support::InDirectory in(dir.path());
-    EXPECT_TRUE(loadModel(model, "XFILES\\TWOWAY.MOD"));
+    EXPECT_TRUE(loadModel(model, "XFILES\\TWOWAY.MOD", platform::hostFiles()));
     model.description = "Changed in memory";
     model.modified = true;
   }
@@ -77,7 +77,7 @@ TEST(SaveFaults, AFaultyXfilesKeepsTheOldFileAndTheModel) {
     }
     test_support::InDirectory in(changed.dir.path());
     for (const char* name : {"XFILES\\TWOWAY.MOD", "XFILES\\NEW.MOD"}) {
-      const platform::Status saved = saveModel(changed.model, name);
+      const platform::Status saved = saveModel(changed.model, name, platform::hostFiles());
       ASSERT_FALSE(saved.ok()) << name;
       EXPECT_TRUE(saved.error().starts_with(std::string(name) + ": cannot ") &&
                   namesTheFault(saved.error(), c.fault))
@@ -97,8 +97,9 @@ TEST(SaveFaults, ASaveKilledBeforeItsRenameIsSweptWhenZentraStarts) {
   ChangedModel changed;
   {
     test_support::InDirectory in(changed.dir.path());
-    ASSERT_EQ(test_support::killBeforeRename(
-                  [&] { (void)saveModel(changed.model, "XFILES\\TWOWAY.MOD"); }),
+    ASSERT_EQ(test_support::killBeforeRename([&] {
+                (void)saveModel(changed.model, "XFILES\\TWOWAY.MOD", platform::hostFiles());
+              }),
               KillOutcome::kKilledBeforeRename);
   }
   EXPECT_EQ(changed.dir.read("XFILES/TWOWAY.MOD"), changed.original);
@@ -229,7 +230,7 @@ TEST(PrinterSetupFaults, ZentraKilledBeforeItsRenameKeepsTheOldSettings) {
 // The menu's S on the real disk: the window says why, a key gives the menu back, and the model
 // stays in memory as it was, still to be saved.
 void loadChanged(Modeler& modeler) {
-  EXPECT_TRUE(loadModel(modeler.model, "XFILES\\TWOWAY.MOD"));
+  EXPECT_TRUE(loadModel(modeler.model, "XFILES\\TWOWAY.MOD", platform::hostFiles()));
   modeler.model.description = "Changed in memory";
   modeler.model.modified = true;
   scanModelFiles(modeler);
@@ -467,7 +468,7 @@ TEST(SaveFaults, LoadingAListedModelThatBecameAFifoRefusesAtOnce) {
     const auto shown = test_support::answerWithin(20, [&] {
       Session session(dir);
       session.run("ly{Enter}", [&](Modeler& modeler) {
-        EXPECT_TRUE(loadModel(modeler.model, "XFILES\\A.MOD"));
+        EXPECT_TRUE(loadModel(modeler.model, "XFILES\\A.MOD", platform::hostFiles()));
         modeler.model.modified = true;
         scanModelFiles(modeler);
         fs::remove(dir / "XFILES" / "A.MOD");

@@ -90,20 +90,21 @@ TEST_F(DirectorySearchFiles, AttributesAndSelection) {
   // The DOS attribute bits: 1 read-only, 16 directory (LOCKED, not writable, is 17).
   // Files only: directories need their bit; the pipe, the broken link and the long name are
   // never entries.
-  EXPECT_EQ(names(findEntries(dos("*.*"), kAttrReadOnly | kAttrHidden | kAttrSystem)),
+  EXPECT_EQ(names(findEntries(dos("*.*"), kAttrReadOnly | kAttrHidden | kAttrSystem,
+                              platform::hostFiles())),
             "LINK.TXT:0 PLAIN.TXT:0 RO.TXT:1 lower.txt:0 ");
-  EXPECT_EQ(names(findEntries(dos("*.*"), kAttrDirectory)),
+  EXPECT_EQ(names(findEntries(dos("*.*"), kAttrDirectory, platform::hostFiles())),
             "LINK.TXT:0 LOCKED:17 PLAIN.TXT:0 RO.TXT:1 SUB:16 lower.txt:0 ");
-  EXPECT_EQ(names(findEntries(dos("LOWER.TXT"), 0)), "lower.txt:0 ");
+  EXPECT_EQ(names(findEntries(dos("LOWER.TXT"), 0, platform::hostFiles())), "lower.txt:0 ");
   // A pattern with a drive and forward directory part maps like any DOS path.
-  EXPECT_EQ(names(findEntries("C:" + dos("PLAIN.*"), 0)), "PLAIN.TXT:0 ");
+  EXPECT_EQ(names(findEntries("C:" + dos("PLAIN.*"), 0, platform::hostFiles())), "PLAIN.TXT:0 ");
 }
 
 TEST_F(DirectorySearchFiles, ErrorsGiveNothing) {
   touch("PLAIN.TXT");
   for (const std::string& pattern :
        {dos("NOSUCH\\*.*"), dos("PLAIN.TXT\\*.*"), dos(""), std::string(), dos("*.NONE")})
-    EXPECT_TRUE(findEntries(pattern, 0xff).empty()) << pattern;
+    EXPECT_TRUE(findEntries(pattern, 0xff, platform::hostFiles()).empty()) << pattern;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(FileFaults, AFaultyFolderKeepsTheOldFileOrNone) {
       continue;
     }
     test_support::InDirectory in(dir.path());
-    const Status status = replaceFile("XFILES\\A.MOD", kNew, FileRole::kStored);
+    const Status status = hostFiles().replaceFile("XFILES\\A.MOD", kNew, FileRole::kStored);
     ASSERT_FALSE(status.ok());
     bool named = false;
     for (const std::string& reason : c.reasons)
@@ -77,7 +77,7 @@ TEST(FileFaults, AKillBeforeTheRenameIsSweptUpAtTheNextStart) {
   dir.write("XFILES/A.MOD", kOld);
 
   ASSERT_EQ(test_support::killBeforeRename(
-                [] { (void)replaceFile("XFILES\\A.MOD", kNew, FileRole::kStored); }),
+                [] { (void)hostFiles().replaceFile("XFILES\\A.MOD", kNew, FileRole::kStored); }),
             KillOutcome::kKilledBeforeRename);
   EXPECT_EQ(dir.read("XFILES/A.MOD"), kOld);
   const auto left = test_support::replaceTemporaries(dir.path() / "XFILES");
@@ -147,7 +147,8 @@ TEST(FileFaults, TheSweepTakesOnlyWhatNoWriterHolds) {
     const fs::path folder = dir.path() / "XFILES";
     std::optional<test_support::StoppedBeforeRename> writer;
     if (c.liveWriter) {
-      writer.emplace([] { (void)replaceFile("XFILES\\A.MOD", kNew, FileRole::kStored); });
+      writer.emplace(
+          [] { (void)hostFiles().replaceFile("XFILES\\A.MOD", kNew, FileRole::kStored); });
       ASSERT_EQ(writer->outcome(), KillOutcome::kKilledBeforeRename);
     } else {
       dir.write("XFILES/.~A.MOD.1-0.tmp", kNew);

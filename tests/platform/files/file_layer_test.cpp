@@ -130,7 +130,7 @@ TEST(FileLayer, ReadsAFileAndNamesItInEveryFailure) {
   writeBytes("xfiles/a.mod", "ten bytes!");
   writeBytes("xfiles/huge.mod", std::string(kMaxTextFileBytes + 1, ' '));
 
-  auto read = readFile("XFILES\\A.MOD", 10, FileRole::kStored);
+  auto read = hostFiles().readFile("XFILES\\A.MOD", 10, FileRole::kStored);
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read.value(), "ten bytes!");
 
@@ -147,7 +147,7 @@ TEST(FileLayer, ReadsAFileAndNamesItInEveryFailure) {
       {"XFILES\\HUGE.MOD", 4096, "XFILES\\HUGE.MOD: cannot read (larger than 4 KiB)"},
   };
   for (const auto& c : cases) {
-    auto failed = readFile(c.name, c.maxBytes, FileRole::kStored);
+    auto failed = hostFiles().readFile(c.name, c.maxBytes, FileRole::kStored);
     EXPECT_FALSE(failed) << c.name;
     if (!failed) continue;
     EXPECT_EQ(failed.error(), c.error) << c.name;
@@ -158,9 +158,9 @@ TEST(FileLayer, ReplacesThroughTheResolvedName) {
   Workspace here;
   makeEntries({"xfiles/"});
   writeBytes("xfiles/passive.tmp", "an older and longer file");
-  ASSERT_TRUE(replaceFile("XFILES\\PASSIVE.TMP", "new", FileRole::kStored));
+  ASSERT_TRUE(hostFiles().replaceFile("XFILES\\PASSIVE.TMP", "new", FileRole::kStored));
   EXPECT_EQ(readBytes("xfiles/passive.tmp"), "new");
-  ASSERT_TRUE(replaceFile("XFILES\\OTHER.MOD", "made", FileRole::kStored));
+  ASSERT_TRUE(hostFiles().replaceFile("XFILES\\OTHER.MOD", "made", FileRole::kStored));
   EXPECT_EQ(readBytes("xfiles/OTHER.MOD"), "made") << "a new file is made as written";
   EXPECT_FALSE(fs::exists("XFILES"));
   EXPECT_TRUE(leftovers(here.root()).empty());
@@ -263,7 +263,7 @@ TEST(FileLayer, ReplaceWritesDevicesInPlaceAndKeepsModes) {
     std::thread reader;
     std::string got;
     const std::string name = c.setUp(here.root(), reader, got);
-    const Status status = replaceFile(name, text, FileRole::kNamedStream);
+    const Status status = hostFiles().replaceFile(name, text, FileRole::kNamedStream);
     if (reader.joinable()) reader.join();
     if (c.error.empty())
       EXPECT_TRUE(status.ok()) << status.error();
@@ -285,7 +285,7 @@ TEST(FileLayer, ReplaceWritesATerminalInPlace) {
   const int held = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(held, 0);
 
-  const Status status = replaceFile(slave, "on the terminal", FileRole::kNamedStream);
+  const Status status = hostFiles().replaceFile(slave, "on the terminal", FileRole::kNamedStream);
   EXPECT_TRUE(status.ok()) << status.error();
   EXPECT_TRUE(S_ISCHR(modeOf(slave)));
   std::string got;
@@ -307,7 +307,7 @@ TEST(FileLayer, RemovesAndListsThroughTheResolvedName) {
   ::chmod("xfiles/a.mod", 0640);
   fs::create_symlink("nowhere", "xfiles/broken");
 
-  auto listed = listDirectory("XFILES");
+  auto listed = hostFiles().listDirectory("XFILES");
   ASSERT_TRUE(listed) << listed.error();
   std::vector<std::string> names;
   for (const HostEntry& e : listed.value()) {
@@ -322,16 +322,16 @@ TEST(FileLayer, RemovesAndListsThroughTheResolvedName) {
   EXPECT_EQ(names, (std::vector<std::string>{"a.mod", "sub/"}))
       << "no dot entries, no dangling link";
 
-  auto missing = listDirectory("NOWHERE");
+  auto missing = hostFiles().listDirectory("NOWHERE");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "NOWHERE: cannot open (No such file or directory)");
 
-  EXPECT_TRUE(removeFile("XFILES\\A.MOD"));
+  EXPECT_TRUE(hostFiles().removeFile("XFILES\\A.MOD"));
   EXPECT_FALSE(fs::exists("xfiles/a.mod"));
-  auto again = removeFile("XFILES\\A.MOD");
+  auto again = hostFiles().removeFile("XFILES\\A.MOD");
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error(), "XFILES\\A.MOD: cannot remove (No such file or directory)");
-  auto directory = removeFile("XFILES\\SUB");
+  auto directory = hostFiles().removeFile("XFILES\\SUB");
   ASSERT_FALSE(directory);
   EXPECT_EQ(directory.error(), "XFILES\\SUB: cannot remove (Is a directory)");
   EXPECT_TRUE(fs::is_directory("xfiles/sub"));
@@ -445,7 +445,7 @@ TEST(FileLayer, ASaveStaysAFileInItsFolderAndAnOutputGoesWhereTheNameLeads) {
         if (e.is_symlink()) links.push_back(e.path());
 
       const auto answer = test_support::answerWithin(10, [&] {
-        const Status status = replaceFile(c.name, text, role);
+        const Status status = hostFiles().replaceFile(c.name, text, role);
         return status.ok() ? std::string() : status.error();
       });
       std::string got;
@@ -528,7 +528,7 @@ TEST(FileLayer, AStoredFileIsNeverAPipeOrADevice) {
       Workspace here;
       c.setUp();
       const auto answer = test_support::answerWithin(10, [&] {
-        auto read = readFile(c.name, kMaxTextFileBytes, role);
+        auto read = hostFiles().readFile(c.name, kMaxTextFileBytes, role);
         return read ? "read: " + read.value() : read.error();
       });
       if (writer >= 0) ::close(writer), writer = -1;

@@ -91,7 +91,7 @@ TEST(GraphicsScreen, WritesAPalettePngThatReadsBackPixelForPixel) {
       for (int x = 0; x < c.width; ++x)
         if ((x * 7 + y * 3) % 5 == 0) screen.setPixel(x, y, static_cast<uint8_t>(x + y));
     const auto path = scratchPath("mode" + std::to_string(int(c.mode)) + ".png");
-    const Status written = screen.writePng(path.string());
+    const Status written = screen.writePng(path.string(), platform::hostFiles());
     EXPECT_TRUE(written.ok()) << "mode " << int(c.mode) << ": "
                               << (written.ok() ? "" : written.error());
     if (!written.ok()) continue;
@@ -139,18 +139,18 @@ TEST(GraphicsScreen, WritesAPalettePngThatReadsBackPixelForPixel) {
 
 TEST(GraphicsScreen, WritePngFailsInTextModeAndOnAnUnwritablePath) {
   GraphicsScreen screen;
-  const Status inText = screen.writePng(scratchPath("text.png").string());
+  const Status inText = screen.writePng(scratchPath("text.png").string(), platform::hostFiles());
   ASSERT_FALSE(inText.ok());
   EXPECT_EQ(inText.error(), "no graphics screen is shown");
   EXPECT_FALSE(std::filesystem::exists(scratchPath("text.png")));
 
   screen.setMode(GraphicsMode::kCga);
-  const Status unwritable = screen.writePng("/nonexistent-dir/x.png");
+  const Status unwritable = screen.writePng("/nonexistent-dir/x.png", platform::hostFiles());
   ASSERT_FALSE(unwritable.ok());
   EXPECT_EQ(unwritable.error(),
             "/nonexistent-dir/x.png: cannot create (No such file or directory)");
   if (std::filesystem::exists("/dev/full")) {
-    const Status full = screen.writePng("/dev/full");
+    const Status full = screen.writePng("/dev/full", platform::hostFiles());
     ASSERT_FALSE(full.ok());
     EXPECT_EQ(full.error(), "/dev/full: cannot write (No space left on device)");
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "written in place";
