@@ -27,7 +27,7 @@ void presentBench(benchmark::State& state, bool oneCell) {
   auto pty = platform::PseudoTerminal::open(25, 80);
   if (!pty) return state.SkipWithError(pty.error().c_str());
   auto output =
-      platform::TerminalOutput::open(pty.value()->terminal(), pty.value()->terminal(), term);
+      platform::TerminalOutput::open(pty.value()->terminal(), pty.value()->terminal(), term, false);
   if (!output) return state.SkipWithError(output.error().c_str());
   CellPage page = busyPage(0);
   output.value()->present(page);

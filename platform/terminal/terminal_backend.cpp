@@ -359,7 +359,9 @@ std::unique_ptr<Backend> openTerminalBackend(std::string& error) {
   auto chosenGraphics = graphicsOverride(environment);
   if (!chosenGraphics) return fail(chosenGraphics.error());
 
-  auto output = TerminalOutput::open(stdout, stdin, nullptr);
+  // NO_COLOR, set and not empty, asks every program for no colours.
+  const char* noColour = std::getenv("NO_COLOR");
+  auto output = TerminalOutput::open(stdout, stdin, nullptr, noColour && *noColour);
   if (!output) return fail(output.error());
   const std::string& sequence = output.value()->restoreSequence();
   gRestore.length = std::min(sequence.size(), sizeof gRestore.sequence);

@@ -130,8 +130,8 @@ Status usableTerminalType(const char* term, int fd) {
 
 }  // namespace
 
-Result<std::unique_ptr<TerminalOutput>> TerminalOutput::open(FILE* out, FILE* in,
-                                                             const char* term) {
+Result<std::unique_ptr<TerminalOutput>> TerminalOutput::open(FILE* out, FILE* in, const char* term,
+                                                             bool monochrome) {
   std::unique_ptr<TerminalOutput> output(new TerminalOutput);
   output->fd_ = fileno(out);
   output->hasOriginalModes_ = tcgetattr(output->fd_, &output->originalModes_) == 0;
@@ -173,7 +173,7 @@ Result<std::unique_ptr<TerminalOutput>> TerminalOutput::open(FILE* out, FILE* in
   nonl();
   def_prog_mode();  // ncurses comes back to these modes after suspend
 
-  output->setUpColours();
+  if (!monochrome) output->setUpColours();
   output->buildRestoreSequence();
   if (const char* shape = stringCapability("Ss")) output->cursorShapeFormat_ = shape;
   told.reset();

@@ -21,8 +21,10 @@ namespace platform {
 class TerminalOutput {
  public:
   // Takes over the terminal on `out` (`in` is the same terminal's input side; it is never read
-  // here) as terminal type `term`, or $TERM when null.
-  static Result<std::unique_ptr<TerminalOutput>> open(FILE* out, FILE* in, const char* term);
+  // here) as terminal type `term`, or $TERM when null. With `monochrome` the terminal's colours
+  // stay unused and the attributes are shown as a monochrome adapter shows them.
+  static Result<std::unique_ptr<TerminalOutput>> open(FILE* out, FILE* in, const char* term,
+                                                      bool monochrome);
   ~TerminalOutput();
   TerminalOutput(const TerminalOutput&) = delete;
   TerminalOutput& operator=(const TerminalOutput&) = delete;

@@ -60,14 +60,14 @@ struct Terminal {
   std::unique_ptr<TerminalOutput> output;
 };
 
-Terminal openTerminal(const char* term, int rows = 25, int columns = 80) {
+Terminal openTerminal(const char* term, int rows = 25, int columns = 80, bool monochrome = false) {
   setlocale(LC_CTYPE, "C.UTF-8");
   Terminal t;
   auto pty = PseudoTerminal::open(rows, columns);
   EXPECT_TRUE(pty.ok()) << (pty.ok() ? "" : pty.error());
   if (!pty.ok()) return t;
   t.pty = std::move(pty).value();
-  auto output = TerminalOutput::open(t.pty->terminal(), t.pty->terminal(), term);
+  auto output = TerminalOutput::open(t.pty->terminal(), t.pty->terminal(), term, monochrome);
   EXPECT_TRUE(output.ok()) << term << ": " << (output.ok() ? "" : output.error());
   if (output.ok()) t.output = std::move(output).value();
   return t;
@@ -384,6 +384,37 @@ TEST(TerminalOutput, MonochromeTerminalHasNoColours) {
   EXPECT_TRUE(colour.output->hasColours());
 }
 
+// Asked for no colours (NO_COLOR), a colour terminal shows the attributes as a monochrome
+// adapter does: no colour is ever set, a light background is reverse video, a bright
+// foreground bold.
+TEST(TerminalOutput, AskedForNoColoursAColourTerminalShowsMonochrome) {
+  for (const char* term : {"xterm-256color", "linux", "tmux-256color"}) {
+    Terminal t = openTerminal(term, 25, 80, true);
+    ASSERT_TRUE(t.output) << term;
+    EXPECT_FALSE(t.output->hasColours()) << term;
+    t.pty->take();
+    CellPage page;
+    page.setCell(CellPage::indexOf(1, 1), {'A', 0x1E});
+    page.setCell(CellPage::indexOf(1, 2), {'B', 0x0F});
+    t.output->present(page);
+    const std::string sent = t.pty->take();
+    for (const char* colour : {"\x1b[3", "\x1b[4", "\x1b[9", "\x1b[10", ";3", ";4"})
+      EXPECT_EQ(sent.find(std::string(colour) + "1m"), std::string::npos)
+          << term << ": " << escaped(sent);
+    EXPECT_EQ(sent.find("38;5"), std::string::npos) << term << ": " << escaped(sent);
+    EXPECT_EQ(sent.find("48;5"), std::string::npos) << term << ": " << escaped(sent);
+    // A's reverse and bold, B's bold alone.
+    bool reverseBold = false, boldOnly = false;
+    for (const std::vector<int>& sgr : sgrSequences(sent)) {
+      const bool reverse = std::count(sgr.begin(), sgr.end(), 7) > 0;
+      const bool bold = std::count(sgr.begin(), sgr.end(), 1) > 0;
+      reverseBold = reverseBold || (reverse && bold);
+      boldOnly = boldOnly || (!reverse && bold);
+    }
+    EXPECT_TRUE(reverseBold && boldOnly) << term << ": " << escaped(sent);
+  }
+}
+
 TEST(TerminalOutput, TerminalTypesThatCannotShowTheScreenAreRefused) {
   // Refused before the terminal is touched: nothing at all is sent.
   const std::string longTerm(5000, 't');
@@ -400,7 +431,8 @@ TEST(TerminalOutput, TerminalTypesThatCannotShowTheScreenAreRefused) {
   for (const auto& [term, message] : cases) {
     auto pty = PseudoTerminal::open(25, 80);
     ASSERT_TRUE(pty.ok());
-    auto output = TerminalOutput::open(pty.value()->terminal(), pty.value()->terminal(), term);
+    auto output =
+        TerminalOutput::open(pty.value()->terminal(), pty.value()->terminal(), term, false);
     EXPECT_FALSE(output.ok()) << term;
     if (!output.ok()) {
       EXPECT_EQ(output.error(), message) << term;
