@@ -27,8 +27,12 @@ for program in zentra vantorex; do
 done
 diff -r "$source_dir/share" "$prefix/share/zentra" >/dev/null || fail "share/zentra differs from share/"
 for page in zentra vantorex; do
-  gzip -t "$prefix/share/man/man1/$page.1.gz" || fail "$page.1.gz is no gzip file"
+  # The page's heading names the version being installed.
+  gzip -dc "$prefix/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"zentra $version\"" ||
+    fail "$page.1.gz: no heading for zentra $version"
 done
+gzip -dc "$prefix/share/doc/zentra/changelog.gz" | head -1 | grep -qF "zentra ($version)" ||
+  fail "changelog.gz: no entry for $version"
 
 mkdir "$tmp/empty" "$tmp/home"
 cd "$tmp/empty"
