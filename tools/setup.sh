@@ -7,6 +7,7 @@ packages=(
   libncurses-dev libtermkey-dev libchafa-dev libglib2.0-dev libpng-dev zlib1g-dev libcli11-dev console-data
   libsleef-dev libgtest-dev libgmock-dev libbenchmark-dev
   ngspice tmux python3 python3-numpy python3-scipy
+  dpkg-dev lintian file bash-completion
 )
 
 missing=()

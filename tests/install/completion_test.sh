@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The bash completion of both programs: sub-commands, options, option values and file names.
+set -uo pipefail
+source_dir=$(realpath "$1")
+library=/usr/share/bash-completion/bash_completion
+if [[ ! -f $library ]]; then
+  echo "skipped: bash-completion is missing (tools/setup.sh installs it)"
+  exit 77
+fi
+source "$library" 2>/dev/null
+source "$source_dir/doc/completion/zentra"
+source "$source_dir/doc/completion/vantorex"
+cd "$source_dir/share"
+
+failures=0
+# Each case: the completion function, the expected words, then the command line (the last word
+# is the one being completed).
+check() {
+  local function=$1 expected=$2
+  shift 2
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  "$function"
+  local got="${COMPREPLY[*]}"
+  if [[ $got != "$expected" ]]; then
+    echo "FAIL: '$*': expected '$expected', got '$got'" >&2
+    failures=$((failures + 1))
+  fi
+}
+check _zentra "show response plot print" zentra ""
+check _zentra "--output --adapter --resolution --range --interp --overlay --date --help" zentra plot --
+check _zentra "--printer" zentra print M --pr
+check _zentra "table csv frd" zentra response M --format ""
+check _zentra "hercules" zentra --adapter h
+check _zentra "XFILES" zentra show XF
+check _zentra "XFILES/TWOWAY.MOD" zentra show XFILES/TW
+check _zentra "--keys --keys-file" zentra --k
+check _vantorex "design" vantorex d
+check _vantorex "--family" vantorex design --fam
+check _vantorex "apc cpc" vantorex design --family ""
+check _vantorex "XFILES" vantorex design --tables X
+check _vantorex "--keys --keys-file" vantorex --k
+[[ $failures -eq 0 ]] || exit 1
+echo "completion: ok"
