@@ -138,7 +138,17 @@ bool enterWorkspace(SessionOptions& options, const std::vector<fs::path>& shares
   for (std::string* path : {&options.keysFile, &options.dump, &options.dumpAttrs, &options.dumpPng})
     if (!path->empty()) *path = (current / *path).string();
   std::string line = "using the workspace " + numtext::shownName(directory.string());
-  if (choice.value().source == WorkspaceSource::kUserData) {
+  if (choice.value().source != WorkspaceSource::kUserData) {
+    // A folder named to work in gets the models' folder, so that saves there have a place.
+    if (!fs::is_directory(directory / "XFILES", error)) {
+      fs::create_directory(directory / "XFILES", error);
+      if (error) {
+        say("cannot create " + numtext::shownName((directory / "XFILES").string()) + ": " +
+            error.message());
+        return false;
+      }
+    }
+  } else {
     auto seeded = seedWorkspace(directory, shares);
     if (!seeded) {
       say(seeded.error());

@@ -54,9 +54,10 @@ Result<std::optional<std::filesystem::path>> seedWorkspace(
     const std::filesystem::path& workspace, const std::vector<std::filesystem::path>& shares);
 
 // For an interactive program: chooses the workspace from the host's environment and
-// options.workspace, seeds the user's own, says on stderr where it is when it is not the current
-// directory, and enters it; the session's own files (key script, dumps) stay where the shell
-// named them. A failure is one line on stderr, program name first, and false.
+// options.workspace, seeds the user's own (a folder named gets an empty XFILES when it has none),
+// says on stderr where it is when it is not the current directory, and enters it; the session's own
+// files (key script, dumps) stay where the shell named them. A failure is one line on stderr,
+// program name first, and false.
 bool enterWorkspace(SessionOptions& options, const std::vector<std::filesystem::path>& shares);
 
 }  // namespace platform

@@ -64,6 +64,8 @@ TEST(Workspace, TheProgramsWorkInTheWorkspaceAUserExpects) {
        "ws", false},
       {"--workspace over ZENTRA_WORKSPACE", "zentra", false, true, "home", "", false, 0, "WS.MOD",
        "ws", false},
+      {"ZENTRA_WORKSPACE without XFILES", "zentra", false, false, "home", "", false, 0, "", "home",
+       false},
       {"XDG_DATA_HOME", "zentra", false, false, "", "xdg", false, 0, "FULLRNG.MOD", "xdg/zentra",
        true},
       {"HOME without XDG_DATA_HOME", "zentra", false, false, "", "", false, 0, "THREEWAY.MOD",
@@ -103,11 +105,13 @@ TEST(Workspace, TheProgramsWorkInTheWorkspaceAUserExpects) {
     ASSERT_TRUE(fs::exists(places.cwd / "page.txt")) << c.name;
     if (!c.listed.empty())
       EXPECT_NE(places.root.read("cwd/page.txt").find(c.listed), std::string::npos) << c.name;
+    if (!c.workspace.empty())
+      EXPECT_TRUE(fs::is_directory(root / c.workspace / "XFILES")) << c.name;
     if (c.created)
       for (const char* file : {"PASNET.BAT", "TSGPP.DTA", "XFILES/TWOWAY.MOD"})
         EXPECT_TRUE(fs::exists(root / c.workspace / file)) << c.name << " " << file;
     // Nothing is made in a home the choice did not go to.
-    if (c.workspace != "home/.local/share/zentra") EXPECT_TRUE(fs::is_empty(places.home)) << c.name;
+    if (c.workspace.rfind("home", 0) != 0) EXPECT_TRUE(fs::is_empty(places.home)) << c.name;
   }
 }
 
