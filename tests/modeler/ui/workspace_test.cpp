@@ -2,7 +2,9 @@
 // holds XFILES, else the user's own, made from the installed share on first use.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,35 @@ TEST(Workspace, ASaveGoesIntoTheUsersOwnAndTheNextStartKeepsItAsItIs) {
   const std::string page = places.root.read("cwd/page.txt");
   EXPECT_NE(page.find("MINE.MOD"), std::string::npos) << page;
   EXPECT_EQ(page.find("TWOWAY.MOD"), std::string::npos) << page;
+}
+
+// VANTOREX reads the alignment tables of its workspace, else those of the installation.
+TEST(Workspace, VantorexFindsTheTablesInTheWorkspaceElseInTheInstallation) {
+  // Order 3, 300 and 3060 Hz; the V screen shows the higher frequency the table gave.
+  const std::string keys =
+      "c3" + repeat("{Enter}", 6) + "3{Enter}300{Enter}3060{Enter}8{Enter}8{Enter}8{Enter}v";
+  std::ifstream rows(kShare / "TSGPP.DTA");
+  std::string own, row;
+  while (std::getline(rows, row))
+    if (std::strtod(row.c_str(), nullptr) >= 15) own += row + "\n";
+  const struct {
+    const char* name;
+    std::string table;  // TSGPP.DTA in the workspace; empty: none
+    const char* higher;
+  } cases[] = {
+      {"the installation's", "", "  3150 Hz"},
+      {"the workspace's own, its first row 15", own, "  4500 Hz"},
+  };
+  for (const auto& c : cases) {
+    Places places(false);
+    if (!c.table.empty()) places.root.write("ws/TSGPP.DTA", c.table);
+    const auto run = test_support::runBuilt(
+        "vantorex", {"--workspace", places.ws.string(), "--keys", keys, "--dump", "page.txt"},
+        {.directory = places.cwd});
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    const std::string page = places.root.read("cwd/page.txt");
+    EXPECT_NE(page.find(c.higher), std::string::npos) << c.name << "\n" << page;
+  }
 }
 
 }  // namespace
