@@ -148,6 +148,33 @@ TEST(Workspace, ASaveGoesIntoTheUsersOwnAndTheNextStartKeepsItAsItIs) {
   EXPECT_EQ(page.find("TWOWAY.MOD"), std::string::npos) << page;
 }
 
+// The shell's commands take their paths as given: they enter no workspace and make none.
+TEST(Workspace, TheHeadlessCommandsStayWhereTheShellIs) {
+  Places places(false);
+  const std::string model = (kShare / "XFILES" / "TWOWAY.MOD").string();
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"zentra", {"show", model}},
+      {"zentra", {"response", model, "--format", "csv"}},
+      {"vantorex",
+       {"design", "--ways", "3", "--order", "3", "--lower", "300", "--higher", "3060",
+        "--impedance", "8,8,8", "--export", "OUT.MOD"}},
+  };
+  for (const auto& c : cases) {
+    const auto run = test_support::runBuilt(
+        c.program, c.arguments,
+        {.directory = places.cwd,
+         .environment = {
+             {"HOME", places.home.string()}, {"XDG_DATA_HOME", ""}, {"ZENTRA_WORKSPACE", ""}}});
+    EXPECT_EQ(run.status, 0) << c.arguments[0] << ": " << run.err;
+    EXPECT_EQ(run.err, "") << c.arguments[0];
+    EXPECT_TRUE(fs::is_empty(places.home)) << c.arguments[0];
+  }
+  EXPECT_TRUE(fs::exists(places.cwd / "OUT.MOD"));
+}
+
 // VANTOREX reads the alignment tables of its workspace, else those of the installation.
 TEST(Workspace, VantorexFindsTheTablesInTheWorkspaceElseInTheInstallation) {
   // Order 3, 300 and 3060 Hz; the V screen shows the higher frequency the table gave.
