@@ -9,6 +9,7 @@
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
 #include "platform/session/session.h"
+#include "platform/session/workspace.h"
 
 namespace {
 
@@ -117,13 +118,26 @@ int main(int argc, char** argv) {
   int status = 0;
   if (*design) {
     request.tableDirectories =
-        tables.empty() ? designer::defaultTableDirectories(designer::runningExecutable())
+        tables.empty() ? designer::defaultTableDirectories(platform::runningExecutable())
                        : std::vector<std::filesystem::path>{tables};
     status = runDesign(request, exportTarget, parts, plot, platform::hostFiles());
   } else {
-    status =
-        platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {
+    const std::vector<std::filesystem::path> shares =
+        platform::installedShareDirectories(platform::runningExecutable());
+    if (!platform::enterWorkspace(session, shares)) return 1;
+    // The workspace's own tables, else the installation's.
+    std::filesystem::path tableDirectory = ".";
+    std::error_code error;
+    if (!std::filesystem::exists("TSGPP.DTA", error))
+      for (const std::filesystem::path& share : shares)
+        if (std::filesystem::exists(share / "TSGPP.DTA", error)) {
+          tableDirectory = share;
+          break;
+        }
+    status = platform::runSession(
+        session, [&tableDirectory](platform::Screen& screen, platform::Services& services) {
           designer::Designer designer(screen, services);
+          designer.tableDirectory = tableDirectory;
           return designer::runDesigner(designer);
         });
   }

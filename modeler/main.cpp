@@ -14,6 +14,7 @@
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
 #include "platform/session/session.h"
+#include "platform/session/workspace.h"
 
 namespace {
 
@@ -205,6 +206,9 @@ int main(int argc, char** argv) {
   if (auto ended = platform::parseCommandLine(app, argc, argv)) return *ended;
   for (const SubCommand& command : commands)
     if (*command.app) return platform::finishOutput("zentra", command.run());
+  if (!platform::enterWorkspace(session,
+                                platform::installedShareDirectories(platform::runningExecutable())))
+    return 1;
   const int status =
       platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {
         modeler::Modeler modeler(screen, services);

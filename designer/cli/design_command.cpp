@@ -10,6 +10,7 @@
 #include "numtext/number_text.h"
 #include "platform/core/cp437.h"
 #include "platform/files/file_layer.h"
+#include "platform/session/workspace.h"
 
 namespace designer {
 namespace {
@@ -219,22 +220,9 @@ platform::Result<DesignModel> designThreeWayRequest(const DesignRequest& request
 std::vector<std::filesystem::path> defaultTableDirectories(
     const std::filesystem::path& executable) {
   std::vector<std::filesystem::path> directories = {"."};
-  if (executable.empty()) return directories;
-  const std::filesystem::path bin = executable.parent_path();
-  const std::filesystem::path prefix = bin.parent_path();
-  directories.push_back(prefix / "share" / "zentra");
-  directories.push_back(prefix / "share");
-  // A program run from the build tree has no installation: the source tree supplies it.
-  std::error_code error;
-  if (std::filesystem::equivalent(bin, ZENTRA_BUILD_BIN_DIR, error))
-    directories.push_back(ZENTRA_SOURCE_SHARE_DIR);
+  for (const std::filesystem::path& share : platform::installedShareDirectories(executable))
+    directories.push_back(share);
   return directories;
-}
-
-std::filesystem::path runningExecutable() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : path;
 }
 
 platform::Result<DesignModel> runDesignRequest(const DesignRequest& request,

@@ -35,9 +35,6 @@ struct DesignRequest {
 // ../share); from the build tree's bin/ the source tree's share/.
 std::vector<std::filesystem::path> defaultTableDirectories(const std::filesystem::path& executable);
 
-// The running program's own file (/proc/self/exe); empty when it cannot be told.
-std::filesystem::path runningExecutable();
-
 // Fills and computes a design from the request. A refused entry gives an error that names the
 // field and its range; a three-way ratio the design cannot take gives the entry screens' text.
 // The alignment tables are read through `files`.

@@ -128,6 +128,11 @@ void addSessionOptions(CLI::App& app, SessionOptions& options) {
         auto parsed = parseAdapterName(name);
         return parsed ? std::string() : parsed.error();
       });
+  app.add_option("--workspace", options.workspace,
+                 "Work in DIR (default: ZENTRA_WORKSPACE, else the current directory when it "
+                 "holds XFILES, else the user's own, made on first use)")
+      ->type_name("DIR")
+      ->check(nonEmptyPath());
 }
 
 int runSession(const SessionOptions& options, const SessionProgram& program,

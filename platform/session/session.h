@@ -23,6 +23,7 @@ struct SessionOptions {
   std::string dumpAttrs;            // --dump-attrs FILE: the attributes in hex
   std::string dumpPng;              // --dump-png FILE: the graphics screen
   std::string adapter;              // --adapter vga|ega|cga|hercules|mono
+  std::string workspace;            // --workspace DIR: the folder the program works in
   std::string programName;          // starts the stderr lines; set by addSessionOptions
 };
 

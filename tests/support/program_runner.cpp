@@ -12,6 +12,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "tests/support/temp_dir.h"
+
 extern char** environ;
 
 namespace test_support {
@@ -46,6 +48,9 @@ std::vector<std::string> environmentWith(
     const auto equals = text.find('=');
     if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
   }
+  // A program that makes the user's own workspace makes it here, not in the real home.
+  static const TempDir userData;
+  variables["XDG_DATA_HOME"] = userData.path().string();
   for (const auto& [name, value] : changes) variables[name] = value;
   std::vector<std::string> out;
   for (const auto& [name, value] : variables) out.push_back(name + "=" + value);

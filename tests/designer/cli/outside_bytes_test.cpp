@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ using test_support::OutsideName;
 
 TEST(VantorexOutsideBytes, EveryMessageQuotesWhatCameFromOutside) {
   const test_support::TempDir temp;
+  // The folder is the sessions' workspace.
+  std::filesystem::create_directory(temp.path() / "XFILES");
   const std::vector<std::string> twoWay = {"design",      "--ways", "2",           "--order", "2",
                                            "--frequency", "2000",   "--impedance", "8,8"};
   const std::vector<std::string> threeWay = {"design", "--ways",      "3",    "--order",

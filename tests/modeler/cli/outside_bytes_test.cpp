@@ -42,6 +42,8 @@ std::vector<std::string> withName(const std::vector<std::string>& args, const st
 TEST(ZentraOutsideBytes, EveryMessageQuotesWhatCameFromOutside) {
   const test_support::TempDir temp;
   fs::copy_file(kSample, temp.path() / "TWO.MOD");
+  // The folder is the sessions' workspace.
+  fs::create_directory(temp.path() / "XFILES");
   const Case cases[] = {
       {"show: no such model", {"show", "@"}},
       {"show --as-file: no such model", {"show", "--as-file", "@"}},

@@ -207,6 +207,7 @@ TEST(PrinterSetupFaults, AFaultyWorkspaceShowsTheWindowAndKeepsTheSettingsForThe
 TEST(PrinterSetupFaults, ZentraKilledBeforeItsRenameKeepsTheOldSettings) {
   test_support::TempDir dir;
   dir.write("ZENTRAPR.INI", kKeptSettings);
+  std::filesystem::create_directory(dir.path() / "XFILES");
   const std::string zentra = test_support::builtProgram("zentra").string();
   {
     test_support::InDirectory in(dir.path());
