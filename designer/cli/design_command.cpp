@@ -169,7 +169,7 @@ platform::Status readThreeWayEntries(const DesignRequest& request,
   design.lowImpedance = values[0];
   design.midImpedance = values[1];
   design.highImpedance = values[2];
-  design.absorbGain = request.absorb ? 1 : 0;
+  design.absorbGain = request.absorb;
   return platform::success();
 }
 
@@ -239,8 +239,8 @@ platform::Result<DesignModel> runDesignRequest(const DesignRequest& request,
     return platform::failure(three ? "--impedance: give low, mid and high, as 8,8,8"
                                    : "--impedance: give low-pass and high-pass, as 8,8");
 
-  design.validForApc = 1;
-  design.validForCpc = 1;
+  design.validForApc = true;
+  design.validForCpc = true;
   return three ? designThreeWayRequest(request, files, impedances, design)
                : designTwoWayRequest(request, impedances, design);
 }

@@ -28,8 +28,8 @@ void assignNetwork(DesignDriver& driver, int crossoverChoice, float load,
 void startNewDesign(DesignModel& design) {
   for (DesignDriver& driver : design.drivers) driver = DesignDriver{};
   design.driverCount = 0;
-  design.modelExists = 1;
-  design.absorbGain = 0;
+  design.modelExists = true;
+  design.absorbGain = false;
   design.attenuationResistance = 0;
   design.bandpassGainDb = 0;
   design.family = TopologyFamily::kApc;

@@ -36,10 +36,10 @@ struct DesignDriver {
 };
 
 struct DesignModel {
-  int16_t modelExists = 0;
+  bool modelExists = false;
   TopologyFamily family = TopologyFamily::kApc;
-  int16_t validForApc = 0;
-  int16_t validForCpc = 0;
+  bool validForApc = false;
+  bool validForCpc = false;
   int16_t driverCount = 0;
   // Slot 0 unused. Two ways: 1 low-pass, 2 high-pass. Three ways: 1 low, 2 high, 3 mid.
   std::array<DesignDriver, 4> drivers{};
@@ -52,7 +52,7 @@ struct DesignModel {
   float lowImpedance = 0;
   float midImpedance = 0;
   float highImpedance = 0;
-  int16_t absorbGain = 0;
+  bool absorbGain = false;
   float attenuationResistance = 0;  // Ra in series with the mid driver
   float bandpassGainDb = 0;
   std::array<float, 4> order2BandpassTerms{};  // KA, B0, g, w0 of the last order-2 three-way design
@@ -68,7 +68,7 @@ inline void assignNetwork(DesignDriver& driver, int crossoverChoice, float load,
                 std::span<const float>(values.begin(), values.size()));
 }
 
-// The reset of the menu's "C": every slot emptied, driverCount 0, modelExists 1, no absorption,
+// The reset of the menu's "C": every slot emptied, driverCount 0, modelExists set, no absorption,
 // Ra and the gain 0, family APC. Order, frequencies and impedances stay as starting values.
 void startNewDesign(DesignModel& design);
 

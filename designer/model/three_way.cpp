@@ -77,8 +77,8 @@ std::string firstUnsoundValue(const DesignModel& d) {
 }
 
 void keepFamilyFlag(DesignModel& d) {
-  d.validForApc = d.family == TopologyFamily::kApc ? 1 : 0;
-  d.validForCpc = d.family == TopologyFamily::kCpc ? 1 : 0;
+  d.validForApc = d.family == TopologyFamily::kApc;
+  d.validForCpc = d.family == TopologyFamily::kCpc;
 }
 
 // G = E / g, its level, Ra when absorbing and the mid sensitivity lowered by the level; returns
@@ -87,7 +87,7 @@ float absorbGain(DesignModel& d, float e, float g) {
   const float gain = e / g;
   d.bandpassGainDb = 20 * (std::log(gain) / std::log(10.0f));
   const float rm = d.midImpedance;
-  const float ra = d.absorbGain == 1 ? (gain - 1) * rm : 0.0f;
+  const float ra = d.absorbGain ? (gain - 1) * rm : 0.0f;
   d.attenuationResistance = ra;
   // From the 90 of driver entry, so that a repeated calculation does not lower it twice.
   if (ra != 0) d.drivers[3].sensitivityDb = kFixedSensitivityDb - d.bandpassGainDb;

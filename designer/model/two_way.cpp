@@ -10,8 +10,8 @@ constexpr float kTwoP = 12.56636f;
 constexpr float kFourP = 25.13272f;
 
 void keepFamilyFlag(DesignModel& design) {
-  design.validForApc = design.family == TopologyFamily::kApc ? 1 : 0;
-  design.validForCpc = design.family == TopologyFamily::kCpc ? 1 : 0;
+  design.validForApc = design.family == TopologyFamily::kApc;
+  design.validForCpc = design.family == TopologyFamily::kCpc;
 }
 
 }  // namespace

@@ -129,9 +129,9 @@ void drawHeadings(const DesignModel& design, platform::Drawing& draw) {
   draw.text(2, 2, heading);
   if (three) {
     draw.text(5, 3, "Mid  phase " + design.drivers[3].polarity);
-    draw.number(
-        20, 3, design.absorbGain == 1 ? "BP Gain #.## db absorbed" : "BP Gain #.## db NOT absorbed",
-        design.bandpassGainDb);
+    draw.number(20, 3,
+                design.absorbGain ? "BP Gain #.## db absorbed" : "BP Gain #.## db NOT absorbed",
+                design.bandpassGainDb);
   }
   draw.text(3, 3, "Low  phase " + design.drivers[1].polarity);
   draw.text(4, 3, "High phase " + design.drivers[2].polarity);

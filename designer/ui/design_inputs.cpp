@@ -351,8 +351,8 @@ void enterThreeWayImpedances(Designer& designer) {
         kit.writeText("Append A to absorb excess gain.", 23, 45, kRole);
         std::string text;
         if (model.midImpedance != 0) {
-          text = numtext::screenNumber(model.midImpedance).substr(1) +
-                 (model.absorbGain == 1 ? "A" : " ");
+          text =
+              numtext::screenNumber(model.midImpedance).substr(1) + (model.absorbGain ? "A" : " ");
         }
         text.resize(kImpedanceWidth, ' ');
         const int code = edit(designer, text, kMidImpedanceField);
@@ -361,7 +361,7 @@ void enterThreeWayImpedances(Designer& designer) {
           step = Step::kLow;
         } else if (code == kEnter && inRange(kMidImpedanceRange, value)) {
           model.midImpedance = static_cast<float>(value);
-          model.absorbGain = text.find('A') != std::string::npos ? 1 : 0;
+          model.absorbGain = text.find('A') != std::string::npos;
           step = Step::kHigh;
         }
         break;
@@ -383,8 +383,8 @@ void enterThreeWayImpedances(Designer& designer) {
 }
 
 void designNetwork(Designer& designer) {
-  designer.model.validForApc = 1;
-  designer.model.validForCpc = 1;
+  designer.model.validForApc = true;
+  designer.model.validForCpc = true;
   if (designer.model.driverCount == 3)
     designThreeWays(designer);
   else

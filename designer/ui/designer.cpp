@@ -19,10 +19,10 @@ void startDesigner(Designer& designer) {
   model.driverCount = 0;
   designer.kit.capsLockOn();
   designer.adapterClass = designer.kit.detectDisplay();
-  model.modelExists = 0;
+  model.modelExists = false;
   model.family = TopologyFamily::kApc;
-  model.validForApc = 0;
-  model.validForCpc = 0;
+  model.validForApc = false;
+  model.validForCpc = false;
 }
 
 int runDesigner(Designer& designer) {

@@ -52,9 +52,8 @@ void writeKeyCell(screenkit::ScreenKit& kit, int row, char key) {
 }  // namespace
 
 bool curveAllowed(const DesignModel& model) {
-  return model.modelExists == 1 &&
-         ((model.validForCpc == 1 && model.family == TopologyFamily::kCpc) ||
-          (model.validForApc == 1 && model.family == TopologyFamily::kApc));
+  return model.modelExists && ((model.validForCpc && model.family == TopologyFamily::kCpc) ||
+                               (model.validForApc && model.family == TopologyFamily::kApc));
 }
 
 void drawFamilyLine(Designer& designer) {
@@ -75,7 +74,7 @@ void drawDesignerMenu(Designer& designer) {
   kit.writeText("Passive crossovers for two-way and three-way loudspeakers", 6, 21, kCredit);
   kit.writeText(barText("VANTOREX passive crossover designer", "exports to ZENTRA"), 25, 1, kBar);
   for (const MenuItem& item : kItems) {
-    if (item.needsModel && designer.model.modelExists != 1) continue;
+    if (item.needsModel && !designer.model.modelExists) continue;
     writeKeyCell(kit, item.row, item.key);
     kit.writeText(item.text, item.row, 20, kItem);
   }
@@ -100,7 +99,7 @@ int runDesignerMenu(Designer& designer) {
     kit.capsLockOn();
     kit.flushKeyboard();
     const char key = static_cast<char>(kit.screen().readKey().ascii);
-    const bool exists = model.modelExists == 1;
+    const bool exists = model.modelExists;
     if (key == 'T') {
       model.family =
           model.family == TopologyFamily::kApc ? TopologyFamily::kCpc : TopologyFamily::kApc;

@@ -279,7 +279,7 @@ void drawTranslation(Designer& designer) {
   const float w0 = model.order2BandpassTerms[3];
   const float rm = model.midImpedance;
   const float et = b0 - 2;
-  const float rat = model.absorbGain == 1 ? (et / g - 1) * rm : 0.0f;
+  const float rat = model.absorbGain ? (et / g - 1) * rm : 0.0f;
   const float rtot = rat + rm;
   const float gain = 20 * (std::log(et / g) / std::log(10.0f));
   const float c21 = 1 / (ka * rtot * w0);

@@ -491,7 +491,7 @@ TEST(DesignInputs, AnUpperCaseAInTheMidImpedanceAbsorbsTheGain) {
                 [&c](Designer& designer) {
                   storedThreeWay(designer);
                   designer.model.midImpedance = c.storedMid;
-                  designer.model.absorbGain = static_cast<int16_t>(c.storedAbsorb);
+                  designer.model.absorbGain = c.storedAbsorb != 0;
                 });
     const DesignModel& model = session.designer.model;
     EXPECT_EQ(model.midImpedance, c.mid) << c.keys;
