@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "numtext/number_text.h"
+#include "platform/files/file_layer.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -23,18 +24,22 @@ bool isSet(const std::optional<std::string>& value) {
   return value && !value->empty();
 }
 
-// Copies the regular files of `from` into `to`, leaving every file already in `to` as it is.
-Status copyMissingFiles(const fs::path& from, const fs::path& to) {
-  std::error_code error;
-  for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
-    if (!it->is_regular_file(error)) continue;
-    const fs::path target = to / it->path().filename();
-    fs::copy_file(it->path(), target, fs::copy_options::skip_existing, error);
-    if (error)
-      return failure(numtext::shownName(target.string()) + ": cannot create: " + error.message());
+// Copies the files of `from` into `to` by the file layer's safe replace, so that a fault leaves
+// no half-written file; whatever already stands at a name in `to` is left as it is.
+Status copyMissingFiles(FileLayer& files, const fs::path& from, const fs::path& to) {
+  auto entries = files.listDirectory(from.string());
+  if (!entries) return failure(entries.error());
+  for (const HostEntry& entry : entries.value()) {
+    if (entry.kind != EntryKind::kFile) continue;
+    const fs::path target = to / entry.name;
+    std::error_code error;
+    if (fs::symlink_status(target, error).type() != fs::file_type::not_found) continue;
+    auto text = files.readFile((from / entry.name).string(), kMaxTextFileBytes, FileRole::kStored);
+    if (!text) return failure(text.error());
+    if (Status written = files.replaceFile(target.string(), text.value(), FileRole::kStored);
+        !written)
+      return written;
   }
-  if (error)
-    return failure(numtext::shownName(from.string()) + ": cannot read: " + error.message());
   return success();
 }
 
@@ -97,20 +102,35 @@ Result<WorkspaceChoice> chooseWorkspace(const WorkspaceEnvironment& environment,
 }
 
 Result<std::optional<fs::path>> seedWorkspace(const fs::path& workspace,
-                                              const std::vector<fs::path>& shares) {
+                                              const std::vector<fs::path>& shares,
+                                              FileLayer& files) {
   std::error_code error;
   if (fs::is_directory(workspace / "XFILES", error)) return std::optional<fs::path>();
-  fs::create_directories(workspace / "XFILES", error);
+  // The models are gathered beside XFILES and renamed into place last: XFILES is what says the
+  // workspace is seeded, so a seed cut short is done again whole at the next start.
+  const fs::path staging = workspace / ".XFILES.seeding";
+  fs::create_directories(workspace, error);
+  if (!error) fs::remove_all(staging, error);
+  if (!error) fs::create_directory(staging, error);
   if (error)
     return failure("cannot create the workspace " + numtext::shownName(workspace.string()) + ": " +
                    error.message());
   for (const fs::path& share : shares) {
     if (!fs::is_directory(share / "XFILES", error)) continue;
-    if (Status copied = copyMissingFiles(share, workspace); !copied) return failure(copied.error());
-    if (Status copied = copyMissingFiles(share / "XFILES", workspace / "XFILES"); !copied)
+    if (Status copied = copyMissingFiles(files, share, workspace); !copied)
       return failure(copied.error());
+    if (Status copied = copyMissingFiles(files, share / "XFILES", staging); !copied)
+      return failure(copied.error());
+    fs::rename(staging, workspace / "XFILES", error);
+    if (error)
+      return failure("cannot create " + numtext::shownName((workspace / "XFILES").string()) + ": " +
+                     error.message());
     return std::optional<fs::path>(share.lexically_normal());
   }
+  fs::rename(staging, workspace / "XFILES", error);
+  if (error)
+    return failure("cannot create " + numtext::shownName((workspace / "XFILES").string()) + ": " +
+                   error.message());
   return std::optional<fs::path>();
 }
 
@@ -149,7 +169,7 @@ bool enterWorkspace(SessionOptions& options, const std::vector<fs::path>& shares
       }
     }
   } else {
-    auto seeded = seedWorkspace(directory, shares);
+    auto seeded = seedWorkspace(directory, shares, hostFiles());
     if (!seeded) {
       say(seeded.error());
       return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/result.h"
+#include "platform/files/file_layer.h"
 #include "platform/session/session.h"
 
 namespace platform {
@@ -48,10 +49,12 @@ Result<WorkspaceChoice> chooseWorkspace(const WorkspaceEnvironment& environment,
                                         const IsDirectory& isDirectory);
 
 // Makes the user's own workspace ready: when it has no XFILES yet, creates it and copies in what
-// the first share holding an XFILES has (its files and its XFILES' files), never replacing a
-// file already there. The answer is the share copied from, or none when nothing was seeded.
+// the first share holding an XFILES has (its files and its XFILES' files) through `files`, never
+// replacing a file already there; XFILES appears only once its models are all in. The answer is
+// the share copied from, or none when nothing was seeded.
 Result<std::optional<std::filesystem::path>> seedWorkspace(
-    const std::filesystem::path& workspace, const std::vector<std::filesystem::path>& shares);
+    const std::filesystem::path& workspace, const std::vector<std::filesystem::path>& shares,
+    FileLayer& files);
 
 // For an interactive program: chooses the workspace from the host's environment and
 // options.workspace, seeds the user's own (a folder named gets an empty XFILES when it has none),

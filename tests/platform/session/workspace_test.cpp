@@ -96,7 +96,7 @@ TEST(Workspace, SeedingCopiesTheShareOnceAndKeepsTheUsersFiles) {
   fs::create_directories(emptyShare);
 
   // A share without XFILES is passed over.
-  auto seeded = seedWorkspace(workspace, {emptyShare, share});
+  auto seeded = seedWorkspace(workspace, {emptyShare, share}, hostFiles());
   ASSERT_TRUE(seeded) << seeded.error();
   ASSERT_TRUE(seeded.value());
   EXPECT_EQ(*seeded.value(), share);
@@ -106,7 +106,7 @@ TEST(Workspace, SeedingCopiesTheShareOnceAndKeepsTheUsersFiles) {
   // The user's changes and removals stay: a workspace with XFILES is not seeded again.
   dir.write("data/zentra/XFILES/A.MOD", "mine");
   fs::remove(workspace / "PASNET.BAT");
-  seeded = seedWorkspace(workspace, {share});
+  seeded = seedWorkspace(workspace, {share}, hostFiles());
   ASSERT_TRUE(seeded) << seeded.error();
   EXPECT_FALSE(seeded.value());
   EXPECT_EQ(dir.read("data/zentra/XFILES/A.MOD"), "mine");
@@ -114,7 +114,7 @@ TEST(Workspace, SeedingCopiesTheShareOnceAndKeepsTheUsersFiles) {
 
   // A home that cannot hold it: a plain file in the way.
   dir.write("file", "");
-  seeded = seedWorkspace(dir.path() / "file" / "zentra", {share});
+  seeded = seedWorkspace(dir.path() / "file" / "zentra", {share}, hostFiles());
   ASSERT_FALSE(seeded);
   EXPECT_NE(seeded.error().find("cannot create the workspace " +
                                 (dir.path() / "file" / "zentra").string() + ": "),
