@@ -1,0 +1,85 @@
+// Pictures for documents: a display list of lines, shapes and text, written as SVG (plain
+// elements, so that the text stays text an editor can find), or drawn by cairo as PDF or PNG.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/result.h"
+#include "platform/files/file_layer.h"
+
+namespace platform {
+
+enum class PictureFormat { kSvg, kPdf, kPng };
+
+// The format a file name asks for by its extension, case ignored; none for any other name.
+std::optional<PictureFormat> pictureFormatOf(std::string_view path);
+
+// A colour as red, green and blue from 0 to 1.
+struct Colour {
+  double red = 0, green = 0, blue = 0;
+};
+
+struct Point {
+  double x = 0, y = 0;
+};
+
+enum class TextAnchor { kStart, kMiddle, kEnd };
+
+struct Stroke {
+  Colour colour;
+  double width = 1;
+  // Dash and gap lengths; empty draws a solid line.
+  std::vector<double> dashes;
+};
+
+// Coordinates run right and down from the top left corner, in points (1/72 inch) for SVG and
+// PDF and in pixels for PNG.
+class ReportCanvas {
+ public:
+  ReportCanvas(double width, double height) : width_(width), height_(height) {}
+
+  double width() const { return width_; }
+  double height() const { return height_; }
+
+  void line(Point from, Point to, const Stroke& stroke);
+  // One path through every point; fewer than two points draw nothing.
+  void polyline(std::span<const Point> points, const Stroke& stroke);
+  void rectangle(Point corner, double width, double height, const Stroke& stroke);
+  void fill(Point corner, double width, double height, Colour colour);
+  void circle(Point centre, double radius, const Stroke& stroke);
+  // An arc from `start` to `end` in radians, clockwise on the page from the positive x axis.
+  void arc(Point centre, double radius, double start, double end, const Stroke& stroke);
+  // `at` is the text's baseline, at its start, middle or end as `anchor` says.
+  void text(Point at, std::string_view utf8, double size, Colour colour,
+            TextAnchor anchor = TextAnchor::kStart, bool bold = false);
+  // Text turned a quarter left, reading upwards, for a vertical axis's title.
+  void verticalText(Point at, std::string_view utf8, double size, Colour colour);
+
+  // The picture's bytes in `format`.
+  Result<std::string> render(PictureFormat format) const;
+  // The picture written to a command's named output.
+  Status write(const std::string& path, PictureFormat format, FileLayer& files) const;
+
+ private:
+  struct Item {
+    enum class Kind { kPath, kRectangle, kFill, kArc, kText } kind = Kind::kPath;
+    std::vector<Point> points;
+    Stroke stroke;
+    double width = 0, height = 0, radius = 0, start = 0, end = 0, size = 0;
+    Colour colour;
+    std::string text;
+    TextAnchor anchor = TextAnchor::kStart;
+    bool bold = false, vertical = false;
+  };
+
+  Item& add(Item::Kind kind, Point at);
+
+  double width_, height_;
+  std::vector<Item> items_;
+};
+
+}  // namespace platform
