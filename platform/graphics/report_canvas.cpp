@@ -72,7 +72,7 @@ Point arcPoint(Point centre, double radius, double angle) {
   return {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
 }
 
-std::string svgOf(double width, double height, const auto& items, auto kinds) {
+std::string svgOf(double width, double height, const auto& items, auto kinds, int openGroups) {
   using Kind = decltype(kinds);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width) + "pt\" height=\"" +
@@ -127,8 +127,16 @@ std::string svgOf(double width, double height, const auto& items, auto kinds) {
         out += ">" + escaped(item.text) + "</text>\n";
         break;
       }
+      case Kind::kGroup:
+        out += "<g class=\"" + escaped(item.text) + "\">\n";
+        break;
+      case Kind::kGroupEnd:
+        out += "</g>\n";
+        break;
     }
   }
+  // A group left open ends with the picture.
+  for (int i = 0; i < openGroups; ++i) out += "</g>\n";
   out += "</svg>\n";
   return out;
 }
@@ -193,6 +201,9 @@ void paintItems(cairo_t* cr, const auto& items, auto kinds) {
         cairo_restore(cr);
         break;
       }
+      case Kind::kGroup:
+      case Kind::kGroupEnd:
+        break;
     }
   }
 }
@@ -272,8 +283,21 @@ void ReportCanvas::verticalText(Point at, std::string_view utf8, double size, Co
   items_.back().vertical = true;
 }
 
+void ReportCanvas::beginGroup(std::string_view className) {
+  add(Item::Kind::kGroup, {}).text = className;
+  ++openGroups_;
+}
+
+void ReportCanvas::endGroup() {
+  // An end without its begin would leave the SVG unbalanced.
+  if (openGroups_ == 0) return;
+  add(Item::Kind::kGroupEnd, {});
+  --openGroups_;
+}
+
 Result<std::string> ReportCanvas::render(PictureFormat format) const {
-  if (format == PictureFormat::kSvg) return svgOf(width_, height_, items_, Item::Kind{});
+  if (format == PictureFormat::kSvg)
+    return svgOf(width_, height_, items_, Item::Kind{}, openGroups_);
   std::string bytes;
   using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
   Surface surface(

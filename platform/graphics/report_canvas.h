@@ -58,6 +58,11 @@ class ReportCanvas {
             TextAnchor anchor = TextAnchor::kStart, bool bold = false);
   // Text turned a quarter left, reading upwards, for a vertical axis's title.
   void verticalText(Point at, std::string_view utf8, double size, Colour colour);
+  // What is drawn between the two calls belongs together: an SVG group of the class named
+  // (words separated by blanks), so that a reader can find each drawn thing. Groups nest; the
+  // other formats draw the same without them.
+  void beginGroup(std::string_view className);
+  void endGroup();
 
   // The picture's bytes in `format`.
   Result<std::string> render(PictureFormat format) const;
@@ -66,7 +71,7 @@ class ReportCanvas {
 
  private:
   struct Item {
-    enum class Kind { kPath, kRectangle, kFill, kArc, kText } kind = Kind::kPath;
+    enum class Kind { kPath, kRectangle, kFill, kArc, kText, kGroup, kGroupEnd } kind = Kind::kPath;
     std::vector<Point> points;
     Stroke stroke;
     double width = 0, height = 0, radius = 0, start = 0, end = 0, size = 0;
@@ -80,6 +85,7 @@ class ReportCanvas {
 
   double width_, height_;
   std::vector<Item> items_;
+  int openGroups_ = 0;
 };
 
 }  // namespace platform

@@ -62,6 +62,42 @@ TEST(ReportCanvas, SvgHoldsTheTextAsTextAndThePointsAsGiven) {
   EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
+// Groups wrap what was drawn between their begin and end, nest, and are balanced whatever the
+// caller did: a stray end is dropped and an open group ends with the picture.
+TEST(ReportCanvas, GroupsWrapWhatWasDrawnInThem) {
+  ReportCanvas canvas(100, 100);
+  const Stroke black{.colour = {0, 0, 0}, .width = 1, .dashes = {}};
+  canvas.endGroup();
+  canvas.beginGroup("section \"low\"");
+  canvas.beginGroup("part resistor");
+  canvas.rectangle({10, 10}, 20, 8, black);
+  canvas.endGroup();
+  canvas.text({10, 30}, "R1", 8, {0, 0, 0});
+  canvas.beginGroup("open");
+  canvas.line({0, 0}, {5, 5}, black);
+  auto svg = canvas.render(PictureFormat::kSvg);
+  ASSERT_TRUE(svg) << svg.error();
+  const std::string& text = svg.value();
+  const std::string body = text.substr(text.find("viewBox"));
+  const std::string expected =
+      "<g class=\"section &quot;low&quot;\">\n"
+      "<g class=\"part resistor\">\n"
+      "<rect x=\"10\" y=\"10\" width=\"20\" height=\"8\" fill=\"none\" stroke=\"rgb(0,0,0)\" "
+      "stroke-width=\"1\"/>\n"
+      "</g>\n"
+      "<text x=\"10\" y=\"30\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"8\" "
+      "text-anchor=\"start\" fill=\"rgb(0,0,0)\">R1</text>\n"
+      "<g class=\"open\">\n"
+      "<path d=\"M0 0 L5 5\" fill=\"none\" stroke=\"rgb(0,0,0)\" stroke-width=\"1\"/>\n"
+      "</g>\n"
+      "</g>\n"
+      "</svg>\n";
+  EXPECT_EQ(body.substr(body.find('\n') + 1), expected) << text;
+  auto pdf = canvas.render(PictureFormat::kPdf);
+  ASSERT_TRUE(pdf) << pdf.error();
+  EXPECT_EQ(pdf.value().substr(0, 5), "%PDF-");
+}
+
 TEST(ReportCanvas, PdfAndPngAreWholePicturesOfTheGivenSize) {
   auto pdf = samplePicture().render(PictureFormat::kPdf);
   ASSERT_TRUE(pdf) << pdf.error();
