@@ -132,23 +132,8 @@ std::string componentName(const DesignModel& design, int slot, int k) {
   return name + std::to_string(k);
 }
 
-std::string partsListText(const DesignModel& design, float enteredHigherFrequencyHz) {
+std::vector<PartsListSection> partsListSections(const DesignModel& design) {
   const bool three = design.driverCount == 3;
-  std::string text = "VANTOREX design: " + std::to_string(design.driverCount) + " ways, order " +
-                     std::to_string(design.order) + ", " + std::string(familyName(design.family)) +
-                     "\n";
-  if (three) {
-    text += "Lower frequency: " + number(design.lowerFrequencyHz) + " Hz\n";
-    text += "Higher frequency: " + number(design.higherFrequencyHz) + " Hz";
-    if (enteredHigherFrequencyHz != 0 && enteredHigherFrequencyHz != design.higherFrequencyHz)
-      text += " (adjusted from " + number(enteredHigherFrequencyHz) + " Hz)";
-    text += "\n";
-  } else {
-    text += "Crossover frequency: " + std::to_string(design.crossoverFrequencyHz) + " Hz\n";
-    if (const std::string_view advice = phaseAdvice(design); !advice.empty())
-      text += std::string(advice) + "\n";
-  }
-
   struct Section {
     int slot;
     const char* role;
@@ -157,28 +142,80 @@ std::string partsListText(const DesignModel& design, float enteredHigherFrequenc
   const Section twoWay[] = {{1, "Low-pass", "Rw"}, {2, "High-pass", "Rt"}};
   const Section threeWay[] = {
       {1, "Low-pass", "Rw"}, {3, "Band-pass", "Rm"}, {2, "High-pass", "Rt"}};
+  constexpr network::Element kLoad{network::ElementKind::kResistor, network::Placement::kLoad};
+  std::vector<PartsListSection> sections;
   for (const Section& section :
        three ? std::span<const Section>(threeWay) : std::span<const Section>(twoWay)) {
     const DesignDriver& driver = design.drivers[section.slot];
-    text += "\n" + std::string(section.role) + ", driver " + std::to_string(section.slot) +
-            " (polarity " + (driver.polarity.empty() ? "N" : driver.polarity) +
-            "): " + std::string(network::choiceName(driver.crossoverChoice)) + "\n";
-    const std::string description = trimmed(driver.description);
-    if (!description.empty()) text += "  " + description + "\n";
+    PartsListSection& out = sections.emplace_back();
+    out.slot = section.slot;
+    out.role = section.role;
     for (int k = driver.componentCount() - 1; k >= 1; --k)
-      text += "  " + componentName(design, section.slot, k) + " = " +
-              valueText(componentKind(driver.crossoverChoice, k), driver.components[k]) + "\n";
+      out.parts.push_back(
+          {componentName(design, section.slot, k),
+           valueText(componentKind(driver.crossoverChoice, k), driver.components[k]),
+           network::elementOf(driver.crossoverChoice, k)});
     if (section.slot == 3) {
-      text += "  Ra = " + valueText('R', design.attenuationResistance) + "\n";
-      text += "  Rm = " + valueText('R', design.midImpedance) + "\n";
+      // k0 holds Ra + Rm: the list shows the two apart, Ra in series before the driver.
+      out.parts.push_back({"Ra",
+                           valueText('R', design.attenuationResistance),
+                           {network::ElementKind::kResistor, network::Placement::kSeries}});
+      out.parts.push_back({"Rm", valueText('R', design.midImpedance), kLoad});
     } else {
-      text +=
-          "  " + std::string(section.load) + " = " + valueText('R', driver.components[0]) + "\n";
+      out.parts.push_back({section.load, valueText('R', driver.components[0]), kLoad});
     }
   }
-  if (three) text += "\nBand-pass gain: " + builderNumber(design.bandpassGainDb) + " dB\n";
-  if (order4PolarityNoteApplies(design)) text += std::string(kOrder4PolarityNote) + "\n";
-  if (const std::string note = cancellationNote(design); !note.empty()) text += note + "\n";
+  return sections;
+}
+
+std::vector<std::string> partsListHeading(const DesignModel& design,
+                                          float enteredHigherFrequencyHz) {
+  std::vector<std::string> lines = {"VANTOREX design: " + std::to_string(design.driverCount) +
+                                    " ways, order " + std::to_string(design.order) + ", " +
+                                    std::string(familyName(design.family))};
+  if (design.driverCount == 3) {
+    lines.push_back("Lower frequency: " + number(design.lowerFrequencyHz) + " Hz");
+    std::string higher = "Higher frequency: " + number(design.higherFrequencyHz) + " Hz";
+    if (enteredHigherFrequencyHz != 0 && enteredHigherFrequencyHz != design.higherFrequencyHz)
+      higher += " (adjusted from " + number(enteredHigherFrequencyHz) + " Hz)";
+    lines.push_back(higher);
+  } else {
+    lines.push_back("Crossover frequency: " + std::to_string(design.crossoverFrequencyHz) + " Hz");
+    if (const std::string_view advice = phaseAdvice(design); !advice.empty())
+      lines.emplace_back(advice);
+  }
+  return lines;
+}
+
+std::string sectionHeading(const DesignModel& design, const PartsListSection& section) {
+  const DesignDriver& driver = design.drivers[section.slot];
+  return std::string(section.role) + ", driver " + std::to_string(section.slot) + " (polarity " +
+         (driver.polarity.empty() ? "N" : driver.polarity) +
+         "): " + std::string(network::choiceName(driver.crossoverChoice));
+}
+
+std::vector<std::string> partsListNotes(const DesignModel& design) {
+  std::vector<std::string> lines;
+  if (design.driverCount == 3)
+    lines.push_back("Band-pass gain: " + builderNumber(design.bandpassGainDb) + " dB");
+  if (order4PolarityNoteApplies(design)) lines.emplace_back(kOrder4PolarityNote);
+  if (std::string note = cancellationNote(design); !note.empty()) lines.push_back(note);
+  return lines;
+}
+
+std::string partsListText(const DesignModel& design, float enteredHigherFrequencyHz) {
+  std::string text;
+  for (const std::string& line : partsListHeading(design, enteredHigherFrequencyHz))
+    text += line + "\n";
+  for (const PartsListSection& section : partsListSections(design)) {
+    text += "\n" + sectionHeading(design, section) + "\n";
+    const std::string description = trimmed(design.drivers[section.slot].description);
+    if (!description.empty()) text += "  " + description + "\n";
+    for (const PartsListEntry& part : section.parts)
+      text += "  " + part.name + " = " + part.value + "\n";
+  }
+  if (design.driverCount == 3) text += "\n";
+  for (const std::string& line : partsListNotes(design)) text += line + "\n";
   return text;
 }
 

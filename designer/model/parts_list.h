@@ -4,8 +4,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "designer/model/design_model.h"
+#include "network/ladder_elements.h"
 
 namespace designer {
 
@@ -35,6 +37,36 @@ char componentKind(int crossoverChoice, int k);
 // The schematic name of component k of a slot: the kind and k ("L2") for two ways; the kind, the
 // section digit (1 low-pass, 2 band-pass, 3 high-pass) and k ("C23") for three ways.
 std::string componentName(const DesignModel& design, int slot, int k);
+
+// One part as the parts list names and shows it, with what it is and where it sits: the driver
+// is the section's load, the band-pass's Ra a resistor in series before it.
+struct PartsListEntry {
+  std::string name;   // "L12", "Rw"
+  std::string value;  // "1.27 mH", "19.89 µF", "8.00 ohm"
+  network::Element element;
+};
+
+// One section of the parts list: its driver's slot, its role ("Low-pass", "Band-pass",
+// "High-pass") and its parts from the input to the driver, the driver last.
+struct PartsListSection {
+  int slot = 0;
+  std::string_view role;
+  std::vector<PartsListEntry> parts;
+};
+
+// The sections in the order the parts list gives them: low-pass, (band-pass,) high-pass.
+std::vector<PartsListSection> partsListSections(const DesignModel& design);
+
+// The lines above the sections: the design, its frequencies and the phase advice.
+// `enteredHigherFrequencyHz` as for partsListText.
+std::vector<std::string> partsListHeading(const DesignModel& design,
+                                          float enteredHigherFrequencyHz = 0);
+
+// A section's heading line: its role, its driver, the driver's polarity and the ladder's name.
+std::string sectionHeading(const DesignModel& design, const PartsListSection& section);
+
+// The lines below the sections: the band-pass gain and the notes.
+std::vector<std::string> partsListNotes(const DesignModel& design);
 
 // The parts list of a computed design. `enteredHigherFrequencyHz` is the higher frequency as
 // typed, shown beside the adjusted one when the calculation replaced it (0: not shown).
