@@ -5,6 +5,7 @@
 #include "designer/model/export_design.h"
 #include "designer/model/parts_list.h"
 #include "designer/plot/design_response.h"
+#include "designer/plot/schematic_picture.h"
 #include "designer/ui/designer.h"
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
@@ -19,9 +20,23 @@ struct PlotRequest {
   std::string adapter;
 };
 
+// The schematic picture at `target`, in the format its extension names; "-" is the SVG on
+// standard output.
+platform::Status writeSchematic(const designer::DesignModel& model, const std::string& target,
+                                float typedHigherHz, platform::FileLayer& files) {
+  if (target != "-")
+    return designer::writeSchematicPicture(model, target, *platform::pictureFormatOf(target), files,
+                                           typedHigherHz);
+  auto svg = designer::schematicPicture(model, typedHigherHz).render(platform::PictureFormat::kSvg);
+  if (!svg) return platform::failure(svg.error());
+  std::cout << svg.value();
+  return platform::success();
+}
+
 // The design command, its files read and written through `files`; the answer is its exit status.
 int runDesign(const designer::DesignRequest& request, const std::string& exportTarget, bool parts,
-              const PlotRequest& plot, platform::FileLayer& files) {
+              const PlotRequest& plot, const std::string& schematicTarget,
+              platform::FileLayer& files) {
   platform::AdapterClass adapterClass = platform::adapter::kVgaColour;
   if (!plot.adapter.empty()) {
     auto named = platform::parseAdapterName(plot.adapter);
@@ -56,10 +71,16 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
       return 1;
     }
   }
-  if (parts || (exportTarget.empty() && plot.target.empty())) {
-    const float typed = request.higher ? std::strtof(request.higher->c_str(), nullptr) : 0.0f;
-    std::cout << designer::partsListText(model, typed);
+  const float typed = request.higher ? std::strtof(request.higher->c_str(), nullptr) : 0.0f;
+  if (!schematicTarget.empty()) {
+    const platform::Status written = writeSchematic(model, schematicTarget, typed, files);
+    if (!written) {
+      std::cerr << "vantorex design: --schematic: " << written.error() << "\n";
+      return 1;
+    }
   }
+  if (parts || (exportTarget.empty() && plot.target.empty() && schematicTarget.empty()))
+    std::cout << designer::partsListText(model, typed);
   return 0;
 }
 
@@ -106,6 +127,18 @@ int main(int argc, char** argv) {
   design->add_option("--adapter", plot.adapter,
                      "With --plot: the display whose plot mode is drawn, vga (default), ega, "
                      "cga or hercules");
+  std::string schematicTarget;
+  design
+      ->add_option("--schematic", schematicTarget,
+                   "Draw each section's schematic beside its parts list to FILE.svg, FILE.pdf or "
+                   "FILE.png (the name's ending decides), or - for SVG on standard output")
+      ->check(CLI::Validator(
+          [](const std::string& path) {
+            return path == "-" || platform::pictureFormatOf(path)
+                       ? std::string()
+                       : "name a .svg, .pdf or .png file, or - for standard output";
+          },
+          "FILE", "picture name"));
   std::string tables;
   design->add_option("--tables", tables,
                      "Directory of the alignment tables (default: the current directory, then "
@@ -120,7 +153,7 @@ int main(int argc, char** argv) {
     request.tableDirectories =
         tables.empty() ? designer::defaultTableDirectories(platform::runningExecutable())
                        : std::vector<std::filesystem::path>{tables};
-    status = runDesign(request, exportTarget, parts, plot, platform::hostFiles());
+    status = runDesign(request, exportTarget, parts, plot, schematicTarget, platform::hostFiles());
   } else {
     const std::vector<std::filesystem::path> shares =
         platform::installedShareDirectories(platform::runningExecutable());
