@@ -628,5 +628,61 @@ TEST(DesignCommand, TheProgram) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
+// --schematic writes the picture in the format its name ends in, or SVG to standard output for
+// "-"; the parts list is then printed only when asked for. A name of no picture format is a
+// usage mistake, a file that cannot be written a failed job.
+TEST(DesignCommand, SchematicPicture) {
+  const std::vector<std::string> design = {
+      "design",   "--ways", "3",           "--order", "3",          "--lower", "300",
+      "--higher", "3060",   "--impedance", "8,8,8",   "--polarity", "NYN"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments = design;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return vantorex(arguments);
+  };
+  TempDir dir;
+  const std::string svgPath = (dir.path() / "ladder.svg").string();
+  const ProgramRun svg = with({"--schematic", svgPath});
+  EXPECT_EQ(svg.status, 0) << svg.err;
+  EXPECT_EQ(svg.out, "");
+  const std::string picture = dir.read("ladder.svg");
+  // The adjusted higher frequency, as the parts list says it.
+  for (const char* text :
+       {">VANTOREX design: 3 ways, order 3, APC</text>",
+        ">Higher frequency: 3150 Hz (adjusted from 3060 Hz)</text>", ">L26</text>", ">Rm</text>"})
+    EXPECT_NE(picture.find(text), std::string::npos) << text;
+
+  const ProgramRun out = with({"--schematic", "-", "--parts"});
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.out.substr(0, picture.size()), picture);
+  EXPECT_NE(out.out.find("</svg>\nVANTOREX design: 3 ways"), std::string::npos);
+
+  const ProgramRun pdf = with({"--schematic", (dir.path() / "ladder.PDF").string()});
+  EXPECT_EQ(pdf.status, 0) << pdf.err;
+  EXPECT_EQ(dir.read("ladder.PDF").substr(0, 5), "%PDF-");
+  if (std::system("command -v pdftotext >/dev/null 2>&1") == 0) {
+    const std::string words = "pdftotext " + (dir.path() / "ladder.PDF").string() + " " +
+                              (dir.path() / "words.txt").string();
+    ASSERT_EQ(std::system(words.c_str()), 0);
+    const std::string text = dir.read("words.txt");
+    for (const char* word : {"L26", "C25", "Ra", "Rm", "Band-pass gain"})
+      EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+  }
+
+  const ProgramRun unnamed = with({"--schematic", (dir.path() / "ladder.txt").string()});
+  EXPECT_EQ(unnamed.status, 2);
+  EXPECT_EQ(unnamed.err.substr(0, 23), "vantorex: --schematic: ") << unnamed.err;
+  EXPECT_NE(unnamed.err.find("name a .svg, .pdf or .png file, or - for standard output"),
+            std::string::npos)
+      << unnamed.err;
+
+  const ProgramRun unwritable =
+      with({"--schematic", (dir.path() / "missing" / "ladder.svg").string()});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_EQ(unwritable.out, "");
+  EXPECT_EQ(unwritable.err, "vantorex design: --schematic: " + dir.path().string() +
+                                "/missing/ladder.svg: cannot create (No such file or directory)\n");
+}
+
 }  // namespace
 }  // namespace designer
