@@ -42,6 +42,8 @@ check _vantorex "design" vantorex d
 check _vantorex "--family" vantorex design --fam
 check _vantorex "apc cpc" vantorex design --family ""
 check _vantorex "XFILES" vantorex design --tables X
+check _vantorex "--schematic" vantorex design --sch
+check _vantorex "XFILES/TWOWAY.MOD" vantorex design --schematic XFILES/TW
 check _vantorex "--keys --keys-file" vantorex --k
 [[ $failures -eq 0 ]] || exit 1
 echo "completion: ok"
