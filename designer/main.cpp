@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
                    "Write the design as a ZENTRA model file to FILE, or - for standard output")
       ->check(platform::nonEmptyPath());
   design->add_flag("--parts", parts,
-                   "Print the parts list (the default without --export and --plot)");
+                   "Print the parts list (the default without --export, --plot and --schematic)");
   design
       ->add_option("--plot", plot.target,
                    "Draw the response curve screen of the design as a PNG to FILE")
@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
   std::string schematicTarget;
   design
       ->add_option("--schematic", schematicTarget,
-                   "Draw each section's schematic beside its parts list to FILE.svg, FILE.pdf or "
-                   "FILE.png (the name's ending decides), or - for SVG on standard output")
+                   "Draw each section as a schematic beside its parts list to FILE.svg, FILE.pdf "
+                   "or FILE.png (the name's ending decides), or - for SVG on standard output")
       ->check(CLI::Validator(
           [](const std::string& path) {
             return path == "-" || platform::pictureFormatOf(path)
