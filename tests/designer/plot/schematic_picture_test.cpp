@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -165,6 +167,32 @@ std::vector<ListedSection> listedSections(const std::string& partsList) {
   return sections;
 }
 
+// A part's value straight from the design, in mH, µF or ohm as a builder reads it: two decimals
+// from 1 on, four significant digits below. `slot` is the section's driver, the name "L12" or "Rw".
+std::string designValue(const DesignModel& design, int slot, const std::string& name) {
+  double value = 0;
+  const char* unit = " ohm";
+  if (name == "Ra") {
+    value = design.attenuationResistance;
+  } else if (name == "Rm") {
+    value = design.midImpedance;
+  } else if (name[0] == 'R') {
+    value = design.drivers[slot].components[0];
+  } else {
+    const int k = name.back() - '0';  // the last digit: two ways have no section digit
+    value = design.drivers[slot].components[k];
+    if (name[0] == 'L') value *= 1000, unit = " mH";
+    if (name[0] == 'C') value *= 1e6, unit = " µF";
+  }
+  char text[32];
+  if (value >= 0.99995 || value == 0)
+    std::snprintf(text, sizeof text, "%.2f", value);
+  else
+    std::snprintf(text, sizeof text, "%.*f", 3 - static_cast<int>(std::floor(std::log10(value))),
+                  value);
+  return text + std::string(unit);
+}
+
 bool xmllintAccepts(const std::string& svg) {
   test_support::TempDir dir;
   dir.write("s.svg", svg);
@@ -280,6 +308,7 @@ TEST(SchematicPicture, EverySectionDrawsAndNamesItsParts) {
       ASSERT_EQ(parts.size(), section.parts.size()) << "drawn part symbols";
       ASSERT_NE(table, nullptr);
 
+      const int slot = role == "Low-pass" ? 1 : role == "Band-pass" ? 3 : 2;
       const Box first = boxOf(*parts.front());
       const double signalLine = first.top + (first.bottom - first.top) / 2;
       double lastCentre = -1e9;
@@ -290,6 +319,7 @@ TEST(SchematicPicture, EverySectionDrawsAndNamesItsParts) {
         const bool shunt = ladder[p].starts_with("|");
         const bool driver = p + 1 == parts.size();
         EXPECT_EQ(shunt ? ladder[p].substr(1) : ladder[p], name) << "the figure's name";
+        EXPECT_EQ(value, designValue(design.value(), slot, name)) << "the design's value";
 
         // Its name and value as the list shows them, at the symbol and in the table.
         EXPECT_TRUE(holds(textsOf(part), name));
