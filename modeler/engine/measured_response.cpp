@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "modeler/engine/engine_limits.h"
 #include "modeler/engine/minimum_phase.h"
 #include "modeler/engine/response_engine.h"
 #include "network/loaded_ladder.h"
@@ -111,6 +112,12 @@ class PreparedCurve {
   bool outside_ = false;
 };
 
+// A level in dB as a linear magnitude, held to the engine's largest: a file may say 8000 dB, and
+// infinity times a vanishing network factor would be NaN.
+double magnitudeOf(double levelDb) {
+  return std::min(std::pow(10.0, levelDb / 20), double(kMaxMagnitude));
+}
+
 bool goodFrequency(double f) {
   return f > 0 && std::isfinite(f);
 }
@@ -126,7 +133,7 @@ std::vector<Complex> loadOf(const SpeakerModel& model, const MeasuredDriver& dat
       if (!goodFrequency(frequencyHz[i])) continue;
       double level, phase;
       zma.at(frequencyHz[i], level, phase);
-      load[i] = std::polar(std::pow(10.0, level / 20), phase);
+      load[i] = std::polar(magnitudeOf(level), phase);
     }
     zma.noteRange(notes);
   } else {
@@ -170,7 +177,7 @@ MeasuredResult measuredDriverResponse(const SpeakerModel& model, const MeasuredD
       if (!goodFrequency(frequencyHz[i])) continue;
       double level, phase;
       frd.at(frequencyHz[i], level, phase);
-      alone[i] = std::polar(std::pow(10.0, level / 20), phase);
+      alone[i] = std::polar(magnitudeOf(level), phase);
     }
     frd.noteRange(result.notes);
   } else {

@@ -1,14 +1,19 @@
 // The FRD and ZMA readers (the first byte chooses, the rest is the file): an accepted file's
 // points are finite with frequencies above 0 and strictly rising, a ZMA's impedances above 0 and
 // its phase present, an FRD without phase all phases 0; the points written back as text read to
-// the same numbers. A refusal is one line that starts with the file's name.
+// the same numbers. A refusal is one line that starts with the file's name. An accepted file
+// behind a 2nd order high-pass (as the driver's FRD or its ZMA) gives a finite response and
+// impedance at frequencies inside, between and beyond its points.
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "modeler/engine/measured_response.h"
 #include "modeler/model/measurement_file.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -70,5 +75,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                       a.points[i].value == c.points[i].value &&
                       a.points[i].phaseDegrees == c.points[i].phaseDegrees,
                   "written back: the same numbers");
+
+  modeler::SpeakerModel model;
+  modeler::clearModel(model);
+  model.driverCount = 1;
+  modeler::DriverParams& d = model.drivers[1];
+  d.polarity = "N";
+  d.sensitivityDb = 90;
+  d.crossoverChoice = modeler::crossover::kSecondHighpass;
+  d.components[0] = 8, d.components[1] = 0.5e-3f, d.components[2] = 20e-6f, d.components[3] = -1;
+  modeler::prepareNetwork(d);
+  modeler::MeasuredDrivers measured;
+  (impedance ? measured[1].zma : measured[1].frd) = c;
+  std::vector<double> f = {1E-3, 20, 1000, 40000, 1E9};
+  for (std::size_t i = 0; i < c.points.size() && i < 64; ++i) {
+    f.push_back(c.points[i].frequencyHz);
+    if (i > 0)
+      f.push_back(std::sqrt(c.points[i].frequencyHz) * std::sqrt(c.points[i - 1].frequencyHz));
+  }
+  auto finite = [](const std::complex<double>& z) {
+    return !std::isnan(z.real()) && !std::isnan(z.imag());
+  };
+  for (const auto& v : modeler::measuredSystemResponse(model, measured, f).values)
+    fuzz::require(finite(v), "a response is no NaN");
+  for (const auto& v : modeler::networkInputImpedance(model, measured, 1, f).values)
+    fuzz::require(finite(v), "an input impedance is no NaN");
   return 0;
 }

@@ -306,5 +306,42 @@ TEST(MeasuredResponse, ModelDriversAndSilence) {
       EXPECT_EQ(v, Complex(0));
 }
 
+// Files the reader takes although no driver measures so (found by the fuzz target): levels of
+// thousands of dB, impedances near the double range. The response stays a number, the level
+// held to the engine's largest (600 dB).
+TEST(MeasuredResponse, AbsurdFilesGiveNumbers) {
+  SpeakerModel model;
+  clearModel(model);
+  model.driverCount = 1;
+  DriverParams& d = model.drivers[1];
+  d.polarity = "N";
+  d.crossoverChoice = crossover::kSecondHighpass;
+  d.components[0] = 8, d.components[1] = 0.5e-3f, d.components[2] = 20e-6f, d.components[3] = -1;
+  prepareNetwork(d);
+  struct Case {
+    const char* what;
+    bool impedance;
+    std::vector<MeasuredPoint> points;
+  };
+  const Case cases[] = {
+      {"8586 dB", false, {{21, 85, 0}, {65, 8586, 0}}},
+      {"-8586 dB", false, {{21, 85, 0}, {65, -8586, 0}}},
+      {"1E300 ohms", true, {{21, 8, 0}, {65, 1E300, 0}}},
+      {"1E-300 ohms", true, {{21, 8, 0}, {65, 1E-300, 0}}},
+  };
+  const double f[] = {1E-3, 21, 40, 65, 1000, 1E9};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MeasuredDrivers measured;
+    (c.impedance ? measured[1].zma : measured[1].frd) = MeasuredCurve{"X", c.points, true};
+    for (const Complex& v : measuredSystemResponse(model, measured, f).values) {
+      EXPECT_FALSE(std::isnan(v.real()) || std::isnan(v.imag())) << v;
+      EXPECT_LE(std::abs(v), 1E30 * 1.0001) << v;
+    }
+    for (const Complex& z : networkInputImpedance(model, measured, 1, f).values)
+      EXPECT_FALSE(std::isnan(z.real()) || std::isnan(z.imag())) << z;
+  }
+}
+
 }  // namespace
 }  // namespace modeler
