@@ -39,7 +39,7 @@ struct MeasuredResult {
 // engine's evaluateDriver; with a ZMA the network drives that impedance instead of the resistor
 // k0; with an FRD the file gives the driver's level and phase, interpolated linearly in log
 // frequency (the level in dB, the phase unwrapped). A slot outside 1..9 or a frequency that is
-// not above 0 answers silence.
+// not above 0 answers silence. One thread at a time where an FRD has no phase (minimum_phase.h).
 MeasuredResult measuredDriverResponse(const SpeakerModel& model, const MeasuredDrivers& measured,
                                       int slot, std::span<const double> frequencyHz);
 
