@@ -31,6 +31,9 @@ def c_strings(path):
 models = [p.read_bytes() for p in sorted((root / "share" / "XFILES").glob("*.MOD"))]
 seeds("model_file_fuzz", models)
 seeds("response_command_fuzz", models)
+# The reader's own table cases, each as an FRD (first byte 0) and as a ZMA (1).
+measured = c_strings(root / "tests/modeler/model/measurement_file_test.cpp")
+seeds("measurement_file_fuzz", [bytes([kind]) + m for m in measured for kind in (0, 1)])
 seeds("design_command_fuzz", [b"", b"\x01" * 40, b"\x00\x01" * 30])
 tables = [p.read_bytes() for p in sorted((root / "share").glob("*.DTA"))]
 # The lookup's table and ratio come from the input's last bytes.

@@ -1,0 +1,60 @@
+// The response of drivers that were measured: a driver's FRD stands for its acoustic response and
+// its ZMA for the load its network drives, each where given; the rest comes from the model as
+// the parametric engine has it. Computed in double precision at any frequencies, beside the
+// parametric engine (response_engine.h, response_grid.h), which stays as it is.
+#pragma once
+
+#include <array>
+#include <complex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "modeler/model/measurement_file.h"
+#include "modeler/model/speaker_model.h"
+
+namespace modeler {
+
+// What was measured of one driver. The FRD's level and phase are the driver alone at the drive
+// voltage it was measured with: its network, depth displacement and polarity are applied to it
+// as the model gives them. The ZMA is its impedance, the load of its network.
+struct MeasuredDriver {
+  std::optional<MeasuredCurve> frd;
+  std::optional<MeasuredCurve> zma;
+};
+// By driver slot, 1..9 as in SpeakerModel; slot 0 is not read.
+using MeasuredDrivers = std::array<MeasuredDriver, kMaxDrivers + 1>;
+
+// A complex value per frequency and the lines the user is to see about them: a file that does not
+// cover the frequencies (its nearest point stands for those outside), an FRD without phase (its
+// minimum phase is used). Each line names the driver and the file, without the program's name.
+struct MeasuredResult {
+  std::vector<std::complex<double>> values;
+  std::vector<std::string> notes;
+};
+
+// The sound pressure of driver `slot` of `model` behind its network at each frequency (Hz):
+// 1.0 is 0 dB, the phase in the engine's sense. Without measured data it is the parametric
+// engine's evaluateDriver; with a ZMA the network drives that impedance instead of the resistor
+// k0; with an FRD the file gives the driver's level and phase, interpolated linearly in log
+// frequency (the level in dB, the phase unwrapped). A slot outside 1..9 or a frequency that is
+// not above 0 answers silence. One thread at a time where an FRD has no phase (minimum_phase.h).
+MeasuredResult measuredDriverResponse(const SpeakerModel& model, const MeasuredDrivers& measured,
+                                      int slot, std::span<const double> frequencyHz);
+
+// The system response: the responses of slots 1..driverCount added as vectors.
+MeasuredResult measuredSystemResponse(const SpeakerModel& model, const MeasuredDrivers& measured,
+                                      std::span<const double> frequencyHz);
+
+// The impedance of driver `slot` (ohms): its ZMA interpolated as the level is, else the resistor
+// k0 of its network (k0 of choice 0 too, which the network does not use).
+MeasuredResult driverImpedance(const SpeakerModel& model, const MeasuredDrivers& measured, int slot,
+                               std::span<const double> frequencyHz);
+
+// The impedance the amplifier sees at driver `slot`'s network: the ladder into driverImpedance
+// (the driver's own impedance for choice 0).
+MeasuredResult networkInputImpedance(const SpeakerModel& model, const MeasuredDrivers& measured,
+                                     int slot, std::span<const double> frequencyHz);
+
+}  // namespace modeler
