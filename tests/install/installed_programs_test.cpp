@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -260,9 +261,10 @@ std::string repeat(const std::string& key, int times) {
 // One driver (the count typed over the blank), Tab past its fields, then S: MINE.MOD typed over
 // FILENAME.XXX with the rest deleted, and a description typed over the whole field (its last
 // character ends one edit, Enter the next).
+const std::string kDescription =
+    "A one-driver model saved by the installed ZENTRA in its workspace";
 const std::string kNewModelSaved =
-    "m1{Tab}smine.mod" + repeat("{Del}", 4) +
-    "{Enter}A one-driver model saved by the installed ZENTRA in its workspace{Enter}";
+    "m1{Tab}smine.mod" + repeat("{Del}", 4) + "{Enter}" + kDescription + "{Enter}";
 
 // ZENTRA on a key script from the shell's folder: where it works, what it says on stderr, and
 // the screen when the keys ran out.
@@ -366,9 +368,10 @@ TEST_F(Installed, ZentraWorksInTheWorkspaceAUserExpects) {
             << c.name << ": " << file;
     }
     if (!c.saved.empty()) {
-      // The save wrote the model's first line, the driver count, into the workspace's XFILES.
+      // The model went into the workspace's XFILES: the driver count first, the description last.
       const std::string text = readWhole(workspace / "XFILES" / c.saved);
-      EXPECT_EQ(text.substr(0, 5), " 1 \r\n") << c.name << ": " << text;
+      EXPECT_TRUE(text.starts_with(" 1 \r\n") && text.ends_with("\n" + kDescription + "\r\n"))
+          << c.name << ": " << text;
     }
     // Nothing appeared in the home unless the home held the workspace, and nothing in the
     // current directory but the dumps.
@@ -484,6 +487,49 @@ TEST_F(Installed, TheShellsCommandsWorkFromAnEmptyDirectory) {
     return "Higher frequency: " + std::to_string(std::lround(hz)) + " Hz";
   };
 
+  // What a command wrote, beyond the texts it prints: the current directory and the output.
+  using Check = std::function<void(const fs::path&, const std::string&)>;
+  const Check startUpGrid = [](const fs::path&, const std::string& out) {
+    // 24 points, from 11.52001 Hz times the step 2^(1/2) to the first at or above 40000 Hz, each
+    // phase within -180..180 degrees; a header line first.
+    std::istringstream table(out);
+    std::string line;
+    std::getline(table, line);
+    int points = 0;
+    double frequency = 11.52001;
+    while (std::getline(table, line)) {
+      ++points;
+      frequency *= std::sqrt(2.0);
+      int index = 0;
+      double hz = 0, level = 0, phase = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%d,%lf,%lf,%lf", &index, &hz, &level, &phase), 4)
+          << line;
+      EXPECT_EQ(index, points) << line;
+      EXPECT_NEAR(hz, frequency, frequency * 1e-5) << line;
+      EXPECT_TRUE(std::isfinite(level) && phase >= -180 && phase <= 180) << line;
+    }
+    EXPECT_EQ(points, 24);
+    EXPECT_GE(frequency, 40000);
+  };
+  const Check vgaPng = [](const fs::path& cwd, const std::string&) {
+    // The 640 x 350 screen that R draws on a VGA display.
+    const std::string png = readWhole(cwd / "two.png");
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    EXPECT_EQ(png.substr(12, 12), std::string("IHDR\0\0\x02\x80\0\0\x01\x5E", 12));
+  };
+  const Check pclRaster = [](const fs::path& cwd, const std::string&) {
+    // The 350 lines of the 16-colour plot, 80 bytes each, between the raster start at 150 dpi
+    // and the raster end, and nothing else.
+    const std::string pcl = readWhole(cwd / "two.pcl");
+    ASSERT_EQ(pcl.size(), 12u + 350 * (6 + 80) + 4);
+    EXPECT_EQ(pcl.substr(0, 12), "\x1B*t150R\x1B*r1A");
+    int rows = 0;
+    for (int line = 0; line < 350; ++line) rows += pcl.substr(12 + line * 86, 6) == "\x1B*b80W";
+    EXPECT_EQ(rows, 350);
+    EXPECT_EQ(pcl.substr(pcl.size() - 4), "\x1B*rB");
+  };
+
   struct Case {
     const char* name;
     const char* program;
@@ -491,6 +537,7 @@ TEST_F(Installed, TheShellsCommandsWorkFromAnEmptyDirectory) {
     std::string ownTable;             // TSGPP.DTA in the current directory; empty: none
     std::vector<std::string> output;  // texts standard output holds
     std::string file;                 // the file the command writes in the current directory
+    Check check = {};
   };
   const std::vector<std::string> threeWay = {"design", "--ways",   "3",      "--lower",
                                              "300",    "--higher", "3060",   "--impedance",
@@ -504,14 +551,21 @@ TEST_F(Installed, TheShellsCommandsWorkFromAnEmptyDirectory) {
   const Case cases[] = {
       {"zentra --version", "zentra", {"--version"}, "", {"zentra " ZENTRA_VERSION}, ""},
       {"zentra show", "zentra", {"show", sample}, "", descriptions, ""},
-      {"zentra response", "zentra", {"response", sample, "--format", "csv"}, "", {}, ""},
-      {"zentra plot", "zentra", {"plot", sample, "-o", "two.png"}, "", {}, "two.png"},
+      {"zentra response",
+       "zentra",
+       {"response", sample, "--format", "csv"},
+       "",
+       {},
+       "",
+       startUpGrid},
+      {"zentra plot", "zentra", {"plot", sample, "-o", "two.png"}, "", {}, "two.png", vgaPng},
       {"zentra print -o",
        "zentra",
        {"print", sample, "--printer", "150", "-o", "two.pcl"},
        "",
        {},
-       "two.pcl"},
+       "two.pcl",
+       pclRaster},
       {"vantorex order 3 from the installed share",
        "vantorex",
        design("3"),
@@ -547,44 +601,7 @@ TEST_F(Installed, TheShellsCommandsWorkFromAnEmptyDirectory) {
     if (!c.file.empty()) expected.push_back(c.file);
     EXPECT_EQ(filesBelow(place.cwd), expected) << c.name;
 
-    const std::string name = c.name;
-    if (name == "zentra response") {
-      // The start-up grid: 24 points, from 11.52001 Hz times the step 2^(1/2) to the first at or
-      // above 40000 Hz, each phase within -180..180 degrees.
-      std::istringstream table(run.out);
-      std::string line;
-      std::getline(table, line);
-      int points = 0;
-      double frequency = 11.52001;
-      while (std::getline(table, line)) {
-        ++points;
-        frequency *= std::sqrt(2.0);
-        int index = 0;
-        double hz = 0, level = 0, phase = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%d,%lf,%lf,%lf", &index, &hz, &level, &phase), 4)
-            << line;
-        EXPECT_EQ(index, points) << line;
-        EXPECT_NEAR(hz, frequency, frequency * 1e-5) << line;
-        EXPECT_TRUE(std::isfinite(level) && phase >= -180 && phase <= 180) << line;
-      }
-      EXPECT_EQ(points, 24);
-      EXPECT_GE(frequency, 40000);
-    } else if (name == "zentra plot") {
-      // A PNG of the 640 x 350 screen that R draws on a VGA display.
-      const std::string png = readWhole(place.cwd / c.file);
-      ASSERT_GE(png.size(), 24u);
-      EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
-      EXPECT_EQ(png.substr(12, 12), std::string("IHDR\0\0\x02\x80\0\0\x01\x5E", 12));
-    } else if (name == "zentra print -o") {
-      // The page printer's raster of the 350 lines of the 16-colour plot, 80 bytes each,
-      // between the raster start at 150 dpi and the raster end, and nothing else.
-      const std::string pcl = readWhole(place.cwd / c.file);
-      ASSERT_EQ(pcl.size(), 12u + 350 * (6 + 80) + 4);
-      EXPECT_EQ(pcl.substr(0, 12), "\x1B*t150R\x1B*r1A");
-      for (int line = 0; line < 350; ++line)
-        EXPECT_EQ(pcl.substr(12 + line * 86, 6), "\x1B*b80W") << "line " << line;
-      EXPECT_EQ(pcl.substr(pcl.size() - 4), "\x1B*rB");
-    }
+    if (c.check) c.check(place.cwd, run.out);
   }
 }
 
