@@ -385,6 +385,25 @@ TEST_F(Installed, ZentraWorksInTheWorkspaceAUserExpects) {
   }
 }
 
+// "C" from an empty directory: the command processor runs the workspace's PASNET.BAT there,
+// with the installed programs' folder first on PATH, so that its "vantorex" is the installed
+// one. A stand-in command processor writes down what it was given and what it would start.
+TEST_F(Installed, ZentraRunsTheWorkspacesBatchFileWithTheInstalledProgramsOnPath) {
+  Place place;
+  const fs::path record = place.root.path() / "record";
+  writeWhole(place.root.path() / "comspec",
+             "#!/bin/sh\n{ echo \"$1 $2\"; pwd; cat \"$2\"; command -v vantorex; } >" +
+                 record.string() + "\n");
+  fs::permissions(place.root.path() / "comspec", fs::perms::owner_all);
+  const auto run =
+      runInstalled(place, place.cwd, "zentra", {"COMSPEC=<root>/comspec"}, {"--keys", "ce"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const fs::path workspace = place.home / ".local/share/zentra";
+  EXPECT_EQ(readWhole(record), "/C PASNET.BAT\n" + workspace.string() + "\n" +
+                                   readWhole(installedShare() / "PASNET.BAT") +
+                                   installedProgram("vantorex").string() + "\n");
+}
+
 // The alignment table's row that a design at this ratio takes: the first whose ratio is not
 // below it, and the 59th when none is.
 float tableRatio(const std::string& table, int valuesPerRow, float ratio) {
