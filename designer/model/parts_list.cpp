@@ -61,6 +61,38 @@ Dip deepestDip(const DesignModel& design, int flipped) {
   return deepest;
 }
 
+// The value in the unit the list shows it in.
+double shownValue(char kind, float value) {
+  if (kind == 'L') return static_cast<double>(value) * 1000;
+  if (kind == 'C') return static_cast<double>(value) * 1000000;
+  return value;
+}
+
+const char* unitOf(char kind) {
+  return kind == 'L' ? " mH" : kind == 'C' ? " µF" : " ohm";
+}
+
+// Characters as the terminal shows them: a UTF-8 sequence is one.
+std::size_t shownWidth(const std::string& text) {
+  std::size_t width = 0;
+  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
+  return width;
+}
+
+// "  L2 = 0.4268 mH", and with a chosen part "-> 0.39 mH (-8.6 %)" beside it in one column.
+std::string partLine(const std::string& name, char kind, float ideal, const SnappedPart* part) {
+  std::string line = "  " + name + " = " + valueText(kind, ideal);
+  if (part == nullptr) return line + "\n";
+  constexpr std::size_t kChosenColumn = 22;
+  if (shownWidth(line) < kChosenColumn) line.append(kChosenColumn - shownWidth(line), ' ');
+  if (!part->snapped) return line + "  (kept: no standard value)\n";
+  char change[32];
+  std::snprintf(change, sizeof change, "%+.1f %%",
+                (static_cast<double>(part->chosen) / part->ideal - 1) * 100);
+  return line + "-> " + standardNumber(static_cast<float>(shownValue(kind, part->chosen))) +
+         unitOf(kind) + " (" + change + ")\n";
+}
+
 std::string trimmed(const std::string& text) {
   const auto end = text.find_last_not_of(' ');
   return end == std::string::npos ? "" : text.substr(0, end + 1);
@@ -81,6 +113,15 @@ std::string builderNumber(float value) {
   if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-')
     text.erase(0, 1);  // a tiny negative is 0.00, not -0.00
   return text;
+}
+
+std::string standardNumber(float value) {
+  if (!(value > 0) || !std::isfinite(value)) return builderNumber(value);
+  // Two significant digits, the most any series value has.
+  const int exponent = static_cast<int>(std::floor(std::log10(static_cast<double>(value))));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 1 - exponent), static_cast<double>(value));
+  return buf;
 }
 
 std::string_view phaseAdvice(const DesignModel& design) {
@@ -132,11 +173,17 @@ std::string componentName(const DesignModel& design, int slot, int k) {
   return name + std::to_string(k);
 }
 
-std::string partsListText(const DesignModel& design, float enteredHigherFrequencyHz) {
+std::string partsListText(const DesignModel& design, float enteredHigherFrequencyHz,
+                          const SnappedDesign* snapped) {
   const bool three = design.driverCount == 3;
   std::string text = "VANTOREX design: " + std::to_string(design.driverCount) + " ways, order " +
                      std::to_string(design.order) + ", " + std::string(familyName(design.family)) +
                      "\n";
+  auto partOf = [snapped](int slot, int k) {
+    return snapped == nullptr ? nullptr : snappedPartOf(*snapped, slot, k);
+  };
+  const std::string seriesName =
+      snapped == nullptr ? "" : std::string(network::seriesName(snapped->series));
   if (three) {
     text += "Lower frequency: " + number(design.lowerFrequencyHz) + " Hz\n";
     text += "Higher frequency: " + number(design.higherFrequencyHz) + " Hz";
@@ -148,6 +195,8 @@ std::string partsListText(const DesignModel& design, float enteredHigherFrequenc
     if (const std::string_view advice = phaseAdvice(design); !advice.empty())
       text += std::string(advice) + "\n";
   }
+
+  if (snapped != nullptr) text += "Standard values: " + seriesName + " (ideal -> chosen)\n";
 
   struct Section {
     int slot;
@@ -166,10 +215,11 @@ std::string partsListText(const DesignModel& design, float enteredHigherFrequenc
     const std::string description = trimmed(driver.description);
     if (!description.empty()) text += "  " + description + "\n";
     for (int k = driver.componentCount() - 1; k >= 1; --k)
-      text += "  " + componentName(design, section.slot, k) + " = " +
-              valueText(componentKind(driver.crossoverChoice, k), driver.components[k]) + "\n";
+      text +=
+          partLine(componentName(design, section.slot, k), componentKind(driver.crossoverChoice, k),
+                   driver.components[k], partOf(section.slot, k));
     if (section.slot == 3) {
-      text += "  Ra = " + valueText('R', design.attenuationResistance) + "\n";
+      text += partLine("Ra", 'R', design.attenuationResistance, partOf(3, 0));
       text += "  Rm = " + valueText('R', design.midImpedance) + "\n";
     } else {
       text +=
@@ -179,6 +229,19 @@ std::string partsListText(const DesignModel& design, float enteredHigherFrequenc
   if (three) text += "\nBand-pass gain: " + builderNumber(design.bandpassGainDb) + " dB\n";
   if (order4PolarityNoteApplies(design)) text += std::string(kOrder4PolarityNote) + "\n";
   if (const std::string note = cancellationNote(design); !note.empty()) text += note + "\n";
+  if (snapped != nullptr && snapped->deviation) {
+    const network::LevelDeviation& deviation = *snapped->deviation;
+    if (deviation.found) {
+      char figures[64];
+      std::snprintf(figures, sizeof figures, "%+.2f dB at %.0f Hz", deviation.db,
+                    deviation.frequencyHz);
+      text += "\nWith " + seriesName +
+              " values the summed level departs from the ideal design by at most " + figures +
+              " (20 Hz to 20 kHz).\n";
+    } else {
+      text += "\nWith " + seriesName + " values the summed level has no point to compare.\n";
+    }
+  }
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "designer/model/design_model.h"
+#include "designer/model/snapped_design.h"
 
 namespace designer {
 
@@ -36,8 +37,14 @@ char componentKind(int crossoverChoice, int k);
 // section digit (1 low-pass, 2 band-pass, 3 high-pass) and k ("C23") for three ways.
 std::string componentName(const DesignModel& design, int slot, int k);
 
+// A standard value in the builder's unit, with the digits it has and no more ("68", "0.39").
+std::string standardNumber(float value);
+
 // The parts list of a computed design. `enteredHigherFrequencyHz` is the higher frequency as
-// typed, shown beside the adjusted one when the calculation replaced it (0: not shown).
-std::string partsListText(const DesignModel& design, float enteredHigherFrequencyHz = 0);
+// typed, shown beside the adjusted one when the calculation replaced it (0: not shown). With
+// `snapped` (the same design rounded to a series) each part shows the chosen value beside the
+// ideal one, and the list ends with the chosen design's deviation when it was evaluated.
+std::string partsListText(const DesignModel& design, float enteredHigherFrequencyHz = 0,
+                          const SnappedDesign* snapped = nullptr);
 
 }  // namespace designer
