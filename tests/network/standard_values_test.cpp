@@ -6,24 +6,14 @@
 #include <limits>
 #include <vector>
 
+#include "tests/network/series_reference.h"
+
 namespace network {
 namespace {
 
-// IEC 60063, typed from the standard's table.
-const std::vector<double> kPublishedE6 = {1.0, 1.5, 2.2, 3.3, 4.7, 6.8};
-const std::vector<double> kPublishedE12 = {1.0, 1.2, 1.5, 1.8, 2.2, 2.7,
-                                           3.3, 3.9, 4.7, 5.6, 6.8, 8.2};
-const std::vector<double> kPublishedE24 = {1.0, 1.1, 1.2, 1.3, 1.5, 1.6, 1.8, 2.0,
-                                           2.2, 2.4, 2.7, 3.0, 3.3, 3.6, 3.9, 4.3,
-                                           4.7, 5.1, 5.6, 6.2, 6.8, 7.5, 8.2, 9.1};
+using testing::publishedSeries;
 
 const Series kAllSeries[] = {Series::kE6, Series::kE12, Series::kE24};
-
-const std::vector<double>& published(Series series) {
-  return series == Series::kE6    ? kPublishedE6
-         : series == Series::kE12 ? kPublishedE12
-                                  : kPublishedE24;
-}
 
 std::vector<double> decadeOf(Series series) {
   std::vector<double> values;
@@ -34,7 +24,7 @@ std::vector<double> decadeOf(Series series) {
 TEST(StandardValues, SeriesAreThePublishedTables) {
   for (Series series : kAllSeries) {
     SCOPED_TRACE(seriesName(series));
-    EXPECT_EQ(decadeOf(series), published(series));
+    EXPECT_EQ(decadeOf(series), publishedSeries(series));
   }
 }
 
@@ -115,24 +105,14 @@ TEST(StandardValues, SnapsToTheNearestValueByRatio) {
   }
 }
 
-// Against a search over every series value of the decades around: no other is nearer by ratio.
+// Against a search over every series value of every decade: the same part, across 20 decades.
 TEST(StandardValues, NoSeriesValueIsNearerByRatio) {
   for (Series series : kAllSeries) {
     for (double exponent = -13; exponent < 7; exponent += 0.0123) {
       const double value = std::pow(10.0, exponent);
-      const double chosen = snapToSeries(value, series).value;
-      const double distance = std::fabs(std::log(chosen / value));
-      const int decade = static_cast<int>(std::floor(exponent));
-      bool inSeries = false;
-      for (int d = decade - 1; d <= decade + 1; ++d)
-        for (double v : published(series)) {
-          const double candidate = v * std::pow(10.0, d);
-          inSeries = inSeries || std::fabs(candidate / chosen - 1) < 1e-12;
-          EXPECT_LE(distance, std::fabs(std::log(candidate / value)) + 1e-12)
-              << value << " in " << seriesName(series) << ": " << chosen << " chosen, " << candidate
-              << " nearer";
-        }
-      EXPECT_TRUE(inSeries) << value << " gave " << chosen;
+      const double expected = testing::nearestPublished(value, series);
+      EXPECT_NEAR(snapToSeries(value, series).value / expected, 1, 1e-12)
+          << value << " in " << seriesName(series);
     }
   }
 }
