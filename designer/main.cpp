@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   design
       ->add_option("--series", seriesName,
                    "Round every part to a standard series, E6, E12 or E24: the parts list shows "
-                   "both values and how far the rounded design departs from the ideal")
+                   "both values and the largest deviation of the rounded design from the ideal")
       ->check(CLI::IsMember({"E6", "E12", "E24"}, CLI::ignore_case));
   std::string tables;
   design->add_option("--tables", tables,

@@ -235,11 +235,13 @@ std::string partsListText(const DesignModel& design, float enteredHigherFrequenc
       char figures[64];
       std::snprintf(figures, sizeof figures, "%+.2f dB at %.0f Hz", deviation.db,
                     deviation.frequencyHz);
-      text += "\nWith " + seriesName +
-              " values the summed level departs from the ideal design by at most " + figures +
-              " (20 Hz to 20 kHz).\n";
+      text +=
+          "\nWith " + seriesName +
+          " values, the largest deviation of the summed level from the ideal design: " + figures +
+          " (20 Hz to 20 kHz).\n";
     } else {
-      text += "\nWith " + seriesName + " values the summed level has no point to compare.\n";
+      text += "\nWith " + seriesName +
+              " values, the summed level has no point to compare with the ideal design.\n";
     }
   }
   return text;

@@ -67,10 +67,12 @@ std::string listText(const SpeakerModel& model, network::Series series,
     char figures[64];
     std::snprintf(figures, sizeof figures, "%+.2f dB at %.0f Hz", deviation.db,
                   deviation.frequencyHz);
-    out += "\nWith " + name + " values the summed level departs from the ideal model by at most " +
-           figures + " (20 Hz to 20 kHz).\n";
+    out += "\nWith " + name +
+           " values, the largest deviation of the summed level from the ideal model: " + figures +
+           " (20 Hz to 20 kHz).\n";
   } else {
-    out += "\nWith " + name + " values the summed level has no point to compare.\n";
+    out += "\nWith " + name +
+           " values, the summed level has no point to compare with the ideal model.\n";
   }
   return out;
 }

@@ -97,6 +97,10 @@ TEST(StandardValues, SnapsToTheNearestValueByRatio) {
       {5.3e5, Series::kE12, 5.6e5},
       {1.25e7, Series::kE24, 1.3e7},  // sqrt(1.2 * 1.3) = 1.249
       {1.24e7, Series::kE24, 1.2e7},
+      // the largest float: no series rounds it up past what a float holds
+      {3.4028234e38, Series::kE6, 3.3e38},
+      {3.4028234e38, Series::kE12, 3.3e38},
+      {3.4028234e38, Series::kE24, 3.3e38},
   };
   for (const Case& c : cases) {
     const SnappedValue snapped = snapToSeries(c.value, c.series);

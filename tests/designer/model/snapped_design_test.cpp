@@ -153,22 +153,23 @@ TEST(SnappedDesign, PartsListShowsIdealAndChosenSideBySide) {
   const DesignModel ideal = designed({"2", "1", "8,8", "1000"});
   SnappedDesign snapped = snapDesign(ideal, Series::kE12);
   snapped.deviation = network::LevelDeviation{-0.4567, 1234.4, true};
-  EXPECT_EQ(partsListText(ideal, 0, &snapped),
-            "VANTOREX design: 2 ways, order 1, APC\n"
-            "Crossover frequency: 1000 Hz\n"
-            "Connect drivers IN phase.\n"
-            "Standard values: E12 (ideal -> chosen)\n"
-            "\n"
-            "Low-pass, driver 1 (polarity N): 1st Order LOWPASS\n"
-            "  L1 = 1.27 mH        -> 1.2 mH (-5.8 %)\n"
-            "  Rw = 8.00 ohm\n"
-            "\n"
-            "High-pass, driver 2 (polarity N): 1st Order HIGHPASS\n"
-            "  C1 = 19.89 µF       -> 18 µF (-9.5 %)\n"
-            "  Rt = 8.00 ohm\n"
-            "\n"
-            "With E12 values the summed level departs from the ideal design by at most -0.46 dB "
-            "at 1234 Hz (20 Hz to 20 kHz).\n");
+  EXPECT_EQ(
+      partsListText(ideal, 0, &snapped),
+      "VANTOREX design: 2 ways, order 1, APC\n"
+      "Crossover frequency: 1000 Hz\n"
+      "Connect drivers IN phase.\n"
+      "Standard values: E12 (ideal -> chosen)\n"
+      "\n"
+      "Low-pass, driver 1 (polarity N): 1st Order LOWPASS\n"
+      "  L1 = 1.27 mH        -> 1.2 mH (-5.8 %)\n"
+      "  Rw = 8.00 ohm\n"
+      "\n"
+      "High-pass, driver 2 (polarity N): 1st Order HIGHPASS\n"
+      "  C1 = 19.89 µF       -> 18 µF (-9.5 %)\n"
+      "  Rt = 8.00 ohm\n"
+      "\n"
+      "With E12 values, the largest deviation of the summed level from the ideal design: -0.46 dB "
+      "at 1234 Hz (20 Hz to 20 kHz).\n");
   // Without a series the list is the one it always was.
   EXPECT_EQ(partsListText(ideal, 0, nullptr), partsListText(ideal));
   EXPECT_EQ(partsListText(ideal).find("->"), std::string::npos);
@@ -200,8 +201,8 @@ TEST(SnappedDesign, DesignCommandWithSeries) {
   const test_support::ProgramRun run = with({"--series", "e24", "--parts", "--export", "S.MOD"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Standard values: E24 (ideal -> chosen)\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("With E24 values the summed level departs from the ideal design by at "
-                         "most "),
+  EXPECT_NE(run.out.find("With E24 values, the largest deviation of the summed level from the "
+                         "ideal design: "),
             std::string::npos)
       << run.out;
 

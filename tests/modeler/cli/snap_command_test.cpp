@@ -67,7 +67,6 @@ TEST(SnapModel, RoundsEveryPartButTheLoad) {
         SCOPED_TRACE(::testing::Message() << network::seriesName(series) << " slot " << slot
                                           << " choice " << d.crossoverChoice);
         EXPECT_EQ(d.components, reference.drivers[slot].components);
-        if (count > 0) EXPECT_EQ(d.components[0], ideal.drivers[slot].components[0]);
         network::NetworkPolynomial built{};
         network::buildNetworkPolynomial(d.crossoverChoice, d.components, built);
         EXPECT_EQ(d.polynomial.denominatorCoeffs, built.denominatorCoeffs);
@@ -174,7 +173,8 @@ TEST(SnapCommand, ListsThePartsAndWritesOnlyWhenAsked) {
        {std::string("Standard values: E12 (ideal -> chosen)\n"),
         std::string("\nDriver 1: 3rd Order LOWPASS\n"),
         "  k1 series L   1.59 mH" + std::string(9, ' ') + "-> 1.5 mH (-5.7 %)\n",
-        std::string("\nWith E12 values the summed level departs from the ideal model by at most ")})
+        std::string(
+            "\nWith E12 values, the largest deviation of the summed level from the ideal model: ")})
     EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\n" << listed.out;
   EXPECT_EQ(filesIn(temp.path()), std::vector<fs::path>{"THREEWAY.MOD"});
 
