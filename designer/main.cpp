@@ -28,16 +28,24 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     if (plot.target.empty() || !named) {
       std::cerr << "vantorex design: --adapter: " << (named ? "only with --plot" : named.error())
                 << "\n";
-      return 1;
+      return platform::kUsageStatus;
     }
     adapterClass = named.value();
   }
-  auto result = designer::runDesignRequest(request, files);
-  if (!result) {
-    std::cerr << "vantorex design: " << result.error() << "\n";
-    return 1;
+  const bool printsParts = parts || (exportTarget.empty() && plot.target.empty());
+  // A picture on standard output takes it alone.
+  if (plot.target == platform::kStandardStreamName &&
+      (exportTarget == platform::kStandardStreamName || printsParts)) {
+    std::cerr << "vantorex design: --plot -: standard output takes the picture alone, not "
+              << (printsParts ? "the parts list" : "--export -") << " too\n";
+    return platform::kUsageStatus;
   }
-  const designer::DesignModel& model = result.value();
+  auto outcome = designer::designRequested(request, files);
+  if (!outcome.design) {
+    std::cerr << "vantorex design: " << outcome.design.error() << "\n";
+    return outcome.failureStatus;
+  }
+  const designer::DesignModel& model = outcome.design.value();
   if (!exportTarget.empty()) {
     const std::string text = designer::exportText(model);
     if (exportTarget == "-") {
@@ -46,21 +54,21 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
                    files.replaceFile(exportTarget, text, platform::FileRole::kNamedStream);
                !written) {
       std::cerr << "vantorex design: " << written.error() << "\n";
-      return 1;
+      return platform::kFailedStatus;
     }
   }
   if (!plot.target.empty()) {
     if (auto written = designer::writeDesignResponsePng(model, adapterClass, plot.target, files);
         !written) {
       std::cerr << "vantorex design: --plot: " << written.error() << "\n";
-      return 1;
+      return platform::kFailedStatus;
     }
   }
-  if (parts || (exportTarget.empty() && plot.target.empty())) {
+  if (printsParts) {
     const float typed = request.higher ? std::strtof(request.higher->c_str(), nullptr) : 0.0f;
     std::cout << designer::partsListText(model, typed);
   }
-  return 0;
+  return platform::kDoneStatus;
 }
 
 }  // namespace
@@ -87,7 +95,12 @@ int main(int argc, char** argv) {
       ->required();
   design->add_flag("--absorb", request.absorb,
                    "Three ways: absorb the band-pass gain with a resistor before the mid driver");
-  design->add_option("--family", request.family, "Alignment family: apc or cpc")
+  design
+      ->add_option("--family", request.family,
+                   "Alignment family: apc or lr (Linkwitz-Riley at two-way orders 2 and 4: the "
+                   "outputs add up flat, each 6 dB down at the crossover), cpc or butterworth "
+                   "(Butterworth there: the powers add up flat, each 3 dB down); two-way orders 1 "
+                   "and 3 are alike in both")
       ->capture_default_str();
   design->add_option("--polarity", request.polarity,
                      "Y (inverted) or N for each driver: low,high or low,mid,high, as NN or NYN");
@@ -101,7 +114,8 @@ int main(int argc, char** argv) {
                    "Print the parts list (the default without --export and --plot)");
   design
       ->add_option("--plot", plot.target,
-                   "Draw the response curve screen of the design as a PNG to FILE")
+                   "Draw the response curve screen of the design as a PNG to FILE, or - for "
+                   "standard output")
       ->check(platform::nonEmptyPath());
   design->add_option("--adapter", plot.adapter,
                      "With --plot: the display whose plot mode is drawn, vga (default), ega, "
@@ -124,7 +138,7 @@ int main(int argc, char** argv) {
   } else {
     const std::vector<std::filesystem::path> shares =
         platform::installedShareDirectories(platform::runningExecutable());
-    if (!platform::enterWorkspace(session, shares)) return 1;
+    if (!platform::enterWorkspace(session, shares)) return platform::kFailedStatus;
     // The workspace's own tables, else the installation's.
     std::filesystem::path tableDirectory = ".";
     std::error_code error;

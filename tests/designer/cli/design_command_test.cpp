@@ -112,7 +112,7 @@ TEST(DesignCommand, RefusedEntriesNameTheFieldAndItsRange) {
       {"polarity letter", two([](auto& r) { r.polarity = "NX"; }),
        "--polarity: give Y or N for each of the 2 drivers, as NN"},
       {"family", two([](auto& r) { r.family = "bpc"; }),
-       "--family: \"bpc\" is neither apc nor cpc"},
+       "--family: \"bpc\" is none of apc, lr, cpc and butterworth"},
       {"lower", three("1", "20001", "30000", same),
        "--lower: lower frequency \"20001\" is outside 20 to 20000 Hz"},
       {"higher", three("1", "300", "19.5", same),
