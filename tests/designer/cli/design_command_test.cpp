@@ -577,6 +577,43 @@ TEST(DesignCommand, ComponentNamesFollowTheSchematics) {
     EXPECT_EQ(componentName(threeWay.value(), at[i].first, at[i].second), names[i]);
 }
 
+// lr and butterworth name the families after their alignments; any case is taken. Order 2 is
+// where the families differ, two ways and three.
+TEST(DesignCommand, TheFamiliesAlsoGoByTheirAlignments) {
+  const struct {
+    const char* name;
+    TopologyFamily family;
+  } cases[] = {
+      {"apc", TopologyFamily::kApc},         {"lr", TopologyFamily::kApc},
+      {"LR", TopologyFamily::kApc},          {"cpc", TopologyFamily::kCpc},
+      {"butterworth", TopologyFamily::kCpc}, {"Butterworth", TopologyFamily::kCpc},
+  };
+  for (const bool three : {false, true}) {
+    DesignRequest apc = three ? threeWayRequest("2", "300", "3000") : twoWayRequest();
+    apc.order = "2";
+    DesignRequest cpc = apc;
+    cpc.family = "cpc";
+    auto apcDesign = runDesignRequest(apc, platform::hostFiles());
+    auto cpcDesign = runDesignRequest(cpc, platform::hostFiles());
+    ASSERT_TRUE(apcDesign.ok() && cpcDesign.ok());
+    ASSERT_NE(exportText(apcDesign.value()), exportText(cpcDesign.value()));
+    for (const auto& c : cases) {
+      DesignRequest request = apc;
+      request.family = c.name;
+      auto design = runDesignRequest(request, platform::hostFiles());
+      ASSERT_TRUE(design.ok()) << c.name << ": " << design.error();
+      EXPECT_EQ(design.value().family, c.family) << c.name;
+      const auto& same = c.family == TopologyFamily::kApc ? apcDesign : cpcDesign;
+      EXPECT_EQ(exportText(design.value()), exportText(same.value())) << c.name << " " << three;
+    }
+  }
+  // The help names all four and says which alignments tell them apart.
+  const ProgramRun help = test_support::runBuilt("vantorex", {"design", "--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"apc or lr", "Linkwitz-Riley", "cpc or butterworth", "Butterworth"})
+    EXPECT_NE(help.out.find(word), std::string::npos) << word << "\n" << help.out;
+}
+
 // The built designer, run in the installation's share folder (its alignment tables).
 test_support::ProgramRun vantorex(const std::vector<std::string>& arguments) {
   return test_support::runBuilt("vantorex", arguments, {.directory = kShare});
