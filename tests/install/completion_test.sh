@@ -40,7 +40,8 @@ check _zentra "XFILES/TWOWAY.MOD" zentra show XFILES/TW
 check _zentra "--keys --keys-file" zentra --k
 check _vantorex "design" vantorex d
 check _vantorex "--family" vantorex design --fam
-check _vantorex "apc cpc" vantorex design --family ""
+check _vantorex "apc lr cpc butterworth" vantorex design --family ""
+check _vantorex "butterworth" vantorex design --family b
 check _vantorex "XFILES" vantorex design --tables X
 check _vantorex "--keys --keys-file" vantorex --k
 [[ $failures -eq 0 ]] || exit 1
