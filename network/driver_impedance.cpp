@@ -68,26 +68,33 @@ double equivalentPeakDissipationResistance(Impedance z) {
 
 std::optional<ImpedanceSummary> summarizeImpedance(std::span<const ImpedancePoint> curve) {
   if (curve.empty()) return std::nullopt;
-  ImpedanceSummary summary;
-  bool first = true;
-  double largestAngle = 0;
-  for (const ImpedancePoint& point : curve) {
+  // A point takes the place of an earlier one only by more than rounding, so that a flat curve's
+  // figures fall at its first point and not wherever the last bits happen to dip.
+  constexpr double kRounding = 1e-9;
+  const ImpedancePoint& first = curve.front();
+  ImpedanceSummary summary = {std::abs(first.ohms),
+                              first.frequencyHz,
+                              0,
+                              first.frequencyHz,
+                              equivalentPeakDissipationResistance(first.ohms),
+                              first.frequencyHz};
+  double largestAngle = std::arg(first.ohms);
+  for (const ImpedancePoint& point : curve.subspan(1)) {
     const double magnitude = std::abs(point.ohms);
     const double angle = std::arg(point.ohms);
     const double epdr = equivalentPeakDissipationResistance(point.ohms);
-    if (first || magnitude < summary.minimumOhms) {
+    if (magnitude < summary.minimumOhms * (1 - kRounding)) {
       summary.minimumOhms = magnitude;
       summary.minimumHz = point.frequencyHz;
     }
-    if (first || std::fabs(angle) > std::fabs(largestAngle)) {
+    if (std::fabs(angle) > std::fabs(largestAngle) + kRounding) {
       largestAngle = angle;
       summary.largestPhaseHz = point.frequencyHz;
     }
-    if (first || epdr < summary.epdrOhms) {
+    if (epdr < summary.epdrOhms * (1 - kRounding)) {
       summary.epdrOhms = epdr;
       summary.epdrHz = point.frequencyHz;
     }
-    first = false;
   }
   summary.largestPhaseDegrees = largestAngle * 180 / std::numbers::pi;
   return summary;

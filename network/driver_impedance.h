@@ -74,7 +74,7 @@ double equivalentPeakDissipationResistance(Impedance z);
 
 // What the amplifier meets over a curve: the lowest |Z|, the phase angle farthest from zero (with
 // its sign), and the lowest equivalent peak dissipation resistance (EPDR), each with the
-// frequency where it falls first.
+// frequency where it falls first; figures within a billionth of each other count as equal.
 struct ImpedanceSummary {
   double minimumOhms = 0;
   double minimumHz = 0;

@@ -160,11 +160,17 @@ TEST(ImpedanceSummary, TheFiguresTheAmplifierMeets) {
       const double found = resistanceOfPeak(peakDissipation(p.ohms, 360, 20));
       epdr = std::min(epdr, found);
     }
-    EXPECT_NEAR(summary->minimumOhms, minimum, 1e-12) << c.what;
-    EXPECT_EQ(summary->minimumHz, minimumHz) << c.what;
-    EXPECT_NEAR(summary->largestPhaseDegrees, phase, 1e-9) << c.what;
-    if (std::fabs(phase) > 1e-6) {
+    EXPECT_NEAR(summary->minimumOhms / minimum, 1, 1e-9) << c.what;
+    EXPECT_NEAR(summary->largestPhaseDegrees, phase, 1e-6) << c.what;
+    if (std::isnan(c.minimumOhms)) {
+      EXPECT_EQ(summary->minimumHz, minimumHz) << c.what;
       EXPECT_EQ(summary->largestPhaseHz, phaseHz) << c.what;
+    } else {
+      // A flat curve's figures, equal but for rounding, fall at its first point.
+      const double firstHz = c.curve.front().frequencyHz;
+      EXPECT_EQ(summary->minimumHz, firstHz) << c.what;
+      EXPECT_EQ(summary->largestPhaseHz, firstHz) << c.what;
+      EXPECT_EQ(summary->epdrHz, firstHz) << c.what;
     }
     // The search's coarse grid finds a little less dissipation than there is, so the frequencies
     // of two nearly equal points may differ: the search's figure at ours is the lowest too.
