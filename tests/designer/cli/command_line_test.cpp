@@ -75,6 +75,18 @@ TEST_F(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
       {"parts list", "vantorex", design({"--parts"}), "vantorex: cannot write standard output..."},
       {"export", "vantorex", design({"--export", "-"}),
        "vantorex: cannot write standard output..."},
+      {"zma",
+       "zentra",
+       {"zma", "--re", "6", "--le", "0.9", "--fs", "35", "--qms", "3", "--qes", "0.5"},
+       "zentra: cannot write standard output..."},
+      {"zobel",
+       "vantorex",
+       {"zobel", "--re", "6", "--le", "0.9"},
+       "vantorex: cannot write standard output..."},
+      {"notch",
+       "vantorex",
+       {"notch", "--fs", "35", "--qms", "3", "--qes", "0.5", "--re", "6"},
+       "vantorex: cannot write standard output..."},
   };
   for (const Case& c : cases) expectError(c, runToFullDisk(c.program, c.arguments, options_));
 }
