@@ -147,10 +147,15 @@ int main(int argc, char** argv) {
         tables.empty() ? designer::defaultTableDirectories(platform::runningExecutable())
                        : std::vector<std::filesystem::path>{tables};
     status = runDesign(request, exportTarget, parts, plot, platform::hostFiles());
-  } else if (*zobel) {
-    std::cout << designer::zobelReport(zobelReOhms, zobelLeMillihenries / 1000);
-  } else if (*notch) {
-    std::cout << designer::notchReport(notchDriver);
+  } else if (*zobel || *notch) {
+    const auto report = *zobel ? designer::zobelReport(zobelReOhms, zobelLeMillihenries / 1000)
+                               : designer::notchReport(notchDriver);
+    if (report) {
+      std::cout << report.value();
+    } else {
+      std::cerr << "vantorex: " << report.error() << "\n";
+      status = 1;
+    }
   } else {
     const std::vector<std::filesystem::path> shares =
         platform::installedShareDirectories(platform::runningExecutable());

@@ -51,11 +51,12 @@ Impedance inParallel(Impedance a, Impedance b) {
 }
 
 // A class-B stage on rails of +-1 drives v = V sin t (V <= 1) into |Z| at angle f; the current
-// is i = (V / |Z|) sin(t - f). While i > 0 the upper device carries it with 1 - v across it:
-//   p = (1 - V sin t) (V / |Z|) sin(t - f),
-// the same for -f (t -> pi - t), so f = |arg Z|, at most pi/2 for a passive load. For each t, p
-// is a parabola in V whose top, where it lies below the rail, grows towards the point where it
-// meets V = 1; so the worst moment is at full drive. There, with u = t - f,
+// is i = (V / |Z|) sin u, u = t - f. While i > 0 the upper device carries it with 1 - v across
+// it:
+//   p |Z| = V sin u - V^2 sin u sin(u + f),
+// the same for -f (t -> pi - t), so f = |arg Z|, at most pi/2 for a passive load. At each moment
+// p is a parabola in V; where its top lies below the rail, that top is sin u / (4 sin(u + f)),
+// which grows with u until the top reaches V = 1. So the worst moment is at full drive:
 //   p |Z| = sin u (1 - sin(u + f)),  zero slope where cos u = sin(2u + f),
 // highest at u = a = (5 pi / 2 - f) / 3, where 1 - sin(a + f) = 1 - cos 2a = 2 sin^2 a:
 //   p |Z| = 2 sin^3 a.

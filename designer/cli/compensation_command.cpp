@@ -1,9 +1,11 @@
 #include "designer/cli/compensation_command.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
@@ -15,14 +17,19 @@ namespace {
 using network::Impedance;
 using Curve = std::function<Impedance(double frequencyHz)>;
 
+// The parts list's numbers are floats; a value beyond a float's range shows as infinite.
+float asFloat(double value) {
+  return std::fabs(value) > FLT_MAX ? std::copysign(INFINITY, value) : float(value);
+}
+
 std::string ohms(double value) {
-  return builderNumber(float(value)) + " ohm";
+  return builderNumber(asFloat(value)) + " ohm";
 }
 std::string millihenries(double henries) {
-  return builderNumber(float(henries * 1000)) + " mH";
+  return builderNumber(asFloat(henries * 1000)) + " mH";
 }
 std::string microfarads(double farads) {
-  return builderNumber(float(farads * 1e6)) + " µF";
+  return builderNumber(asFloat(farads * 1e6)) + " µF";
 }
 
 // Right-aligned in `width`; a value that rounds to zero has no minus sign.
@@ -38,25 +45,42 @@ double degrees(Impedance z) {
   return std::arg(z) * 180 / std::numbers::pi;
 }
 
-std::string table(const std::vector<double>& frequencies, const Curve& without, const Curve& with) {
-  std::string text = "  frequency Hz   without ohm   phase deg     with ohm   phase deg\n";
+// Parts a builder can buy: finite and above 0, as floats too.
+bool usableParts(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!(v > 0 && v <= FLT_MAX && float(v) > 0)) return false;
+  return true;
+}
+
+platform::Error partsOutOfRange() {
+  return platform::failure("these values give parts beyond any that can be built");
+}
+
+using Points = std::vector<network::ImpedancePoint>;
+
+// The curve at each of `frequencies`; an error when a value overflows.
+platform::Result<Points> sampled(const Curve& curve, const std::vector<double>& frequencies) {
+  Points points;
   for (double f : frequencies) {
-    const Impedance a = without(f), b = with(f);
-    text += fixed(f, 1, 14) + fixed(std::abs(a), 2, 14) + fixed(degrees(a), 1, 12) +
-            fixed(std::abs(b), 2, 13) + fixed(degrees(b), 1, 12) + "\n";
+    const Impedance z = curve(f);
+    if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
+      return platform::failure("the impedance at " + fixed(f, 1, 0) + " Hz is not a finite number");
+    points.push_back({f, z});
+  }
+  return points;
+}
+
+std::string table(const Points& without, const Points& with) {
+  std::string text = "  frequency Hz   without ohm   phase deg     with ohm   phase deg\n";
+  for (std::size_t k = 0; k < without.size(); ++k) {
+    const Impedance a = without[k].ohms, b = with[k].ohms;
+    text += fixed(without[k].frequencyHz, 1, 14) + fixed(std::abs(a), 2, 14) +
+            fixed(degrees(a), 1, 12) + fixed(std::abs(b), 2, 13) + fixed(degrees(b), 1, 12) + "\n";
   }
   return text;
 }
 
-// The summary of a curve over the summary band, at 96 points per octave, finely enough to find
-// a resonance's peak.
-std::string summaryLine(const std::string& label, const Curve& curve) {
-  std::vector<network::ImpedancePoint> points;
-  for (int k = 0; kSummaryLowHz * std::exp2(k / 96.0) < kSummaryHighHz; ++k) {
-    const double f = kSummaryLowHz * std::exp2(k / 96.0);
-    points.push_back({f, curve(f)});
-  }
-  points.push_back({kSummaryHighHz, curve(kSummaryHighHz)});
+std::string summaryLine(const std::string& label, const Points& points) {
   const network::ImpedanceSummary s = *network::summarizeImpedance(points);
   return label + "lowest " + ohms(s.minimumOhms) + " at " + fixed(s.minimumHz, 0, 0) +
          " Hz, largest phase " + fixed(s.largestPhaseDegrees, 1, 0) + " deg at " +
@@ -64,16 +88,27 @@ std::string summaryLine(const std::string& label, const Curve& curve) {
          fixed(s.epdrHz, 0, 0) + " Hz\n";
 }
 
-std::string comparison(const std::vector<double>& frequencies, const Curve& without,
-                       const Curve& with) {
-  return table(frequencies, without, with) + "From " + fixed(kSummaryLowHz, 0, 0) + " to " +
-         fixed(kSummaryHighHz, 0, 0) + " Hz:\n" + summaryLine("  without: ", without) +
-         summaryLine("  with:    ", with);
+// The table at `frequencies`, then the summary lines over the summary band at 96 points per
+// octave, finely enough to find a resonance's peak.
+platform::Result<std::string> comparison(const std::vector<double>& frequencies,
+                                         const Curve& without, const Curve& with) {
+  std::vector<double> band;
+  for (int k = 0; kSummaryLowHz * std::exp2(k / 96.0) < kSummaryHighHz; ++k)
+    band.push_back(kSummaryLowHz * std::exp2(k / 96.0));
+  band.push_back(kSummaryHighHz);
+  const auto rowsWithout = sampled(without, frequencies), rowsWith = sampled(with, frequencies);
+  const auto bandWithout = sampled(without, band), bandWith = sampled(with, band);
+  for (const auto* points : {&rowsWithout, &rowsWith, &bandWithout, &bandWith})
+    if (!*points) return platform::failure(points->error());
+  return table(rowsWithout.value(), rowsWith.value()) + "From " + fixed(kSummaryLowHz, 0, 0) +
+         " to " + fixed(kSummaryHighHz, 0, 0) + " Hz:\n" +
+         summaryLine("  without: ", bandWithout.value()) +
+         summaryLine("  with:    ", bandWith.value());
 }
 
 }  // namespace
 
-std::string zobelReport(double reOhms, double leHenries) {
+platform::Result<std::string> zobelReport(double reOhms, double leHenries) {
   const network::ZobelNetwork zobel = network::zobelNetwork(reOhms, leHenries);
   const Curve coil = [=](double f) {
     return Impedance(reOhms, 2 * std::numbers::pi * f * leHenries);
@@ -81,15 +116,18 @@ std::string zobelReport(double reOhms, double leHenries) {
   const Curve with = [=](double f) {
     return network::inParallel(coil(f), network::zobelImpedance(zobel, f));
   };
+  if (!usableParts({zobel.rOhms, zobel.cFarads})) return partsOutOfRange();
+  const auto compared =
+      comparison({std::begin(kReportFrequencies), std::end(kReportFrequencies)}, coil, with);
+  if (!compared) return compared;
   return "VANTOREX Zobel network: voice coil Re " + ohms(reOhms) + ", Le " +
          millihenries(leHenries) +
          "\nR and C in series, across the driver's terminals:\n  R = " + ohms(zobel.rOhms) +
          "\n  C = " + microfarads(zobel.cFarads) +
-         "\n\nThe voice coil's impedance without and with it:\n" +
-         comparison({std::begin(kReportFrequencies), std::end(kReportFrequencies)}, coil, with);
+         "\n\nThe voice coil's impedance without and with it:\n" + compared.value();
 }
 
-std::string notchReport(const network::ThieleSmall& driver) {
+platform::Result<std::string> notchReport(const network::ThieleSmall& driver) {
   network::ThieleSmall withoutCoil = driver;
   withoutCoil.leHenries = 0;
   const network::ResonanceNotch notch = network::resonanceNotch(withoutCoil);
@@ -101,6 +139,9 @@ std::string notchReport(const network::ThieleSmall& driver) {
   if (std::find(frequencies.begin(), frequencies.end(), driver.fsHz) == frequencies.end())
     frequencies.push_back(driver.fsHz);
   std::sort(frequencies.begin(), frequencies.end());
+  if (!usableParts({notch.rOhms, notch.lHenries, notch.cFarads})) return partsOutOfRange();
+  const auto compared = comparison(frequencies, bare, with);
+  if (!compared) return compared;
   char qs[64];
   std::snprintf(qs, sizeof qs, "Qms %.7g, Qes %.7g", driver.qms, driver.qes);
   return "VANTOREX resonance notch: Re " + ohms(driver.reOhms) + ", fs " +
@@ -108,7 +149,7 @@ std::string notchReport(const network::ThieleSmall& driver) {
          "\nR, L and C in series, across the driver's terminals:\n  R = " + ohms(notch.rOhms) +
          "\n  L = " + millihenries(notch.lHenries) + "\n  C = " + microfarads(notch.cFarads) +
          "\n\nThe driver's impedance (without its inductance) without and with it:\n" +
-         comparison(frequencies, bare, with);
+         compared.value();
 }
 
 }  // namespace designer

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "network/driver_impedance.h"
+#include "platform/core/result.h"
 
 namespace designer {
 
@@ -16,11 +17,12 @@ inline constexpr double kSummaryLowHz = 20;
 inline constexpr double kSummaryHighHz = 20000;
 
 // The Zobel for a voice coil of `reOhms` and `leHenries`: R and C, then Re + j w Le without and
-// with it.
-std::string zobelReport(double reOhms, double leHenries);
+// with it. Values whose parts or impedances overflow are an error.
+platform::Result<std::string> zobelReport(double reOhms, double leHenries);
 
 // The series notch for the driver's resonance (its Le is not used): R, L and C, then the driver
-// without its inductance, without and with the notch; the table takes in fs.
-std::string notchReport(const network::ThieleSmall& driver);
+// without its inductance, without and with the notch; the table takes in fs. Values whose parts
+// or impedances overflow are an error.
+platform::Result<std::string> notchReport(const network::ThieleSmall& driver);
 
 }  // namespace designer

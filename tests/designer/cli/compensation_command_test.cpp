@@ -144,8 +144,9 @@ TEST(CompensationCommands, NotchPartsAndImpedance) {
 // The coil alone rises with frequency: its lowest |Z| is at the band's low end, its largest phase
 // at the high end.
 TEST(CompensationCommands, SummaryWithoutTheZobel) {
-  const std::string report = zobelReport(6, 0.9e-3);
-  const std::vector<std::string> lines = linesOf(report);
+  const auto report = zobelReport(6, 0.9e-3);
+  ASSERT_TRUE(report) << report.error();
+  const std::vector<std::string> lines = linesOf(report.value());
   ASSERT_GE(lines.size(), 2u);
   const std::string& without = lines[lines.size() - 2];
   const double phase20k = degrees(Complex(6, 2 * std::numbers::pi * 20000 * 0.9e-3));
@@ -160,6 +161,7 @@ TEST(CompensationCommands, Refusals) {
   const struct {
     std::vector<std::string> arguments;
     std::string error;
+    int status = 2;
   } cases[] = {
       {{"zobel", "--re", "6", "--le", "0"},
        "vantorex: --le: expected a number above 0, not \"0\"\n"},
@@ -171,10 +173,20 @@ TEST(CompensationCommands, Refusals) {
       {{"notch", "--fs", "1e999", "--qms", "3", "--qes", "0.5", "--re", "6"},
        "vantorex: --fs: expected a number above 0, not \"1e999\"\n"},
       {{"notch", "--fs", "35", "--qms", "3", "--qes", "0.5"}, "vantorex: --re is required\n"},
+      // Numbers the command line takes but no part can be.
+      {{"zobel", "--re", "1e300", "--le", "0.9"},
+       "vantorex: these values give parts beyond any that can be built\n",
+       1},
+      {{"notch", "--fs", "1e-300", "--qms", "3", "--qes", "0.5", "--re", "6"},
+       "vantorex: these values give parts beyond any that can be built\n",
+       1},
+      {{"notch", "--fs", "35", "--qms", "1e300", "--qes", "1e-300", "--re", "6"},
+       "vantorex: these values give parts beyond any that can be built\n",
+       1},
   };
   for (const auto& c : cases) {
     const test_support::ProgramRun run = test_support::runBuilt("vantorex", c.arguments);
-    EXPECT_EQ(run.status, 2) << c.error;
+    EXPECT_EQ(run.status, c.status) << c.error;
     EXPECT_EQ(run.out, "") << c.error;
     EXPECT_EQ(run.err, c.error);
   }
