@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang-format clang-tidy clang libclang-rt-14-dev
   libncurses-dev libtermkey-dev libchafa-dev libglib2.0-dev libpng-dev zlib1g-dev libcli11-dev console-data
-  libsleef-dev libcairo2-dev fonts-dejavu-core libfftw3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsleef-dev libcairo2-dev fonts-dejavu-core libfftw3-dev libnlopt-dev libgtest-dev libgmock-dev libbenchmark-dev
   ngspice tmux python3 python3-numpy python3-scipy
   dpkg-dev lintian file bash-completion libxml2-utils poppler-utils
 )
