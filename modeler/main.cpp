@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <ctime>
 #include <functional>
@@ -6,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "modeler/cli/optimize_command.h"
 #include "modeler/cli/plot_command.h"
 #include "modeler/cli/print_command.h"
 #include "modeler/cli/response_command.h"
@@ -272,13 +275,75 @@ SubCommand zmaCommand(CLI::App& app) {
           }};
 }
 
+SubCommand optimizeCommand(CLI::App& app) {
+  struct State {
+    modeler::OptimizeCommandRequest request;
+    std::vector<double> range;
+    std::string series;
+    double level = 0;
+    bool progress = false;
+  };
+  auto state = std::make_shared<State>();
+  modeler::OptimizeCommandRequest& request = state->request;
+  CLI::App* command = app.add_subcommand(
+      "optimize", "Move a model's crossover parts until the summed level fits a target");
+  addModelArgument(*command, request.modelFile);
+  command->add_option("--target", request.target, "flat, or an FRD file of the target level")
+      ->type_name("flat|FILE")
+      ->check(platform::nonEmptyPath());
+  CLI::Option* level = command->add_option("--level", state->level,
+                                           "The flat target's level in dB (default: the "
+                                           "model's reference level)");
+  command->add_option("--range", state->range, "Low and high limit of the fit in Hz")
+      ->expected(2)
+      ->type_name("LOW HIGH")
+      ->check(platform::positiveNumber());
+  command
+      ->add_option("--weight", request.weightFile,
+                   "An FRD file whose level column weighs "
+                   "each frequency (0 leaves it out)")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  command->add_option("--vary", request.vary, "The parts to move: N=K,K... for driver N, or all")
+      ->type_name("N=K,...|all");
+  command->add_option("--series", state->series, "Standard values only: E6, E12 or E24")
+      ->check(CLI::IsMember({"E6", "E12", "E24"}, CLI::ignore_case));
+  command
+      ->add_option("--max-parts-change", request.maxPartsChangePercent,
+                   "Each part stays within value / (1 + PCT/100) .. value * (1 + PCT/100)")
+      ->type_name("PCT")
+      ->check(platform::positiveNumber())
+      ->default_str("900");
+  command
+      ->add_option("-o,--output", request.outputFile,
+                   "Write the new model to FILE, or - for standard output")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  command->add_flag("--progress", state->progress,
+                    "Progress lines on standard error also when it is no terminal");
+  return {command, [state, level] {
+            modeler::OptimizeCommandRequest& request = state->request;
+            if (*level) request.levelDb = state->level;
+            if (state->range.size() == 2) {
+              request.lowHz = state->range[0];
+              request.highHz = state->range[1];
+            }
+            if (!state->series.empty()) request.series = network::seriesNamed(state->series);
+            request.progressInPlace = isatty(STDERR_FILENO);
+            request.progress = request.progressInPlace || state->progress;
+            return modeler::runOptimizeStoppable(request, modeler::MeasuredDrivers{},
+                                                 platform::hostFiles(), std::cout, std::cerr);
+          }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};
   app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
-  const SubCommand commands[] = {showCommand(app),  responseCommand(app), plotCommand(app),
-                                 printCommand(app), snapCommand(app),     zmaCommand(app)};
+  const SubCommand commands[] = {showCommand(app),    responseCommand(app), plotCommand(app),
+                                 printCommand(app),   snapCommand(app),     zmaCommand(app),
+                                 optimizeCommand(app)};
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
