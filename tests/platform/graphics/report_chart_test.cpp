@@ -1,0 +1,155 @@
+#include "platform/graphics/report_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "tests/support/chart_reading.h"
+
+namespace platform {
+namespace {
+
+// A curve on a 1/3-octave grid from 20 Hz to 20 kHz whose level and phase are given by formula.
+ReportCurve formulaCurve(std::string name, double levelAt1k, double phaseSlope) {
+  ReportCurve curve;
+  curve.name = std::move(name);
+  for (int k = 0; k <= 30; ++k) {
+    const double hz = 20 * std::pow(2.0, k / 3.0);
+    curve.frequencyHz.push_back(hz);
+    curve.levelDb.push_back(levelAt1k - 6 * std::abs(std::log2(hz / 1000)));
+    // Wraps round once or more across the grid.
+    curve.phaseDegrees.push_back(std::remainder(phaseSlope * std::log2(hz / 20), 360.0));
+  }
+  return curve;
+}
+
+std::string svgOf(const ReportChart& chart, PictureSize size = {}) {
+  auto canvas = drawReportChart(chart, size);
+  EXPECT_TRUE(canvas) << (canvas ? "" : canvas.error());
+  if (!canvas) return {};
+  auto svg = canvas.value().render(PictureFormat::kSvg);
+  EXPECT_TRUE(svg);
+  return svg ? svg.value() : std::string();
+}
+
+TEST(ReportChart, PictureSizes) {
+  const struct {
+    const char* text;
+    bool ok;
+    PictureSize size;
+  } cases[] = {
+      {"720x480", true, {720, 480}},
+      {"100x5000", true, {100, 5000}},
+      {"5000x100", true, {5000, 100}},
+      {"99x480", false, {}},
+      {"720x5001", false, {}},
+      {"0x0", false, {}},
+      {"720", false, {}},
+      {"720x", false, {}},
+      {"x480", false, {}},
+      {"720x480x2", false, {}},
+      {"-720x480", false, {}},
+      {"720.5x480", false, {}},
+      {"720X480", false, {}},
+      {" 720x480", false, {}},
+      {"", false, {}},
+      {"99999999999x480", false, {}},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parsePictureSize(c.text);
+    EXPECT_EQ(parsed.ok(), c.ok) << c.text;
+    if (parsed && c.ok) {
+      EXPECT_EQ(parsed.value(), c.size) << c.text;
+    }
+    if (!parsed) {
+      EXPECT_NE(parsed.error().find("WIDTHxHEIGHT"), std::string::npos) << c.text;
+    }
+  }
+}
+
+// What a reader takes back from the picture is what was given: the titles and scale labels as
+// text, each curve's points where its values put them on the axes the picture labels.
+TEST(ReportChart, CurvesReadBackThroughTheLabelledAxes) {
+  ReportChart chart;
+  chart.title = "TEST.MOD";
+  chart.subtitle = "a description";
+  chart.curves = {formulaCurve("first", 88, 50), formulaCurve("second & <other>", 80, -170)};
+  for (PictureSize size : {PictureSize{}, PictureSize{1600, 900}, PictureSize{400, 300}}) {
+    const std::string svg = svgOf(chart, size);
+    const test_support::ChartReading read = test_support::readChart(svg);
+    const std::string what = std::to_string(size.width) + "x" + std::to_string(size.height);
+    ASSERT_EQ(read.error, "") << what;
+    for (const char* text :
+         {"TEST.MOD", "a description", "Frequency (Hz)", "Level (dB)", "Phase (degrees)", "100",
+          "1k", "10k", "180", "-180", "90", "0", "-90", "first", "second & <other>"})
+      EXPECT_NE(std::find(read.texts.begin(), read.texts.end(), text), read.texts.end())
+          << what << ": " << text;
+    EXPECT_EQ(read.legend, (std::vector<std::string>{"first", "second & <other>"})) << what;
+    for (const ReportCurve& curve : chart.curves) {
+      const test_support::ChartTrace& trace = read.curves.at(curve.name);
+      // Every point is drawn: the levels lie within the window, the phases within -180..180.
+      ASSERT_EQ(trace.level.size(), curve.frequencyHz.size()) << what << " " << curve.name;
+      ASSERT_EQ(trace.phase.size(), curve.frequencyHz.size()) << what << " " << curve.name;
+      for (std::size_t i = 0; i < curve.frequencyHz.size(); ++i) {
+        EXPECT_NEAR(std::log10(trace.level[i].frequencyHz), std::log10(curve.frequencyHz[i]),
+                    0.002 * read.decadesPerUnit)
+            << what << " " << curve.name << " point " << i;
+        EXPECT_NEAR(trace.level[i].value, curve.levelDb[i], 0.002 * read.dbPerUnit)
+            << what << " " << curve.name << " point " << i;
+        EXPECT_NEAR(trace.phase[i].value, curve.phaseDegrees[i], 0.002 * read.degreesPerUnit)
+            << what << " " << curve.name << " point " << i;
+      }
+    }
+  }
+}
+
+// The phase line breaks where the phase wraps round, a level below the window or without a
+// value leaves a gap, and a lone point still shows.
+TEST(ReportChart, BreaksAndGaps) {
+  ReportCurve curve;
+  curve.name = "c";
+  curve.frequencyHz = {100, 200, 400, 800, 1600, 3200, 6400};
+  curve.levelDb = {90, 91, -std::numeric_limits<double>::infinity(), 90, 10, 92, 90};
+  curve.phaseDegrees = {170, 178, -178, -170, std::nan(""), 0, 10};
+  ReportChart chart;
+  chart.curves = {curve};
+  const std::string svg = svgOf(chart);
+  const test_support::ChartReading read = test_support::readChart(svg);
+  ASSERT_EQ(read.error, "");
+  const test_support::ChartTrace& trace = read.curves.at("c");
+  std::vector<double> levels, phases;
+  for (auto p : trace.level) levels.push_back(std::round(p.value));
+  for (auto p : trace.phase) phases.push_back(std::round(p.value));
+  // 10 dB lies below a window that reaches at most 60 dB under the highest point.
+  EXPECT_EQ(levels, (std::vector<double>{90, 91, 92, 90}));
+  EXPECT_EQ(phases, (std::vector<double>{170, 178, -178, -170, 0, 10}));
+  // Paths of the curve's stroke: the legend's sample, level 90-91 and 92-90, phase 170-178,
+  // -178..-170 and 0-10; the level point 90 at 800 Hz alone is a dot.
+  const std::string stroke = "stroke=\"rgb(0,64,179)\"";
+  std::size_t paths = 0, dots = 0;
+  for (std::size_t at = 0; (at = svg.find(stroke, at)) != std::string::npos; at += stroke.size()) {
+    const std::size_t start = svg.rfind('<', at);
+    paths += svg.compare(start, 5, "<path") == 0;
+    dots += svg.compare(start, 7, "<circle") == 0;
+  }
+  EXPECT_EQ(paths, 6u) << svg;
+  EXPECT_EQ(dots, 1u) << svg;
+}
+
+TEST(ReportChart, RefusesCurvesOfUnequalLengths) {
+  ReportCurve curve;
+  curve.name = "short";
+  curve.frequencyHz = {100, 200};
+  curve.levelDb = {1, 2};
+  curve.phaseDegrees = {0};
+  ReportChart chart;
+  chart.curves = {curve};
+  auto canvas = drawReportChart(chart, {});
+  ASSERT_FALSE(canvas);
+  EXPECT_EQ(canvas.error(), "the curve \"short\" has 2 frequencies, 2 levels and 1 phases");
+}
+
+}  // namespace
+}  // namespace platform
