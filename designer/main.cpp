@@ -4,10 +4,12 @@
 #include "designer/cli/design_command.h"
 #include "designer/model/export_design.h"
 #include "designer/model/parts_list.h"
+#include "designer/plot/design_report.h"
 #include "designer/plot/design_response.h"
 #include "designer/ui/designer.h"
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
+#include "platform/session/picture_choice.h"
 #include "platform/session/session.h"
 #include "platform/session/workspace.h"
 
@@ -17,11 +19,25 @@ namespace {
 struct PlotRequest {
   std::string target;
   std::string adapter;
+  platform::PictureOptions picture;
 };
 
 // The design command, its files read and written through `files`; the answer is its exit status.
 int runDesign(const designer::DesignRequest& request, const std::string& exportTarget, bool parts,
               const PlotRequest& plot, platform::FileLayer& files) {
+  platform::PictureChoice picture;
+  if (!plot.target.empty()) {
+    auto chosen = platform::choosePicture(plot.target, plot.picture);
+    if (!chosen) {
+      std::cerr << "vantorex design: " << chosen.error() << "\n";
+      return platform::kUsageStatus;
+    }
+    picture = chosen.value();
+  } else if (plot.picture.style || plot.picture.size) {
+    std::cerr << "vantorex design: " << (plot.picture.style ? "--style" : "--size")
+              << ": only with --plot\n";
+    return platform::kUsageStatus;
+  }
   platform::AdapterClass adapterClass = platform::adapter::kVgaColour;
   if (!plot.adapter.empty()) {
     auto named = platform::parseAdapterName(plot.adapter);
@@ -49,7 +65,16 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
       return 1;
     }
   }
-  if (!plot.target.empty()) {
+  if (!plot.target.empty() && picture.style == platform::PlotStyle::kReport) {
+    auto canvas = platform::drawReportChart(designer::designReportChart(model), picture.size);
+    auto written = canvas ? platform::writePicture(canvas.value(), plot.target, picture.format,
+                                                   files, std::cout)
+                          : platform::Status(platform::failure(canvas.error()));
+    if (!written) {
+      std::cerr << "vantorex design: --plot: " << written.error() << "\n";
+      return 1;
+    }
+  } else if (!plot.target.empty()) {
     if (auto written = designer::writeDesignResponsePng(model, adapterClass, plot.target, files);
         !written) {
       std::cerr << "vantorex design: --plot: " << written.error() << "\n";
@@ -101,8 +126,10 @@ int main(int argc, char** argv) {
                    "Print the parts list (the default without --export and --plot)");
   design
       ->add_option("--plot", plot.target,
-                   "Draw the response curve screen of the design as a PNG to FILE")
+                   "Draw the response curve screen of the design as a PNG to FILE, or a chart "
+                   "of the sum and each section as FILE.svg or FILE.pdf")
       ->check(platform::nonEmptyPath());
+  platform::addPictureOptions(*design, plot.picture);
   design->add_option("--adapter", plot.adapter,
                      "With --plot: the display whose plot mode is drawn, vga (default), ega, "
                      "cga or hercules");
