@@ -31,7 +31,9 @@ check() {
   fi
 }
 check _zentra "show response plot print" zentra ""
-check _zentra "--output --adapter --resolution --range --interp --overlay --date --help" zentra plot --
+check _zentra "--output --format --style --size --adapter --resolution --range --interp --overlay --date --help" zentra plot --
+check _zentra "svg pdf png" zentra plot M --format ""
+check _zentra "screen report" zentra plot M -o x.png --style ""
 check _zentra "--printer" zentra print M --pr
 check _zentra "table csv frd" zentra response M --format ""
 check _zentra "hercules" zentra --adapter h
@@ -42,6 +44,8 @@ check _vantorex "design" vantorex d
 check _vantorex "--family" vantorex design --fam
 check _vantorex "apc cpc" vantorex design --family ""
 check _vantorex "XFILES" vantorex design --tables X
+check _vantorex "--style --size" vantorex design --s
+check _vantorex "report" vantorex design --plot x.png --style r
 check _vantorex "--keys --keys-file" vantorex --k
 [[ $failures -eq 0 ]] || exit 1
 echo "completion: ok"
