@@ -51,7 +51,7 @@ Stroke curveStroke(std::size_t index, double scale) {
 // The 1-2-5 steps of a decade, at or below `value` and at or above it.
 double stepBelow(double value) {
   const double decade = std::pow(10.0, std::floor(std::log10(value) + kStepSlack));
-  for (double step : {5.0, 2.0, 1.0})
+  for (double step : {10.0, 5.0, 2.0, 1.0})
     if (step * decade <= value * (1 + kStepSlack)) return step * decade;
   return decade;
 }
