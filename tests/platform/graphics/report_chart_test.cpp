@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <string>
 
 #include "tests/support/chart_reading.h"
@@ -136,6 +137,37 @@ TEST(ReportChart, BreaksAndGaps) {
   }
   EXPECT_EQ(paths, 6u) << svg;
   EXPECT_EQ(dots, 1u) << svg;
+}
+
+// The frequency axis runs from the 1-2-5 step at or below the lowest point to the one at or above
+// the highest, labelled at its ends.
+TEST(ReportChart, FrequencyAxisEndsOnSteps) {
+  const struct {
+    std::vector<double> hz;
+    std::string first, last;
+  } cases[] = {
+      {{16.29, 1000, 47186}, "10", "50k"}, {{100, 1000}, "100", "1k"},
+      {{13.248, 21834}, "10", "50k"},      {{1000}, "500", "2k"},
+      {{250, 260}, "200", "500"},          {{0, -5, 150, 180}, "100", "200"},
+  };
+  const std::regex label(R"(text-anchor="middle"[^>]*>([0-9.]+k?)</text>)");
+  for (const auto& c : cases) {
+    ReportCurve curve;
+    curve.name = "c";
+    curve.frequencyHz = c.hz;
+    curve.levelDb.assign(c.hz.size(), 80);
+    curve.phaseDegrees.assign(c.hz.size(), 0);
+    ReportChart chart;
+    chart.curves = {curve};
+    const std::string svg = svgOf(chart);
+    std::vector<std::string> labels;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label);
+         it != std::sregex_iterator(); ++it)
+      labels.push_back((*it)[1]);
+    ASSERT_GE(labels.size(), 2u) << c.first;
+    EXPECT_EQ(labels.front(), c.first) << c.first << ".." << c.last;
+    EXPECT_EQ(labels.back(), c.last) << c.first << ".." << c.last;
+  }
 }
 
 TEST(ReportChart, RefusesCurvesOfUnequalLengths) {
