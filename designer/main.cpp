@@ -66,11 +66,9 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     }
   }
   if (!plot.target.empty() && picture.style == platform::PlotStyle::kReport) {
-    auto canvas = platform::drawReportChart(designer::designReportChart(model), picture.size);
-    auto written = canvas ? platform::writePicture(canvas.value(), plot.target, picture.format,
-                                                   files, std::cout)
-                          : platform::Status(platform::failure(canvas.error()));
-    if (!written) {
+    if (auto written = designer::writeDesignReport(model, plot.target, picture.format, picture.size,
+                                                   files, std::cout);
+        !written) {
       std::cerr << "vantorex design: --plot: " << written.error() << "\n";
       return 1;
     }

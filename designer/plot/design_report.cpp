@@ -66,4 +66,12 @@ platform::ReportChart designReportChart(const DesignModel& design) {
   return chart;
 }
 
+platform::Status writeDesignReport(const DesignModel& design, const std::string& path,
+                                   platform::PictureFormat format, platform::PictureSize size,
+                                   platform::FileLayer& files, std::ostream& out) {
+  auto canvas = platform::drawReportChart(designReportChart(design), size);
+  if (!canvas) return platform::failure(canvas.error());
+  return platform::writePicture(canvas.value(), path, format, files, out);
+}
+
 }  // namespace designer

@@ -2,7 +2,12 @@
 // each section's own curve beside it.
 #pragma once
 
+#include <ostream>
+#include <string>
+
 #include "designer/model/design_model.h"
+#include "platform/files/file_layer.h"
+#include "platform/graphics/report_canvas.h"
 #include "platform/graphics/report_chart.h"
 
 namespace designer {
@@ -14,5 +19,10 @@ constexpr double kReferenceLevelDb = 90;
 // Curves named "Sum", then "Low", "Mid" (three ways) and "High", on the screen's grid; the title
 // names the design as the screen's heading does.
 platform::ReportChart designReportChart(const DesignModel& design);
+
+// The chart in `format` and `size` to `path` ("-" to `out`), its files written through `files`.
+platform::Status writeDesignReport(const DesignModel& design, const std::string& path,
+                                   platform::PictureFormat format, platform::PictureSize size,
+                                   platform::FileLayer& files, std::ostream& out);
 
 }  // namespace designer

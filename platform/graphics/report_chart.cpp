@@ -338,4 +338,15 @@ Result<ReportCanvas> drawReportChart(const ReportChart& chart, PictureSize size)
   return canvas;
 }
 
+Status writePicture(const ReportCanvas& canvas, const std::string& path, PictureFormat format,
+                    FileLayer& files, std::ostream& out) {
+  if (path != "-") return canvas.write(path, format, files);
+  auto bytes = canvas.render(format);
+  if (!bytes) return failure("standard output: " + bytes.error());
+  out << bytes.value();
+  out.flush();
+  if (!out) return failure("cannot write standard output");
+  return success();
+}
+
 }  // namespace platform

@@ -3,11 +3,13 @@
 // curve reads against its own scale and several curves stay apart.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/result.h"
+#include "platform/files/file_layer.h"
 #include "platform/graphics/report_canvas.h"
 
 namespace platform {
@@ -46,5 +48,9 @@ Result<PictureSize> parsePictureSize(std::string_view text);
 
 // The chart drawn on a canvas of `size`. Fails when a curve's arrays differ in length.
 Result<ReportCanvas> drawReportChart(const ReportChart& chart, PictureSize size);
+
+// The picture to `path`, or to `out` when the path is "-".
+Status writePicture(const ReportCanvas& canvas, const std::string& path, PictureFormat format,
+                    FileLayer& files, std::ostream& out);
 
 }  // namespace platform

@@ -50,15 +50,4 @@ Result<PictureChoice> choosePicture(const std::string& output, const PictureOpti
   return choice;
 }
 
-Status writePicture(const ReportCanvas& canvas, const std::string& path, PictureFormat format,
-                    FileLayer& files, std::ostream& out) {
-  if (path != "-") return canvas.write(path, format, files);
-  auto bytes = canvas.render(format);
-  if (!bytes) return failure("standard output: " + bytes.error());
-  out << bytes.value();
-  out.flush();
-  if (!out) return failure("cannot write standard output");
-  return success();
-}
-
 }  // namespace platform

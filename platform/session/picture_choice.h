@@ -3,11 +3,9 @@
 #pragma once
 
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "platform/core/result.h"
-#include "platform/files/file_layer.h"
 #include "platform/graphics/report_canvas.h"
 #include "platform/graphics/report_chart.h"
 
@@ -39,9 +37,5 @@ void addPictureOptions(CLI::App& command, PictureOptions& options);
 // option (a usage mistake): SVG and PDF are report pictures only, and --size sizes report
 // pictures only.
 Result<PictureChoice> choosePicture(const std::string& output, const PictureOptions& options);
-
-// The picture to `path`, or to `out` when the path is "-".
-Status writePicture(const ReportCanvas& canvas, const std::string& path, PictureFormat format,
-                    FileLayer& files, std::ostream& out);
 
 }  // namespace platform

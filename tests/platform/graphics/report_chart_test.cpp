@@ -5,9 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <regex>
+#include <sstream>
 #include <string>
 
+#include "platform/files/file_layer.h"
 #include "tests/support/chart_reading.h"
+#include "tests/support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -181,6 +184,25 @@ TEST(ReportChart, RefusesCurvesOfUnequalLengths) {
   auto canvas = drawReportChart(chart, {});
   ASSERT_FALSE(canvas);
   EXPECT_EQ(canvas.error(), "the curve \"short\" has 2 frequencies, 2 levels and 1 phases");
+}
+
+TEST(ReportChart, WritesToAFileOrStandardOutput) {
+  ReportCanvas canvas(120, 100);
+  canvas.text({10, 50}, "hello", 10, {0, 0, 0});
+  std::ostringstream out;
+  ASSERT_TRUE(writePicture(canvas, "-", PictureFormat::kSvg, hostFiles(), out));
+  EXPECT_EQ(out.str().substr(0, 5), "<?xml");
+  EXPECT_NE(out.str().find(">hello</text>"), std::string::npos);
+
+  test_support::TempDir dir;
+  std::ostringstream unused;
+  const std::string path = (dir.path() / "p.pdf").string();
+  ASSERT_TRUE(writePicture(canvas, path, PictureFormat::kPdf, hostFiles(), unused));
+  EXPECT_EQ(dir.read("p.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(unused.str(), "");
+  auto refused = writePicture(canvas, (dir.path() / "no" / "p.svg").string(), PictureFormat::kSvg,
+                              hostFiles(), unused);
+  EXPECT_FALSE(refused);
 }
 
 }  // namespace

@@ -2,11 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "platform/files/file_layer.h"
-#include "tests/support/temp_dir.h"
-
 namespace platform {
 namespace {
 
@@ -79,25 +74,6 @@ TEST(PictureChoice, FormatStyleAndSize) {
     EXPECT_EQ(chosen.value().style, c.style) << what;
     EXPECT_EQ(chosen.value().size, c.size) << what;
   }
-}
-
-TEST(PictureChoice, WritesToAFileOrStandardOutput) {
-  ReportCanvas canvas(120, 100);
-  canvas.text({10, 50}, "hello", 10, {0, 0, 0});
-  std::ostringstream out;
-  ASSERT_TRUE(writePicture(canvas, "-", PictureFormat::kSvg, hostFiles(), out));
-  EXPECT_EQ(out.str().substr(0, 5), "<?xml");
-  EXPECT_NE(out.str().find(">hello</text>"), std::string::npos);
-
-  test_support::TempDir dir;
-  std::ostringstream unused;
-  const std::string path = (dir.path() / "p.pdf").string();
-  ASSERT_TRUE(writePicture(canvas, path, PictureFormat::kPdf, hostFiles(), unused));
-  EXPECT_EQ(dir.read("p.pdf").substr(0, 5), "%PDF-");
-  EXPECT_EQ(unused.str(), "");
-  auto refused = writePicture(canvas, (dir.path() / "no" / "p.svg").string(), PictureFormat::kSvg,
-                              hostFiles(), unused);
-  EXPECT_FALSE(refused);
 }
 
 }  // namespace
