@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
-#include <regex>
 #include <sstream>
 
 namespace test_support {
@@ -33,19 +32,30 @@ std::string unescaped(std::string text) {
   return text;
 }
 
+// The picture's elements, one start tag at a time: the canvas writes plain elements whose
+// attribute values hold no '>'.
 std::vector<Element> elementsOf(const std::string& svg) {
-  static const std::regex element(R"(<(path|rect|text|circle)\s([^>]*?)/?>(?:([^<]*)</text>)?)");
-  static const std::regex attribute(R"(([a-zA-Z-]+)="([^"]*)\")");
   std::vector<Element> out;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
-       it != std::sregex_iterator(); ++it) {
+  for (std::size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1)) {
+    const std::size_t nameEnd = svg.find_first_of(" />", at + 1);
+    const std::size_t tagEnd = svg.find('>', at);
+    if (nameEnd == std::string::npos || tagEnd == std::string::npos) break;
     Element e;
-    e.tag = (*it)[1];
-    const std::string attributes = (*it)[2];
-    for (auto a = std::sregex_iterator(attributes.begin(), attributes.end(), attribute);
-         a != std::sregex_iterator(); ++a)
-      e.attributes[(*a)[1]] = (*a)[2];
-    e.text = unescaped((*it)[3]);
+    e.tag = svg.substr(at + 1, nameEnd - at - 1);
+    if (e.tag != "path" && e.tag != "rect" && e.tag != "text" && e.tag != "circle") continue;
+    for (std::size_t a = nameEnd; a < tagEnd;) {
+      const std::size_t equals = svg.find("=\"", a);
+      if (equals == std::string::npos || equals > tagEnd) break;
+      const std::size_t nameStart = svg.find_last_of(" ", equals) + 1;
+      const std::size_t close = svg.find('"', equals + 2);
+      e.attributes[svg.substr(nameStart, equals - nameStart)] =
+          svg.substr(equals + 2, close - equals - 2);
+      a = close + 1;
+    }
+    if (e.tag == "text") {
+      const std::size_t end = svg.find("</text>", tagEnd);
+      e.text = unescaped(svg.substr(tagEnd + 1, end - tagEnd - 1));
+    }
     out.push_back(std::move(e));
   }
   return out;
@@ -74,11 +84,20 @@ std::string strokeKey(const Element& e) {
          e.attribute("stroke-dasharray");
 }
 
+// A scale label: a number, "k" after it for thousands.
 std::optional<double> labelValue(const std::string& text) {
-  static const std::regex label(R"((-?[0-9]+(?:\.[0-9]+)?)(k?))");
-  std::smatch m;
-  if (!std::regex_match(text, m, label)) return std::nullopt;
-  return std::strtod(m[1].str().c_str(), nullptr) * (m[2].length() ? 1000 : 1);
+  std::string number = text;
+  double unit = 1;
+  if (!number.empty() && number.back() == 'k') {
+    number.pop_back();
+    unit = 1000;
+  }
+  if (number.empty() || number == "-") return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(number.c_str(), &end);
+  const bool plain = number.find_first_not_of("-0123456789.") == std::string::npos;
+  if (!plain || *end != '\0') return std::nullopt;
+  return value * unit;
 }
 
 struct Panel {

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -153,7 +152,6 @@ TEST(ReportChart, FrequencyAxisEndsOnSteps) {
       {{13.248, 21834}, "10", "50k"},      {{1000}, "500", "2k"},
       {{250, 260}, "200", "500"},          {{0, -5, 150, 180}, "100", "200"},
   };
-  const std::regex label(R"(text-anchor="middle"[^>]*>([0-9.]+k?)</text>)");
   for (const auto& c : cases) {
     ReportCurve curve;
     curve.name = "c";
@@ -163,10 +161,16 @@ TEST(ReportChart, FrequencyAxisEndsOnSteps) {
     ReportChart chart;
     chart.curves = {curve};
     const std::string svg = svgOf(chart);
+    // The frequency labels are the texts centred under the panels that hold a number.
     std::vector<std::string> labels;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label);
-         it != std::sregex_iterator(); ++it)
-      labels.push_back((*it)[1]);
+    const std::string centred = "text-anchor=\"middle\"";
+    for (std::size_t at = svg.find(centred); at != std::string::npos;
+         at = svg.find(centred, at + 1)) {
+      const std::size_t start = svg.find('>', at) + 1;
+      const std::string text = svg.substr(start, svg.find('<', start) - start);
+      if (!text.empty() && text.find_first_not_of("0123456789.k") == std::string::npos)
+        labels.push_back(text);
+    }
     ASSERT_GE(labels.size(), 2u) << c.first;
     EXPECT_EQ(labels.front(), c.first) << c.first << ".." << c.last;
     EXPECT_EQ(labels.back(), c.last) << c.first << ".." << c.last;
