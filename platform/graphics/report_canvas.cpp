@@ -9,6 +9,14 @@
 #include <memory>
 #include <numbers>
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig, which cairo asks for the text's face, loses a few small blocks of its own once per
+// process; the leak checker of the sanitized build is told to let them be.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(readability-identifier-naming)
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace platform {
 namespace {
 
