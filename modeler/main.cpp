@@ -136,7 +136,8 @@ SubCommand plotCommand(CLI::App& app) {
   command->add_flag("--interp", request.interpolate, "Join the level points by dots");
   command
       ->add_option("--overlay", request.overlayFile,
-                   "A model whose curve is drawn as the kept curve's crosses")
+                   "A model whose curve is drawn too: as the kept curve's crosses, or as a second "
+                   "curve in report style")
       ->type_name("OTHER_MODEL")
       ->check(platform::nonEmptyPath());
   command->add_option("--date", state->date, "The date in the heading (default today)")
@@ -146,7 +147,9 @@ SubCommand plotCommand(CLI::App& app) {
         return parsed ? std::string() : parsed.error();
       });
   platform::addPictureOptions(*command, state->picture);
-  command->add_option("--format", state->picture.format, "svg, pdf or png, whatever the name")
+  command
+      ->add_option("--format", state->picture.format,
+                   "The picture's format whatever the output's name (for -o -)")
       ->check(CLI::IsMember({"svg", "pdf", "png"}));
   return {command, [state] {
             modeler::PlotRequest& request = state->request;
