@@ -274,16 +274,19 @@ constexpr int kChafaCell = 8;
 // something else was drawn there, in which case the highest colour drawn there. Scaled and
 // averaged instead, a line one pixel wide came out as a dim smear, a grid line nearly black.
 std::vector<uint8_t> pooledRgba(const GraphicsScreen& graphics, int pieceRows) {
-  const int width = graphics.width(), height = graphics.height();
+  const int height = graphics.height();
+  const int cellWidth = graphics.textCellWidth(), cellHeight = graphics.textCellHeight();
   const std::vector<Rgb> palette = graphics.palette();
   const int pieceColumns = 2;
   std::vector<uint8_t> piece(static_cast<size_t>(kColumns) * pieceColumns * kRows * pieceRows);
   for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kColumns; ++column) {
-      const int x0 = column * width / kColumns, x1 = (column + 1) * width / kColumns;
-      const int y0 = row * height / kRows, y1 = (row + 1) * height / kRows;
+      // The mode's text cells, so that the art keeps to the rows the text is in (at 348 lines
+      // the last one is cut short).
+      const int x0 = column * cellWidth, x1 = x0 + cellWidth;
+      const int y0 = row * cellHeight, y1 = y0 + cellHeight;
       std::array<int, 16> counts{};
-      for (int y = y0; y < y1; ++y)
+      for (int y = y0; y < std::min(y1, height); ++y)
         for (int x = x0; x < x1; ++x) ++counts[graphics.pixel(x, y) % 16];
       const auto background =
           static_cast<uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
@@ -294,7 +297,7 @@ std::vector<uint8_t> pooledRgba(const GraphicsScreen& graphics, int pieceRows) {
                     py1 = y0 + (y1 - y0) * (v + 1) / pieceRows;
           const int px0 = x0 + (x1 - x0) * u / pieceColumns,
                     px1 = x0 + (x1 - x0) * (u + 1) / pieceColumns;
-          for (int y = py0; y < py1; ++y)
+          for (int y = py0; y < std::min(py1, height); ++y)
             for (int x = px0; x < px1; ++x) drawn[graphics.pixel(x, y) % 16] = true;
           drawn[background] = false;
           // The highest colour number wins: the plots draw their curves in the bright colours
