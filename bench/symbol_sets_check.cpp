@@ -6,9 +6,10 @@
 //   offset     mean distance from the curve's middle to the middle of the bright pixels near it
 //   thickness  mean bright pixels per column near the curve ("curve": the curve's own)
 //   stray      bright pixels farther than a cell's height from the curve
-// Braille is read twice: as cells (each dot fills its eighth of the cell) and as a font draws it
-// (a dot covers the middle half of its eighth each way), since fonts leave gaps between dots;
-// sextants and blocks fill their pieces edge to edge. Run by hand: build/bench/symbol_sets_check
+// Each set is drawn twice: with libchafa's averaged colours and with each piece taking the colour
+// of its strokes (what the plots use). Braille is also read as a font draws it ("dots": a dot
+// covers the middle half of its eighth each way), since fonts leave gaps between dots; sextants
+// and blocks fill their pieces edge to edge. Run by hand: build/bench/symbol_sets_check
 #include <cmath>
 #include <cstdio>
 #include <string>
