@@ -106,9 +106,10 @@ def at(lines, row, column, length):
 
 def cells_read(lines, cells, what):
     """Each text of `cells` at its row and column; the art around the text is symbols."""
-    wrong = [(r, c, t, at(lines, r, c, len(t))) for r, c, t in cells if at(lines, r, c, len(t)) != t]
-    for r, c, t, shown in wrong[:5]:
-        print("      row %d column %d: %r shows %r" % (r, c, t, shown))
+    shown = [(r, c, t, at(lines, r, c, len(t))) for r, c, t in cells]
+    wrong = [cell for cell in shown if cell[3] != cell[2]]
+    for r, c, t, there in wrong[:5]:
+        print("      row %d column %d: %r shows %r" % (r, c, t, there))
     check(not wrong, "%s: all %d texts read at their cells" % (what, len(cells)))
     art = sum(1 for line in lines[:21] if SEXTANTS.search(line))
     check(art >= 20, "%s: the grid and curve are sextant art (%d of rows 1-21)" % (what, art))
