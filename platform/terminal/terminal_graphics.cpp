@@ -269,6 +269,13 @@ void overlayText(const GraphicsScreen& graphics, ChafaCanvas* canvas) {
 // libchafa matches symbols against each cell scaled to 8 x 8 pixels.
 constexpr int kChafaCell = 8;
 
+// Which piece row a pixel row of libchafa's 8 x 8 cell is in, as libchafa's own symbols cut the
+// cell: braille in quarters, sextants in rows of 3, 2 and 3 pixels.
+int pieceRowAt(int inCell, int pieceRows) {
+  if (pieceRows == 3) return inCell < 3 ? 0 : inCell < 5 ? 1 : 2;
+  return inCell * pieceRows / kChafaCell;
+}
+
 // The framebuffer as libchafa sees it cell by cell (80 x 25 cells of 8 x 8 pixels), each cell
 // cut into 2 x `pieceRows` pieces, one colour to a piece: the cell's most common colour, unless
 // something else was drawn there, in which case the highest colour drawn there. Scaled and
@@ -313,12 +320,7 @@ std::vector<uint8_t> pooledRgba(const GraphicsScreen& graphics, int pieceRows) {
   std::vector<uint8_t> rgba(static_cast<size_t>(outWidth) * outHeight * 4);
   for (int y = 0; y < outHeight; ++y)
     for (int x = 0; x < outWidth; ++x) {
-      // libchafa's own rows of the pieces: the sextants' middle third is two pixels high.
-      const int inCell = y % kChafaCell;
-      const int row = y / kChafaCell, v = pieceRows == 3 ? (inCell < 3   ? 0
-                                                            : inCell < 5 ? 1
-                                                                         : 2)
-                                                         : inCell * pieceRows / 8;
+      const int row = y / kChafaCell, v = pieceRowAt(y % kChafaCell, pieceRows);
       const int column = x / kChafaCell, u = (x % kChafaCell) * pieceColumns / kChafaCell;
       const uint8_t colour =
           piece[(static_cast<size_t>(row) * pieceRows + v) * kColumns * pieceColumns +
