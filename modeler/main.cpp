@@ -342,6 +342,11 @@ SubCommand optimizeCommand(CLI::App& app) {
                    "Write the new model to FILE, or - for standard output")
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
+  command
+      ->add_option("--report", request.reportFile,
+                   "Draw the level and phase before and after, with the target, as a chart")
+      ->type_name("FILE.svg|pdf|png")
+      ->check(platform::nonEmptyPath());
   command->add_flag("--progress", state->progress,
                     "Progress lines on standard error also when it is no terminal");
   return {command, [state, level] {

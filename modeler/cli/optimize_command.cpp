@@ -12,6 +12,7 @@
 #include "network/crossover_choice.h"
 #include "network/ladder_elements.h"
 #include "numtext/number_text.h"
+#include "platform/graphics/report_chart.h"
 #include "platform/session/command_line.h"
 
 namespace modeler {
@@ -90,16 +91,21 @@ std::string impedanceText(const LowestImpedance& z) {
   return printed("%.2f ohm at %.0f Hz", z.ohms, z.frequencyHz);
 }
 
+// "flat at 90.00 dB, 200 to 15000 Hz", or the file's name for the flat level.
+std::string targetText(const OptimizeCommandRequest& request, const OptimizeRequest& fit,
+                       double flatLevel) {
+  return (request.target == "flat" ? printed("flat at %.2f dB", flatLevel)
+                                   : numtext::shownName(request.target)) +
+         printed(", %g to %g Hz", fit.frequencyHz.front(), fit.frequencyHz.back());
+}
+
 std::string listText(const OptimizeCommandRequest& request, const OptimizeRequest& fit,
                      const SpeakerModel& before, const OptimizeResult& result,
                      const LowestImpedance& zBefore, const LowestImpedance& zAfter,
                      double flatLevel) {
   std::string out;
   if (!before.filePath.empty()) out += "File: " + numtext::shownName(before.filePath) + "\n";
-  out += "Target: " +
-         (request.target == "flat" ? printed("flat at %.2f dB", flatLevel)
-                                   : numtext::shownName(request.target)) +
-         printed(", %g to %g Hz", fit.frequencyHz.front(), fit.frequencyHz.back());
+  out += "Target: " + targetText(request, fit, flatLevel);
   if (!request.weightFile.empty()) out += ", weighted by " + numtext::shownName(request.weightFile);
   out += "\n";
   if (request.series)
@@ -130,6 +136,38 @@ std::string listText(const OptimizeCommandRequest& request, const OptimizeReques
   out += "Evaluations: " + std::to_string(result.evaluations) +
          (result.stopped ? " (stopped: the best values so far)" : "") + "\n";
   return out;
+}
+
+platform::ReportCurve reportCurve(std::string name, const SpeakerModel& model,
+                                  const MeasuredDrivers& measured, std::span<const double> f) {
+  platform::ReportCurve curve{std::move(name), std::vector<double>(f.begin(), f.end()), {}, {}};
+  const MeasuredResult sum = measuredSystemResponse(model, measured, f);
+  for (const std::complex<double>& value : sum.values) {
+    curve.levelDb.push_back(20 * std::log10(std::abs(value)));
+    curve.phaseDegrees.push_back(std::arg(value) * 180 / 3.141592653589793);
+  }
+  return curve;
+}
+
+// The before and after curves with the target's level (it has no phase).
+platform::Status writeReport(const OptimizeCommandRequest& request, const OptimizeRequest& fit,
+                             const SpeakerModel& before, const SpeakerModel& after,
+                             const MeasuredDrivers& measured, double flatLevel,
+                             platform::FileLayer& files, std::ostream& out) {
+  platform::ReportChart chart;
+  chart.title =
+      "Optimized crossover" +
+      (before.filePath.empty() ? std::string() : ": " + numtext::shownName(before.filePath));
+  chart.subtitle = "Target: " + targetText(request, fit, flatLevel);
+  chart.curves.push_back(reportCurve("after", after, measured, fit.frequencyHz));
+  chart.curves.push_back(reportCurve("before", before, measured, fit.frequencyHz));
+  platform::ReportCurve target{"target", fit.frequencyHz, fit.targetDb,
+                               std::vector<double>(fit.frequencyHz.size(), NAN)};
+  chart.curves.push_back(std::move(target));
+  auto canvas = platform::drawReportChart(chart, platform::PictureSize{});
+  if (!canvas) return platform::failure(canvas.error());
+  return platform::writePicture(canvas.value(), request.reportFile,
+                                *platform::pictureFormatOf(request.reportFile), files, out);
 }
 
 std::atomic<bool> interrupted{false};
@@ -202,6 +240,11 @@ int runOptimize(const OptimizeCommandRequest& request, const MeasuredDrivers& me
     err << me << "--max-parts-change must be above 0 %\n";
     return platform::kUsageStatus;
   }
+  if (!request.reportFile.empty() && !platform::pictureFormatOf(request.reportFile)) {
+    err << me << "--report " << numtext::shownName(request.reportFile)
+        << ": the name ends in .svg, .pdf or .png\n";
+    return platform::kUsageStatus;
+  }
   auto parts = partsNamed(model, request.vary);
   if (!parts) {
     err << me << parts.error() << "\n";
@@ -249,6 +292,13 @@ int runOptimize(const OptimizeCommandRequest& request, const MeasuredDrivers& me
   if (request.progress && request.progressInPlace) err << "\n";
   for (const std::string& note : result.notes) err << "zentra: " << note << "\n";
 
+  if (!request.reportFile.empty())
+    if (auto written =
+            writeReport(request, fit, model, result.model, measured, flatLevel, files, out);
+        !written) {
+      err << me << written.error() << "\n";
+      return platform::kFailedStatus;
+    }
   if (!request.outputFile.empty()) {
     auto text = modelFileText(result.model);
     if (!text) {

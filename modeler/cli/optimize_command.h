@@ -33,6 +33,7 @@ struct OptimizeCommandRequest {
   std::optional<network::Series> series;
   double maxPartsChangePercent = kDefaultPartsChangePercent;
   std::string outputFile;        // empty: nothing written; "-": the model text to standard output
+  std::string reportFile;        // empty: none; the before and after curves as SVG, PDF or PNG
   bool progress = false;         // progress lines on `err`
   bool progressInPlace = false;  // a terminal: one line rewritten, else a line each
 };

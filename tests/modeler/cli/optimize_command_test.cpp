@@ -11,6 +11,7 @@
 #include <string>
 
 #include "modeler/model/model_file.h"
+#include "tests/support/chart_reading.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -122,6 +123,51 @@ TEST(OptimizeCommand, FitsTheTargetAndWritesTheNewModel) {
   const Optimized toOutput = optimize(request);
   EXPECT_EQ(toOutput.status, 0);
   EXPECT_EQ(toOutput.out, temp.read("NEW.MOD"));
+}
+
+// The report's curves, read back from the SVG, are the models' levels before and after and the
+// target's.
+TEST(OptimizeCommand, ReportDrawsBeforeAfterAndTarget) {
+  const test_support::TempDir temp;
+  temp.write("MOVED.MOD", movedText(designText()));
+  OptimizeCommandRequest request;
+  request.modelFile = (temp.path() / "MOVED.MOD").string();
+  request.lowHz = 200;
+  request.highHz = 15000;
+  request.levelDb = 88;
+  request.outputFile = (temp.path() / "NEW.MOD").string();
+  request.reportFile = (temp.path() / "R.SVG").string();
+  const Optimized run = optimize(request);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const test_support::ChartReading chart = test_support::readChart(temp.read("R.SVG"));
+  ASSERT_EQ(chart.error, "");
+  EXPECT_EQ(chart.legend, (std::vector<std::string>{"after", "before", "target"}));
+  EXPECT_NE(std::find(chart.texts.begin(), chart.texts.end(),
+                      "Target: flat at 88.00 dB, 200 to 15000 Hz"),
+            chart.texts.end());
+  const struct {
+    const char* name;
+    SpeakerModel model;
+  } drawn[] = {{"after", modelOf(temp.read("NEW.MOD"))},
+               {"before", modelOf(temp.read("MOVED.MOD"))}};
+  for (const auto& curve : drawn) {
+    const test_support::ChartTrace& trace = chart.curves.at(curve.name);
+    ASSERT_GT(trace.level.size(), 100u) << curve.name;
+    for (const test_support::ChartPoint& p : trace.level) {
+      const double f = p.frequencyHz;
+      EXPECT_NEAR(p.value, systemLevelDb(curve.model, kIdealDrivers, {&f, 1})[0],
+                  2 * chart.dbPerUnit + 1E-6)
+          << curve.name << " at " << f << " Hz";
+    }
+  }
+  for (const test_support::ChartPoint& p : chart.curves.at("target").level)
+    EXPECT_NEAR(p.value, 88, 2 * chart.dbPerUnit) << p.frequencyHz;
+  EXPECT_TRUE(chart.curves.at("target").phase.empty());
+
+  request.reportFile = (temp.path() / "R.TXT").string();
+  const Optimized refused = optimize(request);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("--report"), std::string::npos) << refused.err;
 }
 
 TEST(OptimizeCommand, FlatTargetAtTheReferenceLevelOrOneGiven) {
