@@ -327,7 +327,9 @@ SubCommand optimizeCommand(CLI::App& app) {
                    "each frequency (0 leaves it out)")
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
-  command->add_option("--vary", request.vary, "The parts to move: N=K,K... for driver N, or all")
+  command
+      ->add_option("--vary", request.vary,
+                   "The parts to move: N=K,K... or N=all for driver N, or all")
       ->type_name("N=K,...|all");
   command->add_option("--series", state->series, "Standard values only: E6, E12 or E24")
       ->check(CLI::IsMember({"E6", "E12", "E24"}, CLI::ignore_case));

@@ -194,6 +194,12 @@ platform::Result<std::vector<PartRef>> partsNamed(const SpeakerModel& model,
                                ": expected N=K,K... with N a driver of the model (1.." +
                                std::to_string(model.driverCount) + ") or all");
     std::string_view list = std::string_view(item).substr(equals + 1);
+    if (list == "all") {
+      for (const PartRef& part : movable)
+        if (part.slot == slot && std::find(parts.begin(), parts.end(), part) == parts.end())
+          parts.push_back(part);
+      continue;
+    }
     while (true) {
       const std::size_t comma = list.find(',');
       const std::string_view text = list.substr(0, comma);

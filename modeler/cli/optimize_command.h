@@ -38,8 +38,9 @@ struct OptimizeCommandRequest {
   bool progressInPlace = false;  // a terminal: one line rewritten, else a line each
 };
 
-// The parts that --vary names for `model`: "all", or "N=K,K..." naming parts k >= 1 of driver N
-// that its network has and that are not zero. An error names the option and what is wrong.
+// The parts that --vary names for `model`: "all", "N=all" (every part of driver N), or "N=K,K..."
+// naming parts k >= 1 of driver N that its network has and that are not zero. An error names the
+// option and what is wrong.
 platform::Result<std::vector<PartRef>> partsNamed(const SpeakerModel& model,
                                                   const std::vector<std::string>& vary);
 

@@ -30,7 +30,7 @@ check() {
     failures=$((failures + 1))
   fi
 }
-check _zentra "show response plot print snap zma" zentra ""
+check _zentra "show response plot print snap zma optimize" zentra ""
 check _zentra "--output --format --style --size --adapter --resolution --range --interp --overlay --date --help" zentra plot --
 check _zentra "svg pdf png" zentra plot M --format ""
 check _zentra "screen report" zentra plot M -o x.png --style ""
@@ -47,6 +47,15 @@ check _zentra "zma" zentra z
 check _zentra "--qms --qes" zentra zma --re 6 --q
 check _zentra "" zentra zma --fs ""
 check _zentra "--output" zentra zma --o
+check _zentra "optimize" zentra o
+check _zentra "--max-parts-change" zentra optimize M --m
+check _zentra "--vary" zentra optimize M --va
+check _zentra "all" zentra optimize M --vary ""
+check _zentra "E6 E12 E24" zentra optimize M --series ""
+check _zentra "--range --report" zentra optimize M --r
+check _zentra "flat" zentra optimize M --target f
+check _zentra "XFILES/TWOWAY.MOD" zentra optimize M --weight XFILES/TW
+check _zentra "" zentra optimize M --level ""
 check _vantorex "design" vantorex d
 check _vantorex "design zobel notch" vantorex ""
 check _vantorex "--le" vantorex zobel --re 6 --l

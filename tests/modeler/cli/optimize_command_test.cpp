@@ -241,6 +241,7 @@ TEST(OptimizeCommand, VaryNamesPartsPerDriver) {
       {{"2=3,1"}, {{2, 1}, {2, 3}}},
       {{"3=6", "1=2,2"}, {{1, 2}, {3, 6}}},
       {{"1=1", "all"}, movableParts(model)},
+      {{"3=all", "1=3"}, {{1, 3}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {3, 6}}},
       {{}, movableParts(model)},
   };
   for (const Case& c : cases) {
