@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "modeler/engine/response_engine.h"
 #include "modeler/model/model_file.h"
+#include "network/driver_impedance.h"
 #include "tests/support/program_runner.h"
 
 namespace modeler {
@@ -187,6 +189,77 @@ TEST(PartOptimizer, SeriesGivesSeriesValuesWithinTheBounds) {
       EXPECT_LE(result.after.rmsDb, nearest.rmsDb + 1E-9) << name;
       EXPECT_GE(result.after.rmsDb, free.after.rmsDb - 1E-9) << name;
     }
+  }
+}
+
+// A driver's impedance from its Thiele-Small parameters as a ZMA would hold it, 48 points per
+// octave from 10 Hz to 80 kHz.
+MeasuredCurve zmaOf(const network::ThieleSmall& driver) {
+  MeasuredCurve curve{"DRIVER.ZMA", {}, true};
+  for (double f = 10; f <= 80000; f *= std::pow(2.0, 1.0 / 48)) {
+    const network::Impedance z = network::driverImpedance(driver, f);
+    curve.points.push_back({f, std::abs(z), std::arg(z) * 180 / 3.141592653589793});
+  }
+  return curve;
+}
+
+// The driver alone (no network, depth or polarity) as an FRD with its phase, from its model.
+MeasuredCurve frdOf(const DriverParams& driver) {
+  DriverParams bare = driver;
+  bare.crossoverChoice = crossover::kNone;
+  bare.depthInches = 0;
+  bare.polarity = "N";
+  prepareNetwork(bare);
+  MeasuredCurve curve{"DRIVER.FRD", {}, true};
+  for (double f = 10; f <= 50000; f *= std::pow(2.0, 1.0 / 48)) {
+    const DriverResponse r = evaluateDriver(bare, float(f));
+    curve.points.push_back(
+        {f, 20 * std::log10(double(r.magnitude)), r.phase * 180 / 3.141592653589793});
+  }
+  return curve;
+}
+
+// The ideal formulas' two-way on real drivers: voice coils with their inductance and resonance
+// in place of the 8 ohm resistors the design assumed, and the drivers' own roll-offs. Fitted
+// flat with E12 parts, the deviation from flat is at most half the design's.
+TEST(PartOptimizer, RealDriversFitFlatterThanTheFormulas) {
+  struct Case {
+    const char* name;
+    DesignCase design;
+  };
+  const Case cases[] = {
+      {"2-way order 2",
+       {"2-way order 2",
+        {"--ways", "2", "--order", "2", "--frequency", "2500", "--polarity", "NY"}}},
+      {"2-way order 3", {"2-way order 3", {"--ways", "2", "--order", "3", "--frequency", "2500"}}},
+      {"2-way order 4", {"2-way order 4", {"--ways", "2", "--order", "4", "--frequency", "2500"}}},
+  };
+  for (const Case& c : cases) {
+    SpeakerModel design = designedModel(c.design);
+    DriverParams& woofer = design.drivers[1];
+    woofer.lowCornerHz = 45, woofer.lowDamping = 0.6f;
+    woofer.highCornerHz = 4000, woofer.highDamping = 0.5f, woofer.highRolloffOrder = 2;
+    DriverParams& tweeter = design.drivers[2];
+    tweeter.lowCornerHz = 1200, tweeter.lowDamping = 0.4f;
+    for (int slot = 1; slot <= 2; ++slot) prepareNetwork(design.drivers[slot]);
+    recomputeReferenceLevel(design);
+
+    MeasuredDrivers measured{};
+    measured[1].frd = frdOf(woofer);
+    measured[1].zma = zmaOf({6.0, 0.9E-3, 35.6, 3.73, 0.6});
+    measured[2].zma = zmaOf({5.6, 0.05E-3, 800, 2.5, 0.9});
+
+    OptimizeRequest request;
+    request.frequencyHz = logFrequencies(200, 15000, 24);
+    request.targetDb.assign(request.frequencyHz.size(), design.referenceLevel);
+    request.parts = movableParts(design);
+    request.series = network::Series::kE12;
+    const OptimizeResult result = optimizeParts(design, measured, request);
+    EXPECT_LE(result.after.rmsDb, result.before.rmsDb / 2) << c.name;
+    for (const PartRef& part : request.parts)
+      EXPECT_TRUE(
+          isSeriesValue(result.model.drivers[part.slot].components[part.k], network::Series::kE12))
+          << c.name << ": driver " << part.slot << " k" << part.k;
   }
 }
 
