@@ -229,6 +229,10 @@ int runOptimize(const OptimizeCommandRequest& request, const MeasuredDrivers& me
                 const std::atomic<bool>* stop, platform::FileLayer& files, std::ostream& out,
                 std::ostream& err) {
   const std::string me = "zentra optimize: ";
+  if ((request.modelFile == "-") + (request.target == "-") + (request.weightFile == "-") > 1) {
+    err << me << "standard input (-) can be one of MODEL, --target and --weight, not more\n";
+    return platform::kUsageStatus;
+  }
   SpeakerModel model;
   clearModel(model);
   if (auto loaded = loadModelFile(model, request.modelFile, request.modelFile, files); !loaded) {

@@ -22,8 +22,10 @@ constexpr int kProgressPeriod = 250;
 // The continuous search ends when no part moves by more than this (natural log of the ratio).
 constexpr double kLogTolerance = 1E-6;
 
+// A sum that is not a number counts as silence, so that the search never meets a NaN.
 double levelOf(Complex sum) {
-  return 20 * std::log10(std::max(std::abs(sum), double(kSilentMagnitude)));
+  const double m = std::abs(sum);
+  return 20 * std::log10(m > kSilentMagnitude ? m : double(kSilentMagnitude));
 }
 
 bool usesLadder(const DriverParams& driver) {
@@ -293,6 +295,7 @@ LowestImpedance lowestSystemImpedance(const SpeakerModel& model, const MeasuredD
 }
 
 double seriesStep(double value, network::Series series, int direction) {
+  if (!(value > 0 && std::isfinite(value))) return value;
   const std::span<const int> tenths = network::seriesTenths(series);
   const int decade = int(std::floor(std::log10(value)));
   double chosen = direction > 0 ? std::numeric_limits<double>::infinity() : 0;

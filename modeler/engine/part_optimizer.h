@@ -93,7 +93,8 @@ LowestImpedance lowestSystemImpedance(const SpeakerModel& model, const MeasuredD
 OptimizeResult optimizeParts(const SpeakerModel& model, const MeasuredDrivers& measured,
                              const OptimizeRequest& request);
 
-// The series value one step up (direction +1) or down (-1) from a series value, across decades.
+// The series value one step up (direction +1) or down (-1) from `value`, across decades: the
+// nearest above or below it. A value not above 0 or not finite is given back.
 double seriesStep(double value, network::Series series, int direction);
 
 }  // namespace modeler

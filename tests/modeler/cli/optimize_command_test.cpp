@@ -211,6 +211,8 @@ TEST(OptimizeCommand, RefusesWhatItCannotUse) {
       {"past the ladder", [](auto& r) { r.vary = {"2=4"}; }, 2, "driver 2 has no part k4"},
       {"no number", [](auto& r) { r.vary = {"1=1,x"}; }, 2, "'x' is no part number"},
       {"no parts change", [](auto& r) { r.maxPartsChangePercent = 0; }, 2, "--max-parts-change"},
+      {"standard input twice", [](auto& r) { r.modelFile = "-", r.target = "-"; }, 2,
+       "standard input (-) can be one"},
       {"no model", [&](auto& r) { r.modelFile = dir + "NONE.MOD"; }, 1, "NONE.MOD"},
       {"no target", [&](auto& r) { r.target = dir + "NONE.FRD"; }, 1, "NONE.FRD"},
       {"target not rising", [&](auto& r) { r.target = dir + "BROKEN.FRD"; }, 1, "BROKEN.FRD:2"},
