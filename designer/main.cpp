@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "designer/cli/design_command.h"
+#include "designer/model/design_netlist.h"
 #include "designer/model/export_design.h"
 #include "designer/model/parts_list.h"
 #include "designer/model/snapped_design.h"
@@ -34,10 +35,27 @@ platform::Status writeSchematic(const designer::DesignModel& model, const std::s
   return platform::success();
 }
 
+// The design's circuit at `target` ("-": standard output), its analysis over the response
+// curve's range.
+platform::Status writeNetlist(const designer::DesignModel& model, const std::string& target,
+                              platform::FileLayer& files) {
+  const std::vector<designer::ResponsePoint> points = designer::designResponsePoints(model);
+  const network::AcSweep sweep{network::pointsPerDecadeOf(designer::kResponseStep),
+                               points.front().frequencyHz, points.back().frequencyHz};
+  const std::vector<network::NetlistSection> sections = designer::designNetlistSections(model);
+  if (const std::string refusal = network::netlistRefusal(sections); !refusal.empty())
+    return platform::failure(refusal);
+  const std::string text = designer::designNetlist(model, sweep);
+  if (target != "-") return files.replaceFile(target, text, platform::FileRole::kNamedStream);
+  std::cout << text << std::flush;
+  return platform::success();
+}
+
 // The design command, its files read and written through `files`; the answer is its exit status.
 int runDesign(const designer::DesignRequest& request, const std::string& exportTarget, bool parts,
               const PlotRequest& plot, const std::string& schematicTarget,
-              std::optional<network::Series> series, platform::FileLayer& files) {
+              const std::string& netlistTarget, std::optional<network::Series> series,
+              platform::FileLayer& files) {
   platform::AdapterClass adapterClass = platform::adapter::kVgaColour;
   if (!plot.adapter.empty()) {
     auto named = platform::parseAdapterName(plot.adapter);
@@ -87,7 +105,14 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
       return 1;
     }
   }
-  if (parts || (exportTarget.empty() && plot.target.empty() && schematicTarget.empty()))
+  if (!netlistTarget.empty()) {
+    if (const platform::Status written = writeNetlist(model, netlistTarget, files); !written) {
+      std::cerr << "vantorex design: --netlist: " << written.error() << "\n";
+      return 1;
+    }
+  }
+  if (parts || (exportTarget.empty() && plot.target.empty() && schematicTarget.empty() &&
+                netlistTarget.empty()))
     std::cout << designer::partsListText(ideal, typed, snapped ? &*snapped : nullptr);
   return 0;
 }
@@ -147,6 +172,12 @@ int main(int argc, char** argv) {
                        : "name a .svg, .pdf or .png file, or - for standard output";
           },
           "FILE", "picture name"));
+  std::string netlistTarget;
+  design
+      ->add_option("--netlist", netlistTarget,
+                   "Write the sections as a SPICE circuit with an AC analysis to FILE, or - for "
+                   "standard output")
+      ->check(platform::nonEmptyPath());
   std::string seriesName;
   design
       ->add_option("--series", seriesName,
@@ -167,7 +198,7 @@ int main(int argc, char** argv) {
     request.tableDirectories =
         tables.empty() ? designer::defaultTableDirectories(platform::runningExecutable())
                        : std::vector<std::filesystem::path>{tables};
-    status = runDesign(request, exportTarget, parts, plot, schematicTarget,
+    status = runDesign(request, exportTarget, parts, plot, schematicTarget, netlistTarget,
                        network::seriesNamed(seriesName), platform::hostFiles());
   } else {
     const std::vector<std::filesystem::path> shares =

@@ -159,7 +159,7 @@ std::vector<ResponsePoint> designResponsePoints(const DesignModel& design) {
   std::vector<ResponsePoint> points;
   float f = 11.52001f;
   do {
-    f = f * 1.15f;
+    f = f * kResponseStep;
     points.push_back(pointAt(design, f));
   } while (!(f >= 20000.0f));
   return points;
