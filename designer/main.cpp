@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "designer/cli/compensation_command.h"
 #include "designer/cli/design_command.h"
 #include "designer/model/design_netlist.h"
 #include "designer/model/export_design.h"
@@ -46,7 +47,8 @@ platform::Status writeNetlist(const designer::DesignModel& model, const std::str
   if (const std::string refusal = network::netlistRefusal(sections); !refusal.empty())
     return platform::failure(refusal);
   const std::string text = designer::designNetlist(model, sweep);
-  if (target != "-") return files.replaceFile(target, text, platform::FileRole::kNamedStream);
+  if (target != platform::kStandardStreamName)
+    return files.replaceFile(target, text, platform::FileRole::kNamedStream);
   std::cout << text << std::flush;
   return platform::success();
 }
@@ -62,16 +64,40 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     if (plot.target.empty() || !named) {
       std::cerr << "vantorex design: --adapter: " << (named ? "only with --plot" : named.error())
                 << "\n";
-      return 1;
+      return platform::kUsageStatus;
     }
     adapterClass = named.value();
   }
-  auto result = designer::runDesignRequest(request, files);
-  if (!result) {
-    std::cerr << "vantorex design: " << result.error() << "\n";
-    return 1;
+  const bool printsParts = parts || (exportTarget.empty() && plot.target.empty() &&
+                                     schematicTarget.empty() && netlistTarget.empty());
+  // A picture on standard output takes it alone.
+  const bool plotOut = plot.target == platform::kStandardStreamName;
+  const bool schematicOut = schematicTarget == platform::kStandardStreamName;
+  if (plotOut || schematicOut) {
+    const char* other = plotOut && schematicOut                          ? "--schematic -"
+                        : printsParts                                    ? "the parts list"
+                        : exportTarget == platform::kStandardStreamName  ? "--export -"
+                        : netlistTarget == platform::kStandardStreamName ? "--netlist -"
+                                                                         : nullptr;
+    if (other != nullptr) {
+      std::cerr << "vantorex design: " << (plotOut ? "--plot -" : "--schematic -")
+                << ": standard output takes the picture alone, not " << other << " too\n";
+      return platform::kUsageStatus;
+    }
   }
-  const designer::DesignModel& ideal = result.value();
+  // So does the circuit.
+  if (netlistTarget == platform::kStandardStreamName &&
+      (parts || exportTarget == platform::kStandardStreamName)) {
+    std::cerr << "vantorex design: --netlist -: standard output takes the circuit alone, not "
+              << (parts ? "the parts list" : "--export -") << " too\n";
+    return platform::kUsageStatus;
+  }
+  auto outcome = designer::designRequested(request, files);
+  if (!outcome.design) {
+    std::cerr << "vantorex design: " << outcome.design.error() << "\n";
+    return outcome.failureStatus;
+  }
+  const designer::DesignModel& ideal = outcome.design.value();
   // With a series, what is exported and drawn is the design of the parts that can be bought.
   std::optional<designer::SnappedDesign> snapped;
   if (series) {
@@ -87,14 +113,14 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
                    files.replaceFile(exportTarget, text, platform::FileRole::kNamedStream);
                !written) {
       std::cerr << "vantorex design: " << written.error() << "\n";
-      return 1;
+      return platform::kFailedStatus;
     }
   }
   if (!plot.target.empty()) {
     if (auto written = designer::writeDesignResponsePng(model, adapterClass, plot.target, files);
         !written) {
       std::cerr << "vantorex design: --plot: " << written.error() << "\n";
-      return 1;
+      return platform::kFailedStatus;
     }
   }
   const float typed = request.higher ? std::strtof(request.higher->c_str(), nullptr) : 0.0f;
@@ -102,19 +128,18 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     const platform::Status written = writeSchematic(model, schematicTarget, typed, files);
     if (!written) {
       std::cerr << "vantorex design: --schematic: " << written.error() << "\n";
-      return 1;
+      return platform::kFailedStatus;
     }
   }
   if (!netlistTarget.empty()) {
     if (const platform::Status written = writeNetlist(model, netlistTarget, files); !written) {
       std::cerr << "vantorex design: --netlist: " << written.error() << "\n";
-      return 1;
+      return platform::kFailedStatus;
     }
   }
-  if (parts || (exportTarget.empty() && plot.target.empty() && schematicTarget.empty() &&
-                netlistTarget.empty()))
+  if (printsParts)
     std::cout << designer::partsListText(ideal, typed, snapped ? &*snapped : nullptr);
-  return 0;
+  return platform::kDoneStatus;
 }
 
 }  // namespace
@@ -141,7 +166,12 @@ int main(int argc, char** argv) {
       ->required();
   design->add_flag("--absorb", request.absorb,
                    "Three ways: absorb the band-pass gain with a resistor before the mid driver");
-  design->add_option("--family", request.family, "Alignment family: apc or cpc")
+  design
+      ->add_option("--family", request.family,
+                   "Alignment family: apc or lr (Linkwitz-Riley at two-way orders 2 and 4: the "
+                   "outputs add up flat, each 6 dB down at the crossover), cpc or butterworth "
+                   "(Butterworth there: the powers add up flat, each 3 dB down); two-way orders 1 "
+                   "and 3 are alike in both")
       ->capture_default_str();
   design->add_option("--polarity", request.polarity,
                      "Y (inverted) or N for each driver: low,high or low,mid,high, as NN or NYN");
@@ -155,7 +185,8 @@ int main(int argc, char** argv) {
                    "Print the parts list (the default without --export, --plot and --schematic)");
   design
       ->add_option("--plot", plot.target,
-                   "Draw the response curve screen of the design as a PNG to FILE")
+                   "Draw the response curve screen of the design as a PNG to FILE, or - for "
+                   "standard output")
       ->check(platform::nonEmptyPath());
   design->add_option("--adapter", plot.adapter,
                      "With --plot: the display whose plot mode is drawn, vga (default), ega, "
@@ -189,6 +220,31 @@ int main(int argc, char** argv) {
                      "Directory of the alignment tables (default: the current directory, then "
                      "the installation's share folder)");
 
+  double zobelReOhms = 0, zobelLeMillihenries = 0;
+  CLI::App* zobel = app.add_subcommand(
+      "zobel", "Print the Zobel network that makes a voice coil's impedance resistive");
+  zobel->add_option("--re", zobelReOhms, "Voice coil resistance, ohms")
+      ->required()
+      ->check(platform::positiveNumber());
+  zobel->add_option("--le", zobelLeMillihenries, "Voice coil inductance, mH")
+      ->required()
+      ->check(platform::positiveNumber());
+  network::ThieleSmall notchDriver;
+  CLI::App* notch = app.add_subcommand(
+      "notch", "Print the series RLC that flattens a driver's impedance peak at resonance");
+  notch->add_option("--fs", notchDriver.fsHz, "Resonance frequency, Hz")
+      ->required()
+      ->check(platform::positiveNumber());
+  notch->add_option("--qms", notchDriver.qms, "Mechanical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  notch->add_option("--qes", notchDriver.qes, "Electrical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  notch->add_option("--re", notchDriver.reOhms, "Voice coil resistance, ohms")
+      ->required()
+      ->check(platform::positiveNumber());
+
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
@@ -200,10 +256,19 @@ int main(int argc, char** argv) {
                        : std::vector<std::filesystem::path>{tables};
     status = runDesign(request, exportTarget, parts, plot, schematicTarget, netlistTarget,
                        network::seriesNamed(seriesName), platform::hostFiles());
+  } else if (*zobel || *notch) {
+    const auto report = *zobel ? designer::zobelReport(zobelReOhms, zobelLeMillihenries / 1000)
+                               : designer::notchReport(notchDriver);
+    if (report) {
+      std::cout << report.value();
+    } else {
+      std::cerr << "vantorex: " << report.error() << "\n";
+      status = platform::kFailedStatus;
+    }
   } else {
     const std::vector<std::filesystem::path> shares =
         platform::installedShareDirectories(platform::runningExecutable());
-    if (!platform::enterWorkspace(session, shares)) return 1;
+    if (!platform::enterWorkspace(session, shares)) return platform::kFailedStatus;
     // The workspace's own tables, else the installation's.
     std::filesystem::path tableDirectory = ".";
     std::error_code error;

@@ -12,6 +12,7 @@
 #include "modeler/cli/response_command.h"
 #include "modeler/cli/show_command.h"
 #include "modeler/cli/snap_command.h"
+#include "modeler/cli/zma_command.h"
 #include "modeler/ui/modeler.h"
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
@@ -33,7 +34,7 @@ struct GridOptions {
 };
 
 void addModelArgument(CLI::App& command, std::string& modelFile) {
-  command.add_option("MODEL", modelFile, "Path of the model file")
+  command.add_option("MODEL", modelFile, "Path of the model file, or - for standard input")
       ->required()
       ->check(platform::nonEmptyPath());
 }
@@ -123,7 +124,9 @@ SubCommand plotCommand(CLI::App& app) {
   CLI::App* command =
       app.add_subcommand("plot", "Write the response plot that the menu's R draws as a PNG");
   addModelArgument(*command, request.modelFile);
-  command->add_option("-o,--output", request.outputFile, "The PNG file to write")
+  command
+      ->add_option("-o,--output", request.outputFile,
+                   "The PNG file to write, or - for standard output")
       ->required()
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
@@ -132,7 +135,8 @@ SubCommand plotCommand(CLI::App& app) {
   command->add_flag("--interp", request.interpolate, "Join the level points by dots");
   command
       ->add_option("--overlay", request.overlayFile,
-                   "A model whose curve is drawn as the kept curve's crosses")
+                   "A model whose curve is drawn as the kept curve's crosses (- for standard "
+                   "input, when MODEL is not)")
       ->type_name("OTHER_MODEL")
       ->check(platform::nonEmptyPath());
   command->add_option("--date", state->date, "The date in the heading (default today)")
@@ -172,7 +176,9 @@ SubCommand printCommand(CLI::App& app) {
   addGridOptions(*command, state->grid);
   // Where the bytes go: a file or a port, exactly one of them.
   CLI::Option_group* target = command->add_option_group("where the bytes go");
-  target->add_option("-o,--output", request.outputFile, "The file for the printer's bytes")
+  target
+      ->add_option("-o,--output", request.outputFile,
+                   "The file for the printer's bytes, or - for standard output")
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
   target->add_option("--port", request.port, "Printer port: ZENTRA_LPT1..3, else lp -o raw")
@@ -254,13 +260,63 @@ SubCommand netlistCommand(CLI::App& app) {
           }};
 }
 
+SubCommand zmaCommand(CLI::App& app) {
+  struct State {
+    modeler::ZmaRequest request;
+    double leMillihenries = 0;
+    std::vector<double> range;
+  };
+  auto state = std::make_shared<State>();
+  modeler::ZmaRequest& request = state->request;
+  network::ThieleSmall& driver = request.driver;
+  CLI::App* command = app.add_subcommand(
+      "zma", "Write the impedance of a driver from its Thiele-Small parameters as a ZMA file");
+  command->add_option("--re", driver.reOhms, "Voice coil resistance, ohms")
+      ->required()
+      ->check(platform::positiveNumber());
+  command->add_option("--le", state->leMillihenries, "Voice coil inductance, mH")
+      ->required()
+      ->check(platform::nonNegativeNumber());
+  command->add_option("--fs", driver.fsHz, "Resonance frequency, Hz")
+      ->required()
+      ->check(platform::positiveNumber());
+  command->add_option("--qms", driver.qms, "Mechanical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  command->add_option("--qes", driver.qes, "Electrical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  command
+      ->add_option("--range", state->range,
+                   "Lowest and highest frequency in Hz (default 10 100000)")
+      ->expected(2)
+      ->type_name("LOW HIGH")
+      ->check(platform::positiveNumber());
+  command->add_option("--ppo", request.pointsPerOctave, "Points per octave, 1..1000")
+      ->check(CLI::Range(1, 1000))
+      ->default_str(std::to_string(modeler::kZmaPointsPerOctave));
+  command->add_option("-o,--output", request.output, "The ZMA file to write, - for standard output")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  return {command, [state] {
+            modeler::ZmaRequest& request = state->request;
+            request.driver.leHenries = state->leMillihenries / 1000;
+            if (state->range.size() == 2) {
+              request.lowHz = state->range[0];
+              request.highHz = state->range[1];
+            }
+            return modeler::runZma(request, platform::hostFiles(), std::cout, std::cerr);
+          }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};
   app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
-  const SubCommand commands[] = {showCommand(app),  responseCommand(app), plotCommand(app),
-                                 printCommand(app), snapCommand(app),     netlistCommand(app)};
+  const SubCommand commands[] = {showCommand(app),   responseCommand(app), plotCommand(app),
+                                 printCommand(app),  snapCommand(app),     zmaCommand(app),
+                                 netlistCommand(app)};
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
@@ -269,7 +325,7 @@ int main(int argc, char** argv) {
     if (*command.app) return platform::finishOutput("zentra", command.run());
   if (!platform::enterWorkspace(session,
                                 platform::installedShareDirectories(platform::runningExecutable())))
-    return 1;
+    return platform::kFailedStatus;
   const int status =
       platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {
         modeler::Modeler modeler(screen, services);
