@@ -10,8 +10,6 @@
 namespace network {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
 // The value a model holds, in the fewest digits that read back as the same float: what the
 // user typed, not its binary expansion.
 std::string valueText(float value) {
@@ -54,7 +52,7 @@ std::string partName(const NetlistSection& section, int k) {
 }
 
 bool hasOwnLoadNode(const NetlistSection& section) {
-  return section.crossoverChoice != crossover::kNone || section.motionalLoad.has_value();
+  return section.crossoverChoice != crossover::kNone || section.voiceCoil.has_value();
 }
 
 // The lines of one section, from the ammeter at its input to its load.
@@ -117,18 +115,19 @@ std::string sectionText(const NetlistSection& section) {
   } else if (section.seriesResistorName) {
     text += "* " + *section.seriesResistorName + " = 0 ohm: a plain wire\n";
   }
-  if (!section.motionalLoad) {
+  if (!section.voiceCoil) {
     element(partName(section, 0), load, "0", valueText(section.components[0]));
     return text;
   }
-  const MotionalLoad& m = *section.motionalLoad;
+  const ThieleSmall& coil = *section.voiceCoil;
+  const MotionalCircuit m = motionalCircuit(coil);
   const std::string suffix = "_" + label;
-  const std::string coil = label + "_re";
-  element("Re" + suffix, load, coil, valueText(m.reOhms));
-  std::string motional = coil;
-  if (m.leHenries != 0) {
+  const std::string afterRe = label + "_re";
+  element("Re" + suffix, load, afterRe, valueText(coil.reOhms));
+  std::string motional = afterRe;
+  if (coil.leHenries != 0) {
     motional = label + "_le";
-    element("Le" + suffix, coil, motional, valueText(m.leHenries));
+    element("Le" + suffix, afterRe, motional, valueText(coil.leHenries));
   }
   element("Res" + suffix, motional, "0", valueText(m.resOhms));
   element("Lces" + suffix, motional, "0", valueText(m.lcesHenries));
@@ -137,17 +136,6 @@ std::string sectionText(const NetlistSection& section) {
 }
 
 }  // namespace
-
-MotionalLoad motionalLoadOf(double reOhms, double leHenries, double fsHz, double qms, double qes) {
-  const double ws = kTwoPi * fsHz;
-  return {reOhms, leHenries, reOhms * qms / qes, reOhms / (ws * qes), qes / (ws * reOhms)};
-}
-
-std::complex<double> motionalLoadImpedance(const MotionalLoad& load, double w) {
-  const std::complex<double> admittance(1 / load.resOhms,
-                                        w * load.cmesFarads - 1 / (w * load.lcesHenries));
-  return std::complex<double>(load.reOhms, w * load.leHenries) + 1.0 / admittance;
-}
 
 int pointsPerDecadeOf(double ratio) {
   // A hair below a whole number is that number: 8 points per octave give 26.6, not 27.0001.
@@ -169,22 +157,23 @@ std::string netlistRefusal(std::span<const NetlistSection> sections) {
              "; a circuit takes parts above zero only";
     };
     const int count = componentCountOf(choice);
-    for (int k = section.motionalLoad ? 1 : 0; k < count; ++k)
+    for (int k = section.voiceCoil ? 1 : 0; k < count; ++k)
       if (!buildable(section.components[k]))
         return refuse(partName(section, k), kindName(elementOf(choice, k).kind),
                       section.components[k]);
     if (section.seriesResistorName && section.seriesResistorOhms != 0 &&
         !buildable(section.seriesResistorOhms))
       return refuse(*section.seriesResistorName, "resistor", section.seriesResistorOhms);
-    if (const auto& m = section.motionalLoad) {
-      const std::pair<const char*, double> parts[] = {{"Re", m->reOhms},
-                                                      {"Res", m->resOhms},
-                                                      {"Lces", m->lcesHenries},
-                                                      {"Cmes", m->cmesFarads}};
+    if (const auto& coil = section.voiceCoil) {
+      const MotionalCircuit m = motionalCircuit(*coil);
+      const std::pair<const char*, double> parts[] = {{"Re", coil->reOhms},
+                                                      {"Res", m.resOhms},
+                                                      {"Lces", m.lcesHenries},
+                                                      {"Cmes", m.cmesFarads}};
       for (const auto& [name, value] : parts)
         if (!buildable(value)) return refuse(name, "voice coil part", value);
-      if (!(std::isfinite(m->leHenries) && m->leHenries >= 0))
-        return refuse("Le", "voice coil part", m->leHenries);
+      if (!(std::isfinite(coil->leHenries) && coil->leHenries >= 0))
+        return refuse("Le", "voice coil part", coil->leHenries);
     }
   }
   return "";

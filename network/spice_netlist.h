@@ -10,32 +10,15 @@
 #pragma once
 
 #include <array>
-#include <complex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "network/driver_impedance.h"
 #include "network/network_polynomial.h"
 
 namespace network {
-
-// A voice coil as circuit elements: Re and Le in series with the moving system, Res, Lces and
-// Cmes in parallel. Le 0 leaves the inductor out.
-struct MotionalLoad {
-  double reOhms = 0;
-  double leHenries = 0;
-  double resOhms = 0;
-  double lcesHenries = 0;
-  double cmesFarads = 0;
-};
-
-// The same from the Thiele-Small parameters: Res = Re Qms / Qes, Lces = Re / (2 pi fs Qes),
-// Cmes = Qes / (2 pi fs Re), so that Lces and Cmes resonate at fs with the quality Qms.
-MotionalLoad motionalLoadOf(double reOhms, double leHenries, double fsHz, double qms, double qes);
-
-// Re + j w Le + (Res || j w Lces || 1 / (j w Cmes)) at angular frequency `w`.
-std::complex<double> motionalLoadImpedance(const MotionalLoad& load, double w);
 
 // One driver's network in the circuit. Its nodes are named "<label>_<part>" after the series
 // part that feeds them, "<label>_in" at the network's input and "<label>_load" at the driver.
@@ -45,7 +28,7 @@ struct NetlistSection {
   std::string who;       // the driver as a message names it ("driver 1")
   std::string loadNote;  // a comment below the heading on what the load is; none when empty
   int crossoverChoice = 0;
-  Components components{};  // SI values; k0 is the load resistor unless `motionalLoad`
+  Components components{};  // SI values; k0 is the load resistor unless `voiceCoil`
   // The parts' names as the program's parts list gives them: partNames[k] for component k,
   // partNames[0] the load resistor ("L12", "Rw"); `nameSuffix` makes them one circuit's ("_d1").
   std::array<std::string, kComponentSlots> partNames{};
@@ -54,7 +37,9 @@ struct NetlistSection {
   // this and the driver in series.
   std::optional<std::string> seriesResistorName;
   float seriesResistorOhms = 0;
-  std::optional<MotionalLoad> motionalLoad;  // in place of the resistor k0
+  // The voice coil in place of the resistor k0: Re and Le in series with the moving system's
+  // Res, Lces and Cmes in parallel (driver_impedance.h); Le 0 leaves the inductor out.
+  std::optional<ThieleSmall> voiceCoil;
 };
 
 // The analysis: `pointsPerDecade` points in each decade from `startHz` to `stopHz`.
@@ -78,7 +63,7 @@ std::string spiceNetlist(std::string_view title, std::span<const std::string> no
                          std::span<const NetlistSection> sections, const AcSweep& sweep);
 
 // The name of the node across driver `section`'s load: "<label>_load", or "in" for a driver
-// without network and without motional load, which sits on the source itself.
+// without network and without voice coil, which sits on the source itself.
 std::string loadNodeOf(const NetlistSection& section);
 
 }  // namespace network

@@ -38,9 +38,9 @@ const ThieleSmallLoad* loadOf(std::span<const ThieleSmallLoad> loads, int slot) 
   return nullptr;
 }
 
-std::string coilText(const ThieleSmallLoad& load) {
-  return "Re " + number(load.reOhms) + " ohm, Le " + number(load.leMillihenries) + " mH, fs " +
-         number(load.fsHz) + " Hz, Qms " + number(load.qms) + ", Qes " + number(load.qes);
+std::string coilText(const network::ThieleSmall& coil) {
+  return "Re " + number(coil.reOhms) + " ohm, Le " + number(coil.leHenries * 1000) + " mH, fs " +
+         number(coil.fsHz) + " Hz, Qms " + number(coil.qms) + ", Qes " + number(coil.qes);
 }
 
 }  // namespace
@@ -58,7 +58,9 @@ platform::Result<ThieleSmallLoad> parseThieleSmallLoad(std::string_view text) {
   if (auto [at, error] = std::from_chars(slot.data(), slotEnd, load.slot);
       error != std::errc() || at != slotEnd || load.slot < 1 || load.slot > kMaxDrivers)
     return fail("the driver number must be 1 to 9");
-  double* fields[] = {&load.reOhms, &load.leMillihenries, &load.fsHz, &load.qms, &load.qes};
+  double leMillihenries = 0;
+  network::ThieleSmall& coil = load.driver;
+  double* fields[] = {&coil.reOhms, &leMillihenries, &coil.fsHz, &coil.qms, &coil.qes};
   const char* names[] = {"RE", "LE_MH", "FS", "QMS", "QES"};
   std::string_view rest = text.substr(equals + 1);
   for (std::size_t i = 0; i < std::size(fields); ++i) {
@@ -73,6 +75,7 @@ platform::Result<ThieleSmallLoad> parseThieleSmallLoad(std::string_view text) {
       return fail(std::string(names[i]) + " must be " + (i == 1 ? "0 or more" : "above 0"));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
   }
+  coil.leHenries = leMillihenries / 1000;
   return load;
 }
 
@@ -100,9 +103,8 @@ std::vector<network::NetlistSection> modelNetlistSections(const SpeakerModel& mo
       if (letter != 0) section.partNames[k] = std::string(1, letter) + std::to_string(k);
     }
     if (const ThieleSmallLoad* load = loadOf(loads, slot)) {
-      section.motionalLoad = network::motionalLoadOf(load->reOhms, load->leMillihenries / 1000,
-                                                     load->fsHz, load->qms, load->qes);
-      section.loadNote = "into its voice coil, " + coilText(*load) +
+      section.voiceCoil = load->driver;
+      section.loadNote = "into its voice coil, " + coilText(load->driver) +
                          ": Re and Le in series with the moving system Res || Lces || Cmes";
     } else if (driver.crossoverChoice != crossover::kNone) {
       section.loadNote = "into its load resistor k0, R0";
@@ -168,25 +170,25 @@ int runNetlist(const NetlistRequest& request, platform::FileLayer& files, std::o
   }
   if (model.driverCount == 0) {
     err << "zentra netlist: " << shown << " has no drivers: there is no circuit to write\n";
-    return 1;
+    return platform::kFailedStatus;
   }
   if (const std::string refusal =
           network::netlistRefusal(modelNetlistSections(model, request.loads));
       !refusal.empty()) {
     err << "zentra netlist: " << shown << ": " << refusal << "\n";
-    return 1;
+    return platform::kFailedStatus;
   }
   const std::string text = modelNetlist(model, settings, request.loads, request.curve.modelFile);
-  if (request.outputFile.empty() || request.outputFile == "-") {
+  if (request.outputFile.empty() || request.outputFile == platform::kStandardStreamName) {
     out << text;
-    return 0;
+    return platform::kDoneStatus;
   }
   if (auto written = files.replaceFile(request.outputFile, text, platform::FileRole::kNamedStream);
       !written) {
     err << "zentra netlist: " << written.error() << "\n";
-    return 1;
+    return platform::kFailedStatus;
   }
-  return 0;
+  return platform::kDoneStatus;
 }
 
 }  // namespace modeler

@@ -12,24 +12,22 @@
 #include "modeler/cli/curve_command.h"
 #include "modeler/model/response_settings.h"
 #include "modeler/model/speaker_model.h"
+#include "network/driver_impedance.h"
 #include "network/spice_netlist.h"
 #include "platform/core/result.h"
 #include "platform/files/file_layer.h"
 
 namespace modeler {
 
-// Driver `slot`'s voice coil, in the units the screens give: ohms, millihenries, hertz.
+// Driver `slot`'s voice coil, in place of its load resistor k0.
 struct ThieleSmallLoad {
   int slot = 0;
-  double reOhms = 0;
-  double leMillihenries = 0;
-  double fsHz = 0;
-  double qms = 0;
-  double qes = 0;
+  network::ThieleSmall driver;
 };
 
-// "N=RE,LE_MH,FS,QMS,QES" as --ts takes it: the driver number 1..9, then five numbers, all
-// above zero but Le, which may be 0 (no inductance).
+// "N=RE,LE_MH,FS,QMS,QES" as --ts takes it: the driver number 1..9, then Re in ohms, Le in
+// millihenries (as the screens give it), fs in Hz, Qms and Qes, all above zero but Le, which may
+// be 0 (no inductance).
 platform::Result<ThieleSmallLoad> parseThieleSmallLoad(std::string_view text);
 
 // The circuit's section of each driver of slots 1..driverCount: its parts named by kind and k

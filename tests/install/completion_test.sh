@@ -30,7 +30,7 @@ check() {
     failures=$((failures + 1))
   fi
 }
-check _zentra "show response plot print snap zma" zentra ""
+check _zentra "show response plot print snap zma netlist" zentra ""
 check _zentra "--output --adapter --resolution --range --interp --overlay --date --help" zentra plot --
 check _zentra "--printer" zentra print M --pr
 check _zentra "table csv frd" zentra response M --format ""
@@ -45,6 +45,11 @@ check _zentra "zma" zentra z
 check _zentra "--qms --qes" zentra zma --re 6 --q
 check _zentra "" zentra zma --fs ""
 check _zentra "--output" zentra zma --o
+check _zentra "netlist" zentra n
+check _zentra "--ts" zentra netlist M --t
+check _zentra "" zentra netlist M --ts ""
+check _zentra "--resolution --range" zentra netlist M --r
+check _zentra "XFILES/TWOWAY.MOD" zentra netlist M -o XFILES/TW
 check _vantorex "design" vantorex d
 check _vantorex "design zobel notch" vantorex ""
 check _vantorex "--le" vantorex zobel --re 6 --l
@@ -57,6 +62,8 @@ check _vantorex "XFILES" vantorex design --tables X
 check _vantorex "--schematic" vantorex design --sch
 check _vantorex "XFILES/TWOWAY.MOD" vantorex design --schematic XFILES/TW
 check _vantorex "--series" vantorex design --ser
+check _vantorex "--netlist" vantorex design --net
+check _vantorex "XFILES/TWOWAY.MOD" vantorex design --netlist XFILES/TW
 check _vantorex "E6 E12 E24" vantorex design --series ""
 check _vantorex "--keys --keys-file" vantorex --k
 [[ $failures -eq 0 ]] || exit 1

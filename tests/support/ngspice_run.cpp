@@ -1,9 +1,12 @@
 #include "tests/support/ngspice_run.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 #include "tests/support/program_runner.h"
@@ -18,6 +21,26 @@ bool ngspiceInstalled() {
   for (std::string dir; std::getline(dirs, dir, ':');)
     if (!dir.empty() && ::access((fs::path(dir) / "ngspice").c_str(), X_OK) == 0) return true;
   return false;
+}
+
+void expectSameTransfer(std::complex<double> ours, std::complex<double> spice,
+                        AcDifferences& worst) {
+  const double level = 20 * std::log10(std::abs(ours) / std::abs(spice));
+  EXPECT_NEAR(level, 0, 0.01) << "ours " << ours << ", ngspice " << spice;
+  worst.levelDb = std::max(worst.levelDb, std::fabs(level));
+  if (20 * std::log10(std::abs(spice)) > -120) {
+    const double phase = std::remainder(std::arg(ours) - std::arg(spice), 2 * std::numbers::pi) *
+                         180 / std::numbers::pi;
+    EXPECT_NEAR(phase, 0, 0.1) << "ours " << ours << ", ngspice " << spice;
+    worst.phaseDegrees = std::max(worst.phaseDegrees, std::fabs(phase));
+  }
+}
+
+void expectSameImpedance(std::complex<double> ours, std::complex<double> spice,
+                         AcDifferences& worst) {
+  const double relative = std::abs(ours - spice) / std::abs(spice);
+  EXPECT_LT(relative, 1e-3) << "ours " << ours << " ohm, ngspice " << spice << " ohm";
+  worst.impedance = std::max(worst.impedance, relative);
 }
 
 AcRun runNgspiceAc(const std::string& netlist, const std::vector<std::string>& vectors,

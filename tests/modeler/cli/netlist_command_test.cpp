@@ -31,21 +31,21 @@ using Complex = std::complex<double>;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 // A woofer, a midrange and a tweeter.
-const ThieleSmallLoad kCoils[] = {
-    {0, 6.2, 0.45, 38, 3.1, 0.42},
-    {0, 5.4, 0.18, 110, 2.6, 0.65},
-    {0, 4.7, 0.05, 850, 1.9, 1.3},
+const network::ThieleSmall kCoils[] = {
+    {6.2, 0.45e-3, 38, 3.1, 0.42},
+    {5.4, 0.18e-3, 110, 2.6, 0.65},
+    {4.7, 0.05e-3, 850, 1.9, 1.3},
 };
 
 // The voice coil computed here, apart from the program: Re + j w Le + (Res || Lces || Cmes) from
 // the Thiele-Small parameters.
-Complex coilImpedance(const ThieleSmallLoad& coil, double w) {
+Complex coilImpedance(const network::ThieleSmall& coil, double w) {
   const double ws = kTwoPi * coil.fsHz;
   const double res = coil.reOhms * coil.qms / coil.qes;
   const double lces = coil.reOhms / (ws * coil.qes);
   const double cmes = coil.qes / (ws * coil.reOhms);
   const Complex motional = 1.0 / Complex(1 / res, w * cmes - 1 / (w * lces));
-  return Complex(coil.reOhms, w * coil.leMillihenries / 1000) + motional;
+  return Complex(coil.reOhms, w * coil.leHenries) + motional;
 }
 
 SpeakerModel modelOf(const std::vector<int>& choices, std::mt19937& rng) {
@@ -62,35 +62,9 @@ SpeakerModel modelOf(const std::vector<int>& choices, std::mt19937& rng) {
   return model;
 }
 
-double decibels(Complex h) {
-  return 20 * std::log10(std::abs(h));
-}
-
-// The largest differences met, for the report line.
-struct Worst {
-  double levelDb = 0, phaseDegrees = 0, impedance = 0;
-};
-
-// 0.01 dB and 0.1 degree; the phase only where the level is above -120 dB, below which a value
-// this small carries no phase worth the name in either program.
-void expectTransfer(Complex ours, Complex spice, Worst& worst) {
-  const double level = decibels(ours) - decibels(spice);
-  EXPECT_NEAR(level, 0, 0.01) << "ours " << ours << ", ngspice " << spice;
-  worst.levelDb = std::max(worst.levelDb, std::fabs(level));
-  if (decibels(spice) > -120) {
-    const double phase =
-        std::remainder(std::arg(ours) - std::arg(spice), kTwoPi) * 180 / std::numbers::pi;
-    EXPECT_NEAR(phase, 0, 0.1) << "ours " << ours << ", ngspice " << spice;
-    worst.phaseDegrees = std::max(worst.phaseDegrees, std::fabs(phase));
-  }
-}
-
-// Within 0.1 % as complex numbers.
-void expectImpedance(Complex ours, Complex spice, Worst& worst) {
-  const double relative = std::abs(ours - spice) / std::abs(spice);
-  EXPECT_LT(relative, 1e-3) << "ours " << ours << " ohm, ngspice " << spice << " ohm";
-  worst.impedance = std::max(worst.impedance, relative);
-}
+using test_support::AcDifferences;
+using test_support::expectSameImpedance;
+using test_support::expectSameTransfer;
 
 // The circuit that `zentra netlist` writes for `model`, solved by ngspice, against the ladder
 // solved in double (into k0 or the voice coil) and, for resistive loads, the float polynomial
@@ -98,7 +72,7 @@ void expectImpedance(Complex ours, Complex spice, Worst& worst) {
 // at every frequency of the analysis. Answers the number of rows.
 std::size_t compareWithNgspice(const SpeakerModel& model, const ModelerSettings& settings,
                                const std::vector<ThieleSmallLoad>& coils, const fs::path& dir,
-                               Worst& worst) {
+                               AcDifferences& worst) {
   const std::string netlist = modelNetlist(model, settings, coils, "TEST.MOD");
   std::vector<std::string> vectors = {"i(vsrc)"};
   for (int slot = 1; slot <= model.driverCount; ++slot) {
@@ -118,19 +92,20 @@ std::size_t compareWithNgspice(const SpeakerModel& model, const ModelerSettings&
       for (const ThieleSmallLoad& c : coils)
         if (c.slot == slot) coil = &c;
       const network::LadderSolution ours =
-          coil ? network::solveLadder(d.crossoverChoice, d.components, coilImpedance(*coil, w), w)
+          coil ? network::solveLadder(d.crossoverChoice, d.components,
+                                      coilImpedance(coil->driver, w), w)
                : network::solveLadder(d.crossoverChoice, d.components, w);
       const Complex transfer = row.values[2 * slot - 1];
       const Complex current = row.values[2 * slot];
-      expectTransfer(ours.transfer, transfer, worst);
+      expectSameTransfer(ours.transfer, transfer, worst);
       if (!coil)
-        expectTransfer(network::testing::programResponse(d.polynomial, static_cast<float>(w)),
-                       transfer, worst);
-      expectImpedance(ours.inputImpedance, 1.0 / current, worst);
+        expectSameTransfer(network::testing::programResponse(d.polynomial, static_cast<float>(w)),
+                           transfer, worst);
+      expectSameImpedance(ours.inputImpedance, 1.0 / current, worst);
       systemAdmittance += 1.0 / ours.inputImpedance;
     }
     // The source's current runs into its + node.
-    expectImpedance(1.0 / systemAdmittance, -1.0 / row.values[0], worst);
+    expectSameImpedance(1.0 / systemAdmittance, -1.0 / row.values[0], worst);
   }
   return run.rows.size();
 }
@@ -146,13 +121,12 @@ TEST(NetlistAgainstNgspice, EveryChoiceIntoItsResistorAndAVoiceCoil) {
   if (!test_support::ngspiceInstalled()) GTEST_SKIP() << "ngspice is not installed";
   const test_support::TempDir temp;
   std::mt19937 rng(2201);
-  Worst worst;
+  AcDifferences worst;
   const auto start = std::chrono::steady_clock::now();
   for (int choice = 1; choice <= 13; ++choice) {
     SpeakerModel model = modelOf({choice, choice}, rng);
     model.drivers[2].components = model.drivers[1].components;
-    ThieleSmallLoad coil = kCoils[choice % 3];
-    coil.slot = 2;
+    const ThieleSmallLoad coil{2, kCoils[choice % 3]};
     SCOPED_TRACE(::testing::Message() << "choice " << choice);
     EXPECT_GT(compareWithNgspice(model, highResolution(), {coil}, temp.path(), worst), 90u);
   }
@@ -169,8 +143,8 @@ TEST(NetlistAgainstNgspice, NineDriverModel) {
   std::mt19937 rng(909);
   const SpeakerModel model = modelOf({13, 11, 12, 10, 1, 7, 5, 9, 4}, rng);
   std::vector<ThieleSmallLoad> coils;
-  for (int slot : {2, 5, 8}) coils.push_back(kCoils[slot % 3]), coils.back().slot = slot;
-  Worst worst;
+  for (int slot : {2, 5, 8}) coils.push_back({slot, kCoils[slot % 3]});
+  AcDifferences worst;
   for (Resolution resolution : {Resolution::kLow, Resolution::kHigh}) {
     ModelerSettings settings;
     settings.resolution = resolution;
@@ -219,7 +193,7 @@ TEST(Netlist, NamesEveryPartWithItsValue) {
   std::mt19937 rng(22);
   SpeakerModel model = modelOf({1, 2, 3, 4, 5, 6, 7, 8, 13}, rng);
   model.driverCount = 9;
-  const ThieleSmallLoad coil{4, 6.2, 0.45, 38, 3.1, 0.42};
+  const ThieleSmallLoad coil{4, kCoils[0]};
   const std::vector<ThieleSmallLoad> coils = {coil};
   const std::map<std::string, ElementLine> elements =
       elementsOf(modelNetlist(model, ModelerSettings{}, coils, "NINE.MOD"));
@@ -246,13 +220,14 @@ TEST(Netlist, NamesEveryPartWithItsValue) {
   // Le, Res, Lces, Cmes in place of R0: four parts more.
   expected += 4;
   EXPECT_EQ(elements.size(), expected);
-  const double ws = kTwoPi * coil.fsHz;
+  const network::ThieleSmall& ts = coil.driver;
+  const double ws = kTwoPi * ts.fsHz;
   const std::pair<const char*, double> coilParts[] = {
-      {"Re_d4", coil.reOhms},
-      {"Le_d4", coil.leMillihenries / 1000},
-      {"Res_d4", coil.reOhms * coil.qms / coil.qes},
-      {"Lces_d4", coil.reOhms / (ws * coil.qes)},
-      {"Cmes_d4", coil.qes / (ws * coil.reOhms)},
+      {"Re_d4", ts.reOhms},
+      {"Le_d4", ts.leHenries},
+      {"Res_d4", ts.reOhms * ts.qms / ts.qes},
+      {"Lces_d4", ts.reOhms / (ws * ts.qes)},
+      {"Cmes_d4", ts.qes / (ws * ts.reOhms)},
   };
   for (const auto& [name, value] : coilParts) {
     ASSERT_EQ(elements.count(name), 1u) << name;
@@ -293,11 +268,11 @@ TEST(ThieleSmallOption, ReadsTheDriverAndFiveNumbers) {
   }
   const ThieleSmallLoad load = parseThieleSmallLoad("3=6.2,0.45,38,3.1,0.42").value();
   EXPECT_EQ(load.slot, 3);
-  EXPECT_EQ(load.reOhms, 6.2);
-  EXPECT_EQ(load.leMillihenries, 0.45);
-  EXPECT_EQ(load.fsHz, 38);
-  EXPECT_EQ(load.qms, 3.1);
-  EXPECT_EQ(load.qes, 0.42);
+  EXPECT_EQ(load.driver.reOhms, 6.2);
+  EXPECT_EQ(load.driver.leHenries, 0.45 / 1000);  // given in mH, as the screens give it
+  EXPECT_EQ(load.driver.fsHz, 38);
+  EXPECT_EQ(load.driver.qms, 3.1);
+  EXPECT_EQ(load.driver.qes, 0.42);
 }
 
 const fs::path kSamples = fs::path(ZENTRA_SOURCE_DIR) / "share" / "XFILES";
@@ -317,8 +292,8 @@ TEST(NetlistCommand, Refusals) {
   };
   const std::string threeWay = (kSamples / "THREEWAY.MOD").string();
   const Case cases[] = {
-      {threeWay, {{4, 6, 0.4, 40, 3, 0.4}}, 2, "--ts 4: " + threeWay + " has 3 drivers"},
-      {threeWay, {{1, 6, 0.4, 40, 3, 0.4}, {1, 6, 0.4, 40, 3, 0.4}}, 2, "--ts 1: given twice"},
+      {threeWay, {{4, kCoils[0]}}, 2, "--ts 4: " + threeWay + " has 3 drivers"},
+      {threeWay, {{1, kCoils[0]}, {1, kCoils[1]}}, 2, "--ts 1: given twice"},
       {(temp.path() / "EMPTY.MOD").string(), {}, 1, "has no drivers"},
       {(temp.path() / "ZERO.MOD").string(), {}, 1, "driver 1: inductor L1_d1 is 0"},
       {(temp.path() / "NONE.MOD").string(), {}, 1, "NONE.MOD"},
