@@ -236,7 +236,7 @@ SubCommand netlistCommand(CLI::App& app) {
   addModelArgument(*command, state->request.curve.modelFile);
   command
       ->add_option("-o,--output", state->request.outputFile,
-                   "Write the circuit to FILE (default, or -: standard output)")
+                   "Write the circuit to FILE; without it, or with -, to standard output")
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
   command
@@ -249,7 +249,7 @@ SubCommand netlistCommand(CLI::App& app) {
             auto parsed = modeler::parseThieleSmallLoad(text);
             return parsed ? std::string() : parsed.error();
           },
-          "N=RE,LE_MH,FS,QMS,QES", "voice coil"));
+          "", "voice coil"));
   addGridOptions(*command, state->grid);
   return {command, [state] {
             modeler::NetlistRequest& request = state->request;
