@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "modeler/engine/response_curve.h"
+#include "modeler/engine/response_engine.h"
+#include "modeler/engine/response_grid.h"
 #include "network/ladder_elements.h"
 #include "network/loaded_ladder.h"
 #include "tests/network/ladder.h"
@@ -81,7 +83,25 @@ std::size_t compareWithNgspice(const SpeakerModel& model, const ModelerSettings&
   }
   const test_support::AcRun run = test_support::runNgspiceAc(netlist, vectors, dir);
   EXPECT_EQ(run.failure, "") << netlist;
-  for (const test_support::AcRow& row : run.rows) {
+  // The engine's own grid evaluation of each driver as its network alone (0 dB, no corners, no
+  // step, no depth), at the frequencies whose 6.28318 f is ngspice's 2 pi f.
+  const std::size_t n = run.rows.size();
+  std::vector<float> frequencies;
+  for (const test_support::AcRow& row : run.rows)
+    frequencies.push_back(static_cast<float>(row.frequencyHz * kTwoPi / 6.28318));
+  std::vector<std::vector<float>> magnitudes(model.driverCount + 1, std::vector<float>(n)),
+      phases = magnitudes;
+  for (int slot = 1; slot <= model.driverCount; ++slot) {
+    DriverParams network = model.drivers[slot];
+    network.sensitivityDb = 0;
+    network.lowCornerHz = network.highCornerHz = network.stepFrequencyHz = 0;
+    network.depthInches = 0;
+    network.polarity = "N";
+    evaluateDriverGrid(network, driverConstants(network), frequencies.data(), n,
+                       magnitudes[slot].data(), phases[slot].data());
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const test_support::AcRow& row = run.rows[i];
     const double w = kTwoPi * row.frequencyHz;
     Complex systemAdmittance = 0;
     for (int slot = 1; slot <= model.driverCount; ++slot) {
@@ -98,9 +118,14 @@ std::size_t compareWithNgspice(const SpeakerModel& model, const ModelerSettings&
       const Complex transfer = row.values[2 * slot - 1];
       const Complex current = row.values[2 * slot];
       expectSameTransfer(ours.transfer, transfer, worst);
-      if (!coil)
+      if (!coil) {
         expectSameTransfer(network::testing::programResponse(d.polynomial, static_cast<float>(w)),
                            transfer, worst);
+        // Below -190 dB the engine's floats near the bottom of their range.
+        if (std::abs(transfer) > 3e-10)
+          expectSameTransfer(std::polar(double(magnitudes[slot][i]), double(phases[slot][i])),
+                             transfer, worst);
+      }
       expectSameImpedance(ours.inputImpedance, 1.0 / current, worst);
       systemAdmittance += 1.0 / ours.inputImpedance;
     }
