@@ -43,6 +43,11 @@ std::string coilText(const network::ThieleSmall& coil) {
          number(coil.fsHz) + " Hz, Qms " + number(coil.qms) + ", Qes " + number(coil.qes);
 }
 
+// The model as the circuit's comments and the messages name it.
+std::string shownModel(std::string_view name) {
+  return name == platform::kStandardStreamName ? "standard input" : numtext::shownName(name);
+}
+
 }  // namespace
 
 platform::Result<ThieleSmallLoad> parseThieleSmallLoad(std::string_view text) {
@@ -129,7 +134,7 @@ std::string modelNetlist(const SpeakerModel& model, const ModelerSettings& setti
   const network::AcSweep sweep = modelSweep(settings);
   std::string resolution(resolutionLabel(settings.resolution));
   if (resolution.ends_with(' ')) resolution.pop_back();
-  const std::string shown = numtext::shownName(modelName);
+  const std::string shown = shownModel(modelName);
   const std::vector<std::string> notes = {
       "Written by zentra " ZENTRA_VERSION " from " + shown + ".",
       "Vsrc (1 V) drives every driver's network in parallel, as the amplifier does.",
@@ -153,7 +158,7 @@ int runNetlist(const NetlistRequest& request, platform::FileLayer& files, std::o
   if (const int status =
           openCurveCommand(request.curve, request.curve.modelFile, files, settings, model, err))
     return status;
-  const std::string shown = numtext::shownName(request.curve.modelFile);
+  const std::string shown = shownModel(request.curve.modelFile);
   for (std::size_t i = 0; i < request.loads.size(); ++i) {
     const int slot = request.loads[i].slot;
     if (slot > model.driverCount) {
