@@ -160,13 +160,15 @@ TEST(NetlistAgainstNgspice, EveryChoiceIntoItsResistorAndAVoiceCoil) {
               worst.levelDb, worst.phaseDegrees, worst.impedance);
 }
 
-// Nine drivers on the one source, three of them into voice coils; the analysis spans the grid
+// Nine drivers on the one source, three of them into voice coils, one without network; the
+// analysis spans the grid
 // at least as densely as the grid for each resolution.
 TEST(NetlistAgainstNgspice, NineDriverModel) {
   if (!test_support::ngspiceInstalled()) GTEST_SKIP() << "ngspice is not installed";
   const test_support::TempDir temp;
   std::mt19937 rng(909);
-  const SpeakerModel model = modelOf({13, 11, 12, 10, 1, 7, 5, 9, 4}, rng);
+  // Driver 8 has no network: its voice coil hangs on the source.
+  const SpeakerModel model = modelOf({13, 11, 12, 10, 1, 7, 5, 0, 4}, rng);
   std::vector<ThieleSmallLoad> coils;
   for (int slot : {2, 5, 8}) coils.push_back({slot, kCoils[slot % 3]});
   AcDifferences worst;
