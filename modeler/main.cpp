@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "modeler/cli/netlist_command.h"
 #include "modeler/cli/optimize_command.h"
 #include "modeler/cli/plot_command.h"
 #include "modeler/cli/print_command.h"
@@ -249,6 +250,42 @@ SubCommand snapCommand(CLI::App& app) {
           }};
 }
 
+SubCommand netlistCommand(CLI::App& app) {
+  struct State {
+    modeler::NetlistRequest request;
+    GridOptions grid;
+    std::vector<std::string> loads;
+  };
+  auto state = std::make_shared<State>();
+  CLI::App* command = app.add_subcommand(
+      "netlist", "Write the model's crossover networks as a SPICE circuit with an AC analysis");
+  addModelArgument(*command, state->request.curve.modelFile);
+  command
+      ->add_option("-o,--output", state->request.outputFile,
+                   "Write the circuit to FILE; without it, or with -, to standard output")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  command
+      ->add_option("--ts", state->loads,
+                   "Driver N's voice coil in place of its load resistor k0: Re ohms, Le mH, fs Hz, "
+                   "Qms, Qes")
+      ->type_name("N=RE,LE_MH,FS,QMS,QES")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            auto parsed = modeler::parseThieleSmallLoad(text);
+            return parsed ? std::string() : parsed.error();
+          },
+          "", "voice coil"));
+  addGridOptions(*command, state->grid);
+  return {command, [state] {
+            modeler::NetlistRequest& request = state->request;
+            takeGrid(state->grid, request.curve);
+            for (const std::string& text : state->loads)
+              request.loads.push_back(modeler::parseThieleSmallLoad(text).value());
+            return modeler::runNetlist(request, platform::hostFiles(), std::cout, std::cerr);
+          }};
+}
+
 SubCommand zmaCommand(CLI::App& app) {
   struct State {
     modeler::ZmaRequest request;
@@ -373,7 +410,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
   const SubCommand commands[] = {showCommand(app),    responseCommand(app), plotCommand(app),
                                  printCommand(app),   snapCommand(app),     zmaCommand(app),
-                                 optimizeCommand(app)};
+                                 netlistCommand(app), optimizeCommand(app)};
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
