@@ -63,6 +63,52 @@ void takeGrid(const GridOptions& grid, modeler::CurveRequest& request) {
   }
 }
 
+// --frd N=FILE and --zma N=FILE, each as often as there are drivers; the texts are checked here
+// and parsed into `arguments` when the command runs.
+struct MeasuredOptions {
+  std::vector<std::string> frd, zma;
+};
+
+CLI::Validator measuredFileCheck() {
+  return CLI::Validator(
+      [](std::string& text) {
+        auto parsed = modeler::parseMeasuredFileArgument(text);
+        return parsed ? std::string() : parsed.error();
+      },
+      "N=FILE");
+}
+
+void addMeasuredOptions(CLI::App& command, MeasuredOptions& options, bool frd) {
+  if (frd)
+    command
+        .add_option("--frd", options.frd,
+                    "Driver N's measured response (an FRD file) in place of its model")
+        ->type_name("N=FILE")
+        ->check(measuredFileCheck());
+  command
+      .add_option("--zma", options.zma,
+                  "Driver N's measured impedance (a ZMA file) as its network's load")
+      ->type_name("N=FILE")
+      ->check(measuredFileCheck());
+}
+
+modeler::MeasuredFileArguments takeMeasured(const MeasuredOptions& options) {
+  modeler::MeasuredFileArguments arguments;
+  for (const std::string& text : options.frd)
+    arguments.frd.push_back(modeler::parseMeasuredFileArgument(text).value());
+  for (const std::string& text : options.zma)
+    arguments.zma.push_back(modeler::parseMeasuredFileArgument(text).value());
+  return arguments;
+}
+
+void addPointsPerOctaveOption(CLI::App& command, int& pointsPerOctave) {
+  command
+      .add_option("--ppo", pointsPerOctave,
+                  "Points per octave from the range's low limit, in place of --resolution's grid")
+      ->type_name("P")
+      ->check(CLI::Range(1, modeler::kMaxPointsPerOctave));
+}
+
 platform::AdapterClass adapterNamed(const std::string& name) {
   return platform::parseAdapterName(name).value();
 }
@@ -86,6 +132,7 @@ SubCommand responseCommand(CLI::App& app) {
   struct State {
     modeler::ResponseRequest request;
     GridOptions grid;
+    MeasuredOptions measured;
     std::string format = "table";
   };
   auto state = std::make_shared<State>();
@@ -93,12 +140,25 @@ SubCommand responseCommand(CLI::App& app) {
       app.add_subcommand("response", "Print a model's system response over the frequency grid");
   addModelArgument(*command, state->request.modelFile);
   addGridOptions(*command, state->grid);
+  addPointsPerOctaveOption(*command, state->request.pointsPerOctave);
   command->add_option("--format", state->format, "Output: table, csv or frd")
       ->check(CLI::IsMember({"table", "csv", "frd"}))
       ->default_str("table");
+  addMeasuredOptions(*command, state->measured, true);
+  CLI::Option* driver =
+      command
+          ->add_option("--driver", state->request.driver,
+                       "Driver N's own response after its network, in place of the sum")
+          ->type_name("N")
+          ->check(CLI::Range(1, modeler::kMaxDrivers));
+  command
+      ->add_flag("--alone", state->request.alone,
+                 "With --driver: its acoustic response alone, without network, depth and polarity")
+      ->needs(driver);
   return {command, [state] {
             modeler::ResponseRequest& request = state->request;
             takeGrid(state->grid, request);
+            request.measured = takeMeasured(state->measured);
             request.format = state->format == "csv"   ? modeler::ResponseFormat::kCsv
                              : state->format == "frd" ? modeler::ResponseFormat::kFrd
                                                       : modeler::ResponseFormat::kTable;
