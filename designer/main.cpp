@@ -4,6 +4,7 @@
 #include "designer/cli/design_command.h"
 #include "designer/model/export_design.h"
 #include "designer/model/parts_list.h"
+#include "designer/model/snapped_design.h"
 #include "designer/plot/design_response.h"
 #include "designer/plot/schematic_picture.h"
 #include "designer/ui/designer.h"
@@ -36,7 +37,7 @@ platform::Status writeSchematic(const designer::DesignModel& model, const std::s
 // The design command, its files read and written through `files`; the answer is its exit status.
 int runDesign(const designer::DesignRequest& request, const std::string& exportTarget, bool parts,
               const PlotRequest& plot, const std::string& schematicTarget,
-              platform::FileLayer& files) {
+              std::optional<network::Series> series, platform::FileLayer& files) {
   platform::AdapterClass adapterClass = platform::adapter::kVgaColour;
   if (!plot.adapter.empty()) {
     auto named = platform::parseAdapterName(plot.adapter);
@@ -52,7 +53,14 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     std::cerr << "vantorex design: " << result.error() << "\n";
     return 1;
   }
-  const designer::DesignModel& model = result.value();
+  const designer::DesignModel& ideal = result.value();
+  // With a series, what is exported and drawn is the design of the parts that can be bought.
+  std::optional<designer::SnappedDesign> snapped;
+  if (series) {
+    snapped = designer::snapDesign(ideal, *series);
+    snapped->deviation = designer::designLevelDeviation(ideal, snapped->chosen);
+  }
+  const designer::DesignModel& model = snapped ? snapped->chosen : ideal;
   if (!exportTarget.empty()) {
     const std::string text = designer::exportText(model);
     if (exportTarget == "-") {
@@ -80,7 +88,7 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     }
   }
   if (parts || (exportTarget.empty() && plot.target.empty() && schematicTarget.empty()))
-    std::cout << designer::partsListText(model, typed);
+    std::cout << designer::partsListText(ideal, typed, snapped ? &*snapped : nullptr);
   return 0;
 }
 
@@ -139,6 +147,12 @@ int main(int argc, char** argv) {
                        : "name a .svg, .pdf or .png file, or - for standard output";
           },
           "FILE", "picture name"));
+  std::string seriesName;
+  design
+      ->add_option("--series", seriesName,
+                   "Round every part to a standard series, E6, E12 or E24: the parts list shows "
+                   "both values and the largest deviation of the rounded design from the ideal")
+      ->check(CLI::IsMember({"E6", "E12", "E24"}, CLI::ignore_case));
   std::string tables;
   design->add_option("--tables", tables,
                      "Directory of the alignment tables (default: the current directory, then "
@@ -153,7 +167,8 @@ int main(int argc, char** argv) {
     request.tableDirectories =
         tables.empty() ? designer::defaultTableDirectories(platform::runningExecutable())
                        : std::vector<std::filesystem::path>{tables};
-    status = runDesign(request, exportTarget, parts, plot, schematicTarget, platform::hostFiles());
+    status = runDesign(request, exportTarget, parts, plot, schematicTarget,
+                       network::seriesNamed(seriesName), platform::hostFiles());
   } else {
     const std::vector<std::filesystem::path> shares =
         platform::installedShareDirectories(platform::runningExecutable());

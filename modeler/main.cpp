@@ -10,6 +10,7 @@
 #include "modeler/cli/print_command.h"
 #include "modeler/cli/response_command.h"
 #include "modeler/cli/show_command.h"
+#include "modeler/cli/snap_command.h"
 #include "modeler/ui/modeler.h"
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
@@ -253,13 +254,36 @@ SubCommand printCommand(CLI::App& app) {
           }};
 }
 
+SubCommand snapCommand(CLI::App& app) {
+  struct State {
+    modeler::SnapRequest request;
+    std::string series;
+  };
+  auto state = std::make_shared<State>();
+  CLI::App* command = app.add_subcommand(
+      "snap", "Round a model's crossover parts to a standard series and say what it changes");
+  addModelArgument(*command, state->request.modelFile);
+  command->add_option("--series", state->series, "The series: E6, E12 or E24")
+      ->required()
+      ->check(CLI::IsMember({"E6", "E12", "E24"}, CLI::ignore_case));
+  command
+      ->add_option("-o,--output", state->request.outputFile,
+                   "Write the rounded model to FILE, or - for standard output")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  return {command, [state] {
+            state->request.series = *network::seriesNamed(state->series);
+            return modeler::runSnap(state->request, platform::hostFiles(), std::cout, std::cerr);
+          }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};
   app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
   const SubCommand commands[] = {showCommand(app), responseCommand(app), plotCommand(app),
-                                 printCommand(app)};
+                                 printCommand(app), snapCommand(app)};
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 

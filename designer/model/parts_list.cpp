@@ -61,6 +61,38 @@ Dip deepestDip(const DesignModel& design, int flipped) {
   return deepest;
 }
 
+// The value in the unit the list shows it in.
+double shownValue(char kind, float value) {
+  if (kind == 'L') return static_cast<double>(value) * 1000;
+  if (kind == 'C') return static_cast<double>(value) * 1000000;
+  return value;
+}
+
+const char* unitOf(char kind) {
+  return kind == 'L' ? " mH" : kind == 'C' ? " µF" : " ohm";
+}
+
+// Characters as the terminal shows them: a UTF-8 sequence is one.
+std::size_t shownWidth(const std::string& text) {
+  std::size_t width = 0;
+  for (unsigned char c : text) width += (c & 0xC0) != 0x80;
+  return width;
+}
+
+// "  L2 = 0.4268 mH", and with a chosen part "-> 0.39 mH (-8.6 %)" beside it in one column.
+std::string partLine(const std::string& name, char kind, float ideal, const SnappedPart* part) {
+  std::string line = "  " + name + " = " + valueText(kind, ideal);
+  if (part == nullptr) return line + "\n";
+  constexpr std::size_t kChosenColumn = 22;
+  if (shownWidth(line) < kChosenColumn) line.append(kChosenColumn - shownWidth(line), ' ');
+  if (!part->snapped) return line + "  (kept: no standard value)\n";
+  char change[32];
+  std::snprintf(change, sizeof change, "%+.1f %%",
+                (static_cast<double>(part->chosen) / part->ideal - 1) * 100);
+  return line + "-> " + standardNumber(static_cast<float>(shownValue(kind, part->chosen))) +
+         unitOf(kind) + " (" + change + ")\n";
+}
+
 std::string trimmed(const std::string& text) {
   const auto end = text.find_last_not_of(' ');
   return end == std::string::npos ? "" : text.substr(0, end + 1);
@@ -81,6 +113,15 @@ std::string builderNumber(float value) {
   if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-')
     text.erase(0, 1);  // a tiny negative is 0.00, not -0.00
   return text;
+}
+
+std::string standardNumber(float value) {
+  if (!(value > 0) || !std::isfinite(value)) return builderNumber(value);
+  // Two significant digits, the most any series value has.
+  const int exponent = static_cast<int>(std::floor(std::log10(static_cast<double>(value))));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 1 - exponent), static_cast<double>(value));
+  return buf;
 }
 
 std::string_view phaseAdvice(const DesignModel& design) {
@@ -154,12 +195,16 @@ std::vector<PartsListSection> partsListSections(const DesignModel& design) {
       out.parts.push_back(
           {componentName(design, section.slot, k),
            valueText(componentKind(driver.crossoverChoice, k), driver.components[k]),
-           network::elementOf(driver.crossoverChoice, k)});
+           network::elementOf(driver.crossoverChoice, k), k,
+           componentKind(driver.crossoverChoice, k), driver.components[k]});
     if (section.slot == 3) {
       // k0 holds Ra + Rm: the list shows the two apart, Ra in series before the driver.
       out.parts.push_back({"Ra",
                            valueText('R', design.attenuationResistance),
-                           {network::ElementKind::kResistor, network::Placement::kSeries}});
+                           {network::ElementKind::kResistor, network::Placement::kSeries},
+                           0,
+                           'R',
+                           design.attenuationResistance});
       out.parts.push_back({"Rm", valueText('R', design.midImpedance), kLoad});
     } else {
       out.parts.push_back({section.load, valueText('R', driver.components[0]), kLoad});
@@ -203,19 +248,41 @@ std::vector<std::string> partsListNotes(const DesignModel& design) {
   return lines;
 }
 
-std::string partsListText(const DesignModel& design, float enteredHigherFrequencyHz) {
+std::string partsListText(const DesignModel& design, float enteredHigherFrequencyHz,
+                          const SnappedDesign* snapped) {
   std::string text;
   for (const std::string& line : partsListHeading(design, enteredHigherFrequencyHz))
     text += line + "\n";
+  const std::string seriesName =
+      snapped == nullptr ? "" : std::string(network::seriesName(snapped->series));
+  if (snapped != nullptr) text += "Standard values: " + seriesName + " (ideal -> chosen)\n";
   for (const PartsListSection& section : partsListSections(design)) {
     text += "\n" + sectionHeading(design, section) + "\n";
     const std::string description = trimmed(design.drivers[section.slot].description);
     if (!description.empty()) text += "  " + description + "\n";
     for (const PartsListEntry& part : section.parts)
-      text += "  " + part.name + " = " + part.value + "\n";
+      text += part.k < 0 || snapped == nullptr
+                  ? "  " + part.name + " = " + part.value + "\n"
+                  : partLine(part.name, part.kind, part.ideal,
+                             snappedPartOf(*snapped, section.slot, part.k));
   }
   if (design.driverCount == 3) text += "\n";
   for (const std::string& line : partsListNotes(design)) text += line + "\n";
+  if (snapped != nullptr && snapped->deviation) {
+    const network::LevelDeviation& deviation = *snapped->deviation;
+    if (deviation.found) {
+      char figures[64];
+      std::snprintf(figures, sizeof figures, "%+.2f dB at %.0f Hz", deviation.db,
+                    deviation.frequencyHz);
+      text +=
+          "\nWith " + seriesName +
+          " values, the largest deviation of the summed level from the ideal design: " + figures +
+          " (20 Hz to 20 kHz).\n";
+    } else {
+      text += "\nWith " + seriesName +
+              " values, the summed level has no point to compare with the ideal design.\n";
+    }
+  }
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "designer/model/design_model.h"
+#include "designer/model/snapped_design.h"
 #include "network/ladder_elements.h"
 
 namespace designer {
@@ -44,6 +45,11 @@ struct PartsListEntry {
   std::string name;   // "L12", "Rw"
   std::string value;  // "1.27 mH", "19.89 µF", "8.00 ohm"
   network::Element element;
+  // Where the value is kept, for a rounded design: component k of the slot (Ra is the band-pass's
+  // k0); -1 for the driver, which is never rounded.
+  int k = -1;
+  char kind = 'R';
+  float ideal = 0;
 };
 
 // One section of the parts list: its driver's slot, its role ("Low-pass", "Band-pass",
@@ -68,8 +74,14 @@ std::string sectionHeading(const DesignModel& design, const PartsListSection& se
 // The lines below the sections: the band-pass gain and the notes.
 std::vector<std::string> partsListNotes(const DesignModel& design);
 
+// A standard value in the builder's unit, with the digits it has and no more ("68", "0.39").
+std::string standardNumber(float value);
+
 // The parts list of a computed design. `enteredHigherFrequencyHz` is the higher frequency as
-// typed, shown beside the adjusted one when the calculation replaced it (0: not shown).
-std::string partsListText(const DesignModel& design, float enteredHigherFrequencyHz = 0);
+// typed, shown beside the adjusted one when the calculation replaced it (0: not shown). With
+// `snapped` (the same design rounded to a series) each part shows the chosen value beside the
+// ideal one, and the list ends with the chosen design's deviation when it was evaluated.
+std::string partsListText(const DesignModel& design, float enteredHigherFrequencyHz = 0,
+                          const SnappedDesign* snapped = nullptr);
 
 }  // namespace designer

@@ -141,6 +141,20 @@ void drawHeadings(const DesignModel& design, platform::Drawing& draw) {
 
 }  // namespace
 
+ResponsePoint designResponseAt(const DesignModel& design, float frequencyHz) {
+  return pointAt(design, frequencyHz);
+}
+
+network::LevelDeviation designLevelDeviation(const DesignModel& ideal, const DesignModel& chosen) {
+  const std::vector<float> frequencies = network::comparisonFrequencies();
+  std::vector<float> idealMagnitude, chosenMagnitude;
+  for (float f : frequencies) {
+    idealMagnitude.push_back(pointAt(ideal, f).magnitude);
+    chosenMagnitude.push_back(pointAt(chosen, f).magnitude);
+  }
+  return network::largestLevelDeviation(frequencies, idealMagnitude, chosenMagnitude);
+}
+
 std::vector<ResponsePoint> designResponsePoints(const DesignModel& design) {
   std::vector<ResponsePoint> points;
   float f = 11.52001f;

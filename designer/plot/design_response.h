@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "designer/model/design_model.h"
+#include "network/standard_values.h"
 #include "platform/core/adapter_class.h"
 #include "platform/core/result.h"
 #include "platform/files/file_layer.h"
@@ -24,6 +25,13 @@ struct ResponsePoint {
   int phaseY = 0;
   int levelY = 0;
 };
+
+// The point of the curve at `frequencyHz`, computed as the curve computes each of its own.
+ResponsePoint designResponseAt(const DesignModel& design, float frequencyHz);
+
+// How far the summed level of `chosen` departs from that of `ideal` over the comparison
+// frequencies (network/standard_values.h), each evaluated as the curve is.
+network::LevelDeviation designLevelDeviation(const DesignModel& ideal, const DesignModel& chosen);
 
 // The 54 points from 13.248 Hz to the first one at or above 20 kHz.
 std::vector<ResponsePoint> designResponsePoints(const DesignModel& design);

@@ -30,7 +30,7 @@ check() {
     failures=$((failures + 1))
   fi
 }
-check _zentra "show response plot print" zentra ""
+check _zentra "show response plot print snap" zentra ""
 check _zentra "--output --adapter --resolution --range --interp --overlay --date --help" zentra plot --
 check _zentra "--printer" zentra print M --pr
 check _zentra "table csv frd" zentra response M --format ""
@@ -38,12 +38,17 @@ check _zentra "hercules" zentra --adapter h
 check _zentra "XFILES" zentra show XF
 check _zentra "XFILES/TWOWAY.MOD" zentra show XFILES/TW
 check _zentra "--keys --keys-file" zentra --k
+check _zentra "--series" zentra snap M --se
+check _zentra "E24" zentra snap M --series E2
+check _zentra "--output" zentra snap M --o
 check _vantorex "design" vantorex d
 check _vantorex "--family" vantorex design --fam
 check _vantorex "apc cpc" vantorex design --family ""
 check _vantorex "XFILES" vantorex design --tables X
 check _vantorex "--schematic" vantorex design --sch
 check _vantorex "XFILES/TWOWAY.MOD" vantorex design --schematic XFILES/TW
+check _vantorex "--series" vantorex design --ser
+check _vantorex "E6 E12 E24" vantorex design --series ""
 check _vantorex "--keys --keys-file" vantorex --k
 [[ $failures -eq 0 ]] || exit 1
 echo "completion: ok"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix and runs the installed programs from an empty
-# directory with an empty HOME: they must need nothing from the source or build tree.
+# Installs the build into a DESTDIR with the /usr layout a package has, checks the tree, then runs
+# the installed programs' cases (install_tests: from an empty directory with an empty HOME, they
+# must need nothing from the source or build tree).
 set -euo pipefail
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
 version=$3
+cases=$(realpath "$4")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-prefix=$tmp/usr
-cmake --install "$build" --prefix "$prefix" >"$tmp/install.log"
+destdir=$tmp/root
+prefix=$destdir/usr
+DESTDIR=$destdir cmake --install "$build" --prefix /usr >"$tmp/install.log"
 
 failures=0
 fail() {
@@ -34,27 +37,10 @@ done
 gzip -dc "$prefix/share/doc/zentra/changelog.gz" | head -1 | grep -qF "zentra ($version)" ||
   fail "changelog.gz: no entry for $version"
 
-mkdir "$tmp/empty" "$tmp/home"
-cd "$tmp/empty"
-run() {
-  env -i HOME="$tmp/home" PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"
-}
-# Each case: a description, the command, a text its standard output must hold.
-check() {
-  local what=$1 expected=$2
-  shift 2
-  local output
-  if ! output=$(run "$@" 2>"$tmp/stderr"); then
-    fail "$what: exit status not 0: $(cat "$tmp/stderr")"
-  elif [[ $output != *"$expected"* ]]; then
-    fail "$what: no \"$expected\" in: $output"
-  fi
-}
-check "zentra --version" "zentra $version" "$prefix/bin/zentra" --version
-check "zentra show" "TWOWAY" "$prefix/bin/zentra" show "$prefix/share/zentra/XFILES/TWOWAY.MOD"
-check "vantorex three-way order 3" "mH" "$prefix/bin/vantorex" design --ways 3 --order 3 \
-  --lower 300 --higher 3000 --impedance 8,8,8 --parts
-[[ -z $(ls -A "$tmp/empty") ]] || fail "the programs left files in the current directory"
+# Nothing is installed outside the prefix.
+[[ $(ls -A "$destdir") == usr ]] || fail "installed outside /usr: $(ls -A "$destdir")"
+
+ZENTRA_INSTALLED_ROOT=$destdir "$cases" --gtest_brief=1 || fail "the installed programs' cases"
 
 [[ $failures -eq 0 ]] || exit 1
 echo "installed tree and programs: ok"

@@ -36,7 +36,8 @@ dpkg-deb -c "$deb" >"$tmp/contents"
 expected=(./usr/bin/zentra ./usr/bin/vantorex
   ./usr/share/man/man1/zentra.1.gz ./usr/share/man/man1/vantorex.1.gz
   ./usr/share/bash-completion/completions/zentra ./usr/share/bash-completion/completions/vantorex
-  ./usr/share/doc/zentra/copyright ./usr/share/doc/zentra/LICENSE ./usr/share/doc/zentra/changelog.gz)
+  ./usr/share/doc/zentra/copyright ./usr/share/doc/zentra/LICENSE ./usr/share/doc/zentra/README.md
+  ./usr/share/doc/zentra/changelog.gz)
 while IFS= read -r file; do
   expected+=("./usr/share/zentra/${file#./}")
 done < <(cd "$source_dir/share" && find . -type f | sort)
