@@ -44,16 +44,32 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     if (plot.target.empty() || !named) {
       std::cerr << "vantorex design: --adapter: " << (named ? "only with --plot" : named.error())
                 << "\n";
-      return 1;
+      return platform::kUsageStatus;
     }
     adapterClass = named.value();
   }
-  auto result = designer::runDesignRequest(request, files);
-  if (!result) {
-    std::cerr << "vantorex design: " << result.error() << "\n";
-    return 1;
+  const bool printsParts =
+      parts || (exportTarget.empty() && plot.target.empty() && schematicTarget.empty());
+  // A picture on standard output takes it alone.
+  const bool plotOut = plot.target == platform::kStandardStreamName;
+  const bool schematicOut = schematicTarget == platform::kStandardStreamName;
+  if (plotOut || schematicOut) {
+    const char* other = plotOut && schematicOut                         ? "--schematic -"
+                        : printsParts                                   ? "the parts list"
+                        : exportTarget == platform::kStandardStreamName ? "--export -"
+                                                                        : nullptr;
+    if (other != nullptr) {
+      std::cerr << "vantorex design: " << (plotOut ? "--plot -" : "--schematic -")
+                << ": standard output takes the picture alone, not " << other << " too\n";
+      return platform::kUsageStatus;
+    }
   }
-  const designer::DesignModel& ideal = result.value();
+  auto outcome = designer::designRequested(request, files);
+  if (!outcome.design) {
+    std::cerr << "vantorex design: " << outcome.design.error() << "\n";
+    return outcome.failureStatus;
+  }
+  const designer::DesignModel& ideal = outcome.design.value();
   // With a series, what is exported and drawn is the design of the parts that can be bought.
   std::optional<designer::SnappedDesign> snapped;
   if (series) {
@@ -69,14 +85,14 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
                    files.replaceFile(exportTarget, text, platform::FileRole::kNamedStream);
                !written) {
       std::cerr << "vantorex design: " << written.error() << "\n";
-      return 1;
+      return platform::kFailedStatus;
     }
   }
   if (!plot.target.empty()) {
     if (auto written = designer::writeDesignResponsePng(model, adapterClass, plot.target, files);
         !written) {
       std::cerr << "vantorex design: --plot: " << written.error() << "\n";
-      return 1;
+      return platform::kFailedStatus;
     }
   }
   const float typed = request.higher ? std::strtof(request.higher->c_str(), nullptr) : 0.0f;
@@ -84,12 +100,12 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     const platform::Status written = writeSchematic(model, schematicTarget, typed, files);
     if (!written) {
       std::cerr << "vantorex design: --schematic: " << written.error() << "\n";
-      return 1;
+      return platform::kFailedStatus;
     }
   }
-  if (parts || (exportTarget.empty() && plot.target.empty() && schematicTarget.empty()))
+  if (printsParts)
     std::cout << designer::partsListText(ideal, typed, snapped ? &*snapped : nullptr);
-  return 0;
+  return platform::kDoneStatus;
 }
 
 }  // namespace
@@ -116,7 +132,12 @@ int main(int argc, char** argv) {
       ->required();
   design->add_flag("--absorb", request.absorb,
                    "Three ways: absorb the band-pass gain with a resistor before the mid driver");
-  design->add_option("--family", request.family, "Alignment family: apc or cpc")
+  design
+      ->add_option("--family", request.family,
+                   "Alignment family: apc or lr (Linkwitz-Riley at two-way orders 2 and 4: the "
+                   "outputs add up flat, each 6 dB down at the crossover), cpc or butterworth "
+                   "(Butterworth there: the powers add up flat, each 3 dB down); two-way orders 1 "
+                   "and 3 are alike in both")
       ->capture_default_str();
   design->add_option("--polarity", request.polarity,
                      "Y (inverted) or N for each driver: low,high or low,mid,high, as NN or NYN");
@@ -130,7 +151,8 @@ int main(int argc, char** argv) {
                    "Print the parts list (the default without --export, --plot and --schematic)");
   design
       ->add_option("--plot", plot.target,
-                   "Draw the response curve screen of the design as a PNG to FILE")
+                   "Draw the response curve screen of the design as a PNG to FILE, or - for "
+                   "standard output")
       ->check(platform::nonEmptyPath());
   design->add_option("--adapter", plot.adapter,
                      "With --plot: the display whose plot mode is drawn, vga (default), ega, "
@@ -172,7 +194,7 @@ int main(int argc, char** argv) {
   } else {
     const std::vector<std::filesystem::path> shares =
         platform::installedShareDirectories(platform::runningExecutable());
-    if (!platform::enterWorkspace(session, shares)) return 1;
+    if (!platform::enterWorkspace(session, shares)) return platform::kFailedStatus;
     // The workspace's own tables, else the installation's.
     std::filesystem::path tableDirectory = ".";
     std::error_code error;

@@ -32,7 +32,7 @@ struct GridOptions {
 };
 
 void addModelArgument(CLI::App& command, std::string& modelFile) {
-  command.add_option("MODEL", modelFile, "Path of the model file")
+  command.add_option("MODEL", modelFile, "Path of the model file, or - for standard input")
       ->required()
       ->check(platform::nonEmptyPath());
 }
@@ -182,7 +182,9 @@ SubCommand plotCommand(CLI::App& app) {
   CLI::App* command =
       app.add_subcommand("plot", "Write the response plot that the menu's R draws as a PNG");
   addModelArgument(*command, request.modelFile);
-  command->add_option("-o,--output", request.outputFile, "The PNG file to write")
+  command
+      ->add_option("-o,--output", request.outputFile,
+                   "The PNG file to write, or - for standard output")
       ->required()
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
@@ -191,7 +193,8 @@ SubCommand plotCommand(CLI::App& app) {
   command->add_flag("--interp", request.interpolate, "Join the level points by dots");
   command
       ->add_option("--overlay", request.overlayFile,
-                   "A model whose curve is drawn as the kept curve's crosses")
+                   "A model whose curve is drawn as the kept curve's crosses (- for standard "
+                   "input, when MODEL is not)")
       ->type_name("OTHER_MODEL")
       ->check(platform::nonEmptyPath());
   command->add_option("--date", state->date, "The date in the heading (default today)")
@@ -231,7 +234,9 @@ SubCommand printCommand(CLI::App& app) {
   addGridOptions(*command, state->grid);
   // Where the bytes go: a file or a port, exactly one of them.
   CLI::Option_group* target = command->add_option_group("where the bytes go");
-  target->add_option("-o,--output", request.outputFile, "The file for the printer's bytes")
+  target
+      ->add_option("-o,--output", request.outputFile,
+                   "The file for the printer's bytes, or - for standard output")
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
   target->add_option("--port", request.port, "Printer port: ZENTRA_LPT1..3, else lp -o raw")
@@ -292,7 +297,7 @@ int main(int argc, char** argv) {
     if (*command.app) return platform::finishOutput("zentra", command.run());
   if (!platform::enterWorkspace(session,
                                 platform::installedShareDirectories(platform::runningExecutable())))
-    return 1;
+    return platform::kFailedStatus;
   const int status =
       platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {
         modeler::Modeler modeler(screen, services);

@@ -171,7 +171,7 @@ int runResponse(const ResponseRequest& request, std::string_view date, platform:
   ResponseHeader header{request.modelFile, std::string(date), settings, request.pointsPerOctave};
   if (request.measured.empty() && request.driver == 0 && request.pointsPerOctave == 0) {
     writeResponse(responsePoints(model, settings), request.format, header, out);
-    return 0;
+    return platform::kDoneStatus;
   }
   std::vector<std::string> notes;
   const std::vector<double> frequencies = curveFrequencies(settings, request.pointsPerOctave);
@@ -181,7 +181,7 @@ int runResponse(const ResponseRequest& request, std::string_view date, platform:
   for (const std::string& note : notes) header.remarks.push_back("note: " + note);
   writeMeasuredNotes(notes, err);
   writeResponse(points, request.format, header, out);
-  return 0;
+  return platform::kDoneStatus;
 }
 
 }  // namespace modeler

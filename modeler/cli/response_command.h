@@ -69,7 +69,7 @@ std::vector<ResponsePoint> measuredResponsePoints(const SpeakerModel& model,
 // notes (a file that does not cover the grid, a phase made from the level) are lines on `err`
 // and comment lines of an FRD. Returns the exit status: a refused range, a driver the model does
 // not have, or a driver named twice gives one line on `err` naming the option and kUsageStatus; a
-// model or a measured file that cannot be read one line naming the file and 1.
+// model or a measured file that cannot be read one line naming the file and kFailedStatus.
 int runResponse(const ResponseRequest& request, std::string_view date, platform::FileLayer& files,
                 std::ostream& out, std::ostream& err);
 

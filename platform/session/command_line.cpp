@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -19,6 +20,10 @@ CLI::Validator nonEmptyPath() {
 }
 
 std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv) {
+  // A reader of standard output that has gone (`| head`) makes the writes fail, so that the
+  // command ends through finishOutput with a message and status 1, not killed by SIGPIPE. The
+  // programs this one starts get the default back.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -51,7 +56,7 @@ int finishOutput(const std::string& program, int status) {
   if (!lost) return status;
   std::cerr << program << ": cannot write standard output"
             << (error ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
-  return 1;
+  return kFailedStatus;
 }
 
 }  // namespace platform

@@ -43,7 +43,8 @@ check _zentra "E24" zentra snap M --series E2
 check _zentra "--output" zentra snap M --o
 check _vantorex "design" vantorex d
 check _vantorex "--family" vantorex design --fam
-check _vantorex "apc cpc" vantorex design --family ""
+check _vantorex "apc lr cpc butterworth" vantorex design --family ""
+check _vantorex "butterworth" vantorex design --family b
 check _vantorex "XFILES" vantorex design --tables X
 check _vantorex "--schematic" vantorex design --sch
 check _vantorex "XFILES/TWOWAY.MOD" vantorex design --schematic XFILES/TW
