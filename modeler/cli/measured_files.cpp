@@ -34,20 +34,21 @@ int loadKind(const std::vector<MeasuredFileArgument>& arguments, std::string_vie
     auto text =
         files.readFile(a.path, platform::kMaxTextFileBytes, platform::FileRole::kNamedStream);
     if (!text) {
-      err << text.error() << "\n";
-      return 1;
+      err << "zentra: " << text.error() << "\n";
+      return platform::kFailedStatus;
     }
-    auto curve = impedance ? readZmaText(text.value(), a.path) : readFrdText(text.value(), a.path);
+    const std::string name = a.path == platform::kStandardStreamName ? "standard input" : a.path;
+    auto curve = impedance ? readZmaText(text.value(), name) : readFrdText(text.value(), name);
     if (!curve) {
-      err << curve.error() << "\n";
-      return 1;
+      err << "zentra: " << curve.error() << "\n";
+      return platform::kFailedStatus;
     }
     if (impedance)
       measured[a.slot].zma = std::move(curve.value());
     else
       measured[a.slot].frd = std::move(curve.value());
   }
-  return 0;
+  return platform::kDoneStatus;
 }
 
 }  // namespace
@@ -69,8 +70,18 @@ platform::Result<MeasuredFileArgument> parseMeasuredFileArgument(std::string_vie
   return argument;
 }
 
-int loadMeasuredFiles(const MeasuredFileArguments& arguments, const SpeakerModel& model,
-                      platform::FileLayer& files, MeasuredDrivers& measured, std::ostream& err) {
+int loadMeasuredFiles(const MeasuredFileArguments& arguments, std::string_view modelFile,
+                      const SpeakerModel& model, platform::FileLayer& files,
+                      MeasuredDrivers& measured, std::ostream& err) {
+  int fromInput = modelFile == platform::kStandardStreamName ? 1 : 0;
+  for (const auto* kind : {&arguments.frd, &arguments.zma})
+    for (const MeasuredFileArgument& a : *kind)
+      if (a.path == platform::kStandardStreamName) ++fromInput;
+  if (fromInput > 1) {
+    err << "zentra: MODEL, --frd and --zma: only one of them can be read from standard input "
+           "(-)\n";
+    return platform::kUsageStatus;
+  }
   if (const int status = loadKind(arguments.frd, "--frd", false, model, files, measured, err))
     return status;
   return loadKind(arguments.zma, "--zma", true, model, files, measured, err);

@@ -31,11 +31,14 @@ struct MeasuredFileArguments {
 };
 
 // Reads every file named into `measured` (FRDs as frequency responses, ZMAs as impedances),
-// through `files`. A driver number above the model's driver count, or named twice for the same
-// kind, is one line on `err` naming the option and kUsageStatus; a file that cannot be read or
-// is no such file one line naming the file (and its line) and 1. Answers 0 when all are read.
-int loadMeasuredFiles(const MeasuredFileArguments& arguments, const SpeakerModel& model,
-                      platform::FileLayer& files, MeasuredDrivers& measured, std::ostream& err);
+// through `files`; "-" is standard input. A driver number above the model's driver count, a
+// driver named twice for the same kind, or standard input named more than once counting the
+// model `modelFile`, is one line on `err` naming the options and kUsageStatus; a file that cannot
+// be read or is no such file one line naming the file (and its line) and kFailedStatus. Answers
+// kDoneStatus when all are read.
+int loadMeasuredFiles(const MeasuredFileArguments& arguments, std::string_view modelFile,
+                      const SpeakerModel& model, platform::FileLayer& files,
+                      MeasuredDrivers& measured, std::ostream& err);
 
 // The lines of the measured data's notes as the user sees them: one line each on `err`,
 // starting with the program's name.

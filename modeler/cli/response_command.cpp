@@ -165,7 +165,8 @@ int runResponse(const ResponseRequest& request, std::string_view date, platform:
     return platform::kUsageStatus;
   }
   MeasuredDrivers measured;
-  if (const int loaded = loadMeasuredFiles(request.measured, model, files, measured, err))
+  if (const int loaded =
+          loadMeasuredFiles(request.measured, request.modelFile, model, files, measured, err))
     return loaded;
 
   ResponseHeader header{request.modelFile, std::string(date), settings, request.pointsPerOctave};

@@ -254,9 +254,10 @@ TEST(MeasuredResponseCommand, Refusals) {
       {{"--alone"}, 2, "--alone"},
       {{"--ppo", "0"}, 2, "--ppo"},
       {{"--ppo", "1001"}, 2, "--ppo"},
-      {{"--frd", "1=NONE.FRD"}, 1, "NONE.FRD: cannot open"},
-      {{"--frd", "1=BAD.FRD"}, 1, "BAD.FRD:3:"},
-      {{"--zma", "2=BAD.ZMA"}, 1, "BAD.ZMA:1:"},
+      {{"--frd", "1=-", "--zma", "2=-"}, 2, "only one of them can be read from standard input"},
+      {{"--frd", "1=NONE.FRD"}, 1, "zentra: NONE.FRD: cannot open"},
+      {{"--frd", "1=BAD.FRD"}, 1, "zentra: BAD.FRD:3:"},
+      {{"--zma", "2=BAD.ZMA"}, 1, "zentra: BAD.ZMA:1:"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"response", model};
@@ -268,6 +269,15 @@ TEST(MeasuredResponseCommand, Refusals) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
+  // A file from standard input, named so in the output.
+  const test_support::ProgramRun piped = test_support::runBuilt(
+      "zentra", {"response", model, "--frd", "2=-", "--format", "frd", "--range", "20", "20000"},
+      {.directory = temp.path(), .input = "20 90\n20000 90\n"});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_NE(piped.out.find("\n* frd 2: -\n"), std::string::npos) << piped.out;
+  EXPECT_NE(piped.err.find(": standard input has no phase; its minimum phase is used"),
+            std::string::npos)
+      << piped.err;
 }
 
 }  // namespace
