@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "designer/cli/compensation_command.h"
 #include "designer/cli/design_command.h"
 #include "designer/model/export_design.h"
 #include "designer/model/parts_list.h"
@@ -180,6 +181,31 @@ int main(int argc, char** argv) {
                      "Directory of the alignment tables (default: the current directory, then "
                      "the installation's share folder)");
 
+  double zobelReOhms = 0, zobelLeMillihenries = 0;
+  CLI::App* zobel = app.add_subcommand(
+      "zobel", "Print the Zobel network that makes a voice coil's impedance resistive");
+  zobel->add_option("--re", zobelReOhms, "Voice coil resistance, ohms")
+      ->required()
+      ->check(platform::positiveNumber());
+  zobel->add_option("--le", zobelLeMillihenries, "Voice coil inductance, mH")
+      ->required()
+      ->check(platform::positiveNumber());
+  network::ThieleSmall notchDriver;
+  CLI::App* notch = app.add_subcommand(
+      "notch", "Print the series RLC that flattens a driver's impedance peak at resonance");
+  notch->add_option("--fs", notchDriver.fsHz, "Resonance frequency, Hz")
+      ->required()
+      ->check(platform::positiveNumber());
+  notch->add_option("--qms", notchDriver.qms, "Mechanical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  notch->add_option("--qes", notchDriver.qes, "Electrical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  notch->add_option("--re", notchDriver.reOhms, "Voice coil resistance, ohms")
+      ->required()
+      ->check(platform::positiveNumber());
+
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
@@ -191,6 +217,15 @@ int main(int argc, char** argv) {
                        : std::vector<std::filesystem::path>{tables};
     status = runDesign(request, exportTarget, parts, plot, schematicTarget,
                        network::seriesNamed(seriesName), platform::hostFiles());
+  } else if (*zobel || *notch) {
+    const auto report = *zobel ? designer::zobelReport(zobelReOhms, zobelLeMillihenries / 1000)
+                               : designer::notchReport(notchDriver);
+    if (report) {
+      std::cout << report.value();
+    } else {
+      std::cerr << "vantorex: " << report.error() << "\n";
+      status = platform::kFailedStatus;
+    }
   } else {
     const std::vector<std::filesystem::path> shares =
         platform::installedShareDirectories(platform::runningExecutable());

@@ -11,6 +11,7 @@
 #include "modeler/cli/response_command.h"
 #include "modeler/cli/show_command.h"
 #include "modeler/cli/snap_command.h"
+#include "modeler/cli/zma_command.h"
 #include "modeler/ui/modeler.h"
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
@@ -282,13 +283,62 @@ SubCommand snapCommand(CLI::App& app) {
           }};
 }
 
+SubCommand zmaCommand(CLI::App& app) {
+  struct State {
+    modeler::ZmaRequest request;
+    double leMillihenries = 0;
+    std::vector<double> range;
+  };
+  auto state = std::make_shared<State>();
+  modeler::ZmaRequest& request = state->request;
+  network::ThieleSmall& driver = request.driver;
+  CLI::App* command = app.add_subcommand(
+      "zma", "Write the impedance of a driver from its Thiele-Small parameters as a ZMA file");
+  command->add_option("--re", driver.reOhms, "Voice coil resistance, ohms")
+      ->required()
+      ->check(platform::positiveNumber());
+  command->add_option("--le", state->leMillihenries, "Voice coil inductance, mH")
+      ->required()
+      ->check(platform::nonNegativeNumber());
+  command->add_option("--fs", driver.fsHz, "Resonance frequency, Hz")
+      ->required()
+      ->check(platform::positiveNumber());
+  command->add_option("--qms", driver.qms, "Mechanical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  command->add_option("--qes", driver.qes, "Electrical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  command
+      ->add_option("--range", state->range,
+                   "Lowest and highest frequency in Hz (default 10 100000)")
+      ->expected(2)
+      ->type_name("LOW HIGH")
+      ->check(platform::positiveNumber());
+  command->add_option("--ppo", request.pointsPerOctave, "Points per octave, 1..1000")
+      ->check(CLI::Range(1, 1000))
+      ->default_str(std::to_string(modeler::kZmaPointsPerOctave));
+  command->add_option("-o,--output", request.output, "The ZMA file to write, - for standard output")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  return {command, [state] {
+            modeler::ZmaRequest& request = state->request;
+            request.driver.leHenries = state->leMillihenries / 1000;
+            if (state->range.size() == 2) {
+              request.lowHz = state->range[0];
+              request.highHz = state->range[1];
+            }
+            return modeler::runZma(request, platform::hostFiles(), std::cout, std::cerr);
+          }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};
   app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
-  const SubCommand commands[] = {showCommand(app), responseCommand(app), plotCommand(app),
-                                 printCommand(app), snapCommand(app)};
+  const SubCommand commands[] = {showCommand(app),  responseCommand(app), plotCommand(app),
+                                 printCommand(app), snapCommand(app),     zmaCommand(app)};
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 

@@ -2,8 +2,10 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -17,6 +19,33 @@ CLI::Validator nonEmptyPath() {
         return path.empty() ? std::string("an empty file name names no file") : std::string();
       },
       "FILE", "non-empty path");
+}
+
+namespace {
+
+CLI::Validator numberFrom(bool zeroTaken) {
+  const char* wanted = zeroTaken ? "a number of at least 0" : "a number above 0";
+  return CLI::Validator(
+      [zeroTaken, wanted](const std::string& text) {
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(text.c_str(), &end);
+        const bool whole = !text.empty() && end == text.c_str() + text.size() && errno == 0;
+        if (whole && std::isfinite(value) && (value > 0 || (zeroTaken && value == 0)))
+          return std::string();
+        return std::string("expected ") + wanted + ", not \"" + text + "\"";
+      },
+      "NUMBER", wanted);
+}
+
+}  // namespace
+
+CLI::Validator positiveNumber() {
+  return numberFrom(false);
+}
+
+CLI::Validator nonNegativeNumber() {
+  return numberFrom(true);
 }
 
 std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv) {

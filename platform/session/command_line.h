@@ -15,6 +15,10 @@ namespace platform {
 // A CLI11 check for options that name a file: the empty name is refused.
 CLI::Validator nonEmptyPath();
 
+// CLI11 checks for options that take a physical quantity: a finite number above 0 (at least 0).
+CLI::Validator positiveNumber();
+CLI::Validator nonNegativeNumber();
+
 // The exit statuses of every command of both programs, as shells' own tools give them.
 constexpr int kDoneStatus = 0;
 // The job failed: a file, a device or a printer did not do what was asked.

@@ -30,7 +30,7 @@ check() {
     failures=$((failures + 1))
   fi
 }
-check _zentra "show response plot print snap" zentra ""
+check _zentra "show response plot print snap zma" zentra ""
 check _zentra "--output --adapter --resolution --range --interp --overlay --date --help" zentra plot --
 check _zentra "--printer" zentra print M --pr
 check _zentra "table csv frd" zentra response M --format ""
@@ -41,7 +41,15 @@ check _zentra "--keys --keys-file" zentra --k
 check _zentra "--series" zentra snap M --se
 check _zentra "E24" zentra snap M --series E2
 check _zentra "--output" zentra snap M --o
+check _zentra "zma" zentra z
+check _zentra "--qms --qes" zentra zma --re 6 --q
+check _zentra "" zentra zma --fs ""
+check _zentra "--output" zentra zma --o
 check _vantorex "design" vantorex d
+check _vantorex "design zobel notch" vantorex ""
+check _vantorex "--le" vantorex zobel --re 6 --l
+check _vantorex "--fs --qms --qes --re --help" vantorex notch --
+check _vantorex "" vantorex notch --qes ""
 check _vantorex "--family" vantorex design --fam
 check _vantorex "apc lr cpc butterworth" vantorex design --family ""
 check _vantorex "butterworth" vantorex design --family b

@@ -102,6 +102,18 @@ TEST_F(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
        "zentra",
        {"--keys", "e", "--dump", "-"},
        "zentra: standard output: cannot write (No space left on device)\n"},
+      {"zma",
+       "zentra",
+       {"zma", "--re", "6", "--le", "0.9", "--fs", "35", "--qms", "3", "--qes", "0.5"},
+       "zentra: cannot write standard output..."},
+      {"zobel",
+       "vantorex",
+       {"zobel", "--re", "6", "--le", "0.9"},
+       "vantorex: cannot write standard output..."},
+      {"notch",
+       "vantorex",
+       {"notch", "--fs", "35", "--qms", "3", "--qes", "0.5", "--re", "6"},
+       "vantorex: cannot write standard output..."},
   };
   for (const Case& c : cases) {
     const ProgramRun run = runToFullDisk(c.program, c.arguments, options_);
