@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "modeler/cli/impedance_command.h"
 #include "modeler/cli/plot_command.h"
 #include "modeler/cli/print_command.h"
 #include "modeler/cli/response_command.h"
@@ -111,6 +112,14 @@ void addPointsPerOctaveOption(CLI::App& command, int& pointsPerOctave) {
       ->check(CLI::Range(1, modeler::kMaxPointsPerOctave));
 }
 
+// Today as the files' comment lines give it, yyyy-mm-dd.
+std::string isoToday() {
+  char date[16];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
+  return date;
+}
+
 platform::AdapterClass adapterNamed(const std::string& name) {
   return platform::parseAdapterName(name).value();
 }
@@ -164,10 +173,43 @@ SubCommand responseCommand(CLI::App& app) {
             request.format = state->format == "csv"   ? modeler::ResponseFormat::kCsv
                              : state->format == "frd" ? modeler::ResponseFormat::kFrd
                                                       : modeler::ResponseFormat::kTable;
-            char date[16];
-            const std::time_t now = std::time(nullptr);
-            std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
-            return modeler::runResponse(request, date, platform::hostFiles(), std::cout, std::cerr);
+            return modeler::runResponse(request, isoToday(), platform::hostFiles(), std::cout,
+                                        std::cerr);
+          }};
+}
+
+SubCommand impedanceCommand(CLI::App& app) {
+  struct State {
+    modeler::ImpedanceRequest request;
+    GridOptions grid;
+    MeasuredOptions measured;
+    std::string format = "table";
+  };
+  auto state = std::make_shared<State>();
+  CLI::App* command = app.add_subcommand(
+      "impedance",
+      "Print the impedance of each network into its driver and of them all in parallel");
+  addModelArgument(*command, state->request.modelFile);
+  addGridOptions(*command, state->grid);
+  addPointsPerOctaveOption(*command, state->request.pointsPerOctave);
+  command->add_option("--format", state->format, "Output: table, csv or zma")
+      ->check(CLI::IsMember({"table", "csv", "zma"}))
+      ->default_str("table");
+  addMeasuredOptions(*command, state->measured, false);
+  command
+      ->add_option("--driver", state->request.driver,
+                   "Driver N's network alone, in place of every network and their sum")
+      ->type_name("N")
+      ->check(CLI::Range(1, modeler::kMaxDrivers));
+  return {command, [state] {
+            modeler::ImpedanceRequest& request = state->request;
+            takeGrid(state->grid, request);
+            request.measured = takeMeasured(state->measured);
+            request.format = state->format == "csv"   ? modeler::ImpedanceFormat::kCsv
+                             : state->format == "zma" ? modeler::ImpedanceFormat::kZma
+                                                      : modeler::ImpedanceFormat::kTable;
+            return modeler::runImpedance(request, isoToday(), platform::hostFiles(), std::cout,
+                                         std::cerr);
           }};
 }
 
@@ -337,8 +379,9 @@ SubCommand zmaCommand(CLI::App& app) {
 int main(int argc, char** argv) {
   CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};
   app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
-  const SubCommand commands[] = {showCommand(app),  responseCommand(app), plotCommand(app),
-                                 printCommand(app), snapCommand(app),     zmaCommand(app)};
+  const SubCommand commands[] = {showCommand(app), responseCommand(app), impedanceCommand(app),
+                                 plotCommand(app), printCommand(app),    snapCommand(app),
+                                 zmaCommand(app)};
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
