@@ -86,10 +86,14 @@ std::string driverLabel(const SpeakerModel& model, int slot) {
 // The FRD's lines on what the curve is and what it was made from.
 std::vector<std::string> remarksOf(const ResponseRequest& request, const SpeakerModel& model) {
   std::vector<std::string> remarks;
-  if (request.driver > 0)
+  if (request.driver > 0) {
+    bool measured = false;
+    for (const MeasuredFileArgument& a : request.measured.frd) measured |= a.slot == request.driver;
     remarks.push_back("driver: " + driverLabel(model, request.driver) +
+                      (measured ? ", its FRD" : ", the model's parametric driver") +
                       (request.alone ? " alone, without its network, depth and polarity"
                                      : ", after its network"));
+  }
   for (const MeasuredFileArgument& a : request.measured.frd)
     remarks.push_back("frd " + std::to_string(a.slot) + ": " + numtext::shownName(a.path));
   for (const MeasuredFileArgument& a : request.measured.zma)
