@@ -30,10 +30,16 @@ check() {
     failures=$((failures + 1))
   fi
 }
-check _zentra "show response plot print snap zma" zentra ""
+check _zentra "show response impedance plot print snap zma" zentra ""
 check _zentra "--output --adapter --resolution --range --interp --overlay --date --help" zentra plot --
 check _zentra "--printer" zentra print M --pr
 check _zentra "table csv frd" zentra response M --format ""
+check _zentra "table csv zma" zentra impedance M --format ""
+check _zentra "impedance" zentra im
+check _zentra "--ppo" zentra response M --pp
+check _zentra "--driver" zentra impedance M --dr
+check _zentra "--frd" zentra response M --fr
+check _zentra "--alone" zentra response M --driver 1 --al
 check _zentra "hercules" zentra --adapter h
 check _zentra "XFILES" zentra show XF
 check _zentra "XFILES/TWOWAY.MOD" zentra show XFILES/TW
