@@ -6,11 +6,13 @@
 #include "designer/model/export_design.h"
 #include "designer/model/parts_list.h"
 #include "designer/model/snapped_design.h"
+#include "designer/plot/design_report.h"
 #include "designer/plot/design_response.h"
 #include "designer/plot/schematic_picture.h"
 #include "designer/ui/designer.h"
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
+#include "platform/session/picture_choice.h"
 #include "platform/session/session.h"
 #include "platform/session/workspace.h"
 
@@ -20,6 +22,7 @@ namespace {
 struct PlotRequest {
   std::string target;
   std::string adapter;
+  platform::PictureOptions picture;
 };
 
 // The schematic picture at `target`, in the format its extension names; "-" is the SVG on
@@ -39,6 +42,19 @@ platform::Status writeSchematic(const designer::DesignModel& model, const std::s
 int runDesign(const designer::DesignRequest& request, const std::string& exportTarget, bool parts,
               const PlotRequest& plot, const std::string& schematicTarget,
               std::optional<network::Series> series, platform::FileLayer& files) {
+  platform::PictureChoice picture;
+  if (!plot.target.empty()) {
+    auto chosen = platform::choosePicture(plot.target, plot.picture);
+    if (!chosen) {
+      std::cerr << "vantorex design: " << chosen.error() << "\n";
+      return platform::kUsageStatus;
+    }
+    picture = chosen.value();
+  } else if (plot.picture.style || plot.picture.size) {
+    std::cerr << "vantorex design: " << (plot.picture.style ? "--style" : "--size")
+              << ": only with --plot\n";
+    return platform::kUsageStatus;
+  }
   platform::AdapterClass adapterClass = platform::adapter::kVgaColour;
   if (!plot.adapter.empty()) {
     auto named = platform::parseAdapterName(plot.adapter);
@@ -89,7 +105,14 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
       return platform::kFailedStatus;
     }
   }
-  if (!plot.target.empty()) {
+  if (!plot.target.empty() && picture.style == platform::PlotStyle::kReport) {
+    if (auto written = designer::writeDesignReport(model, plot.target, picture.format, picture.size,
+                                                   files, std::cout);
+        !written) {
+      std::cerr << "vantorex design: --plot: " << written.error() << "\n";
+      return platform::kFailedStatus;
+    }
+  } else if (!plot.target.empty()) {
     if (auto written = designer::writeDesignResponsePng(model, adapterClass, plot.target, files);
         !written) {
       std::cerr << "vantorex design: --plot: " << written.error() << "\n";
@@ -152,9 +175,10 @@ int main(int argc, char** argv) {
                    "Print the parts list (the default without --export, --plot and --schematic)");
   design
       ->add_option("--plot", plot.target,
-                   "Draw the response curve screen of the design as a PNG to FILE, or - for "
-                   "standard output")
+                   "Draw the response curve screen of the design as a PNG to FILE, or a chart "
+                   "of the sum and each section as FILE.svg or FILE.pdf; - for standard output")
       ->check(platform::nonEmptyPath());
+  platform::addPictureOptions(*design, plot.picture);
   design->add_option("--adapter", plot.adapter,
                      "With --plot: the display whose plot mode is drawn, vga (default), ega, "
                      "cga or hercules");

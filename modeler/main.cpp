@@ -3,12 +3,14 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "modeler/cli/impedance_command.h"
 #include "modeler/cli/plot_command.h"
 #include "modeler/cli/print_command.h"
+#include "modeler/cli/report_plot_command.h"
 #include "modeler/cli/response_command.h"
 #include "modeler/cli/show_command.h"
 #include "modeler/cli/snap_command.h"
@@ -16,6 +18,7 @@
 #include "modeler/ui/modeler.h"
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
+#include "platform/session/picture_choice.h"
 #include "platform/session/session.h"
 #include "platform/session/workspace.h"
 
@@ -219,15 +222,17 @@ SubCommand plotCommand(CLI::App& app) {
     GridOptions grid;
     std::string adapter = "vga";
     std::string date;
+    platform::PictureOptions picture;
   };
   auto state = std::make_shared<State>();
   modeler::PlotRequest& request = state->request;
-  CLI::App* command =
-      app.add_subcommand("plot", "Write the response plot that the menu's R draws as a PNG");
+  CLI::App* command = app.add_subcommand(
+      "plot", "Write the response plot that the menu's R draws as a PNG, or a chart as SVG or PDF");
   addModelArgument(*command, request.modelFile);
   command
       ->add_option("-o,--output", request.outputFile,
-                   "The PNG file to write, or - for standard output")
+                   "The picture to write; its extension names the format (.svg, .pdf, .png); - for "
+                   "standard output")
       ->required()
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
@@ -236,8 +241,8 @@ SubCommand plotCommand(CLI::App& app) {
   command->add_flag("--interp", request.interpolate, "Join the level points by dots");
   command
       ->add_option("--overlay", request.overlayFile,
-                   "A model whose curve is drawn as the kept curve's crosses (- for standard "
-                   "input, when MODEL is not)")
+                   "A model whose curve is drawn too: as the kept curve's crosses, or as a second "
+                   "curve in report style (- for standard input, when MODEL is not)")
       ->type_name("OTHER_MODEL")
       ->check(platform::nonEmptyPath());
   command->add_option("--date", state->date, "The date in the heading (default today)")
@@ -246,10 +251,28 @@ SubCommand plotCommand(CLI::App& app) {
         auto parsed = modeler::parsePlotDate(text);
         return parsed ? std::string() : parsed.error();
       });
+  platform::addPictureOptions(*command, state->picture);
+  command
+      ->add_option("--format", state->picture.format,
+                   "The picture's format whatever the output's name (for -o -)")
+      ->check(CLI::IsMember({"svg", "pdf", "png"}));
   return {command, [state] {
             modeler::PlotRequest& request = state->request;
-            request.adapterClass = adapterNamed(state->adapter);
+            auto picture = platform::choosePicture(request.outputFile, state->picture);
+            if (!picture) {
+              std::cerr << "zentra: " << picture.error() << "\n";
+              return platform::kUsageStatus;
+            }
             takeGrid(state->grid, request);
+            if (picture.value().style == platform::PlotStyle::kReport) {
+              modeler::ReportPlotRequest report;
+              static_cast<modeler::CurveRequest&>(report) = request;
+              report.outputFile = request.outputFile;
+              report.overlayFile = request.overlayFile;
+              report.picture = picture.value();
+              return modeler::runReportPlot(report, platform::hostFiles(), std::cout, std::cerr);
+            }
+            request.adapterClass = adapterNamed(state->adapter);
             request.date = state->date.empty() ? platform::hostToday()
                                                : modeler::parsePlotDate(state->date).value();
             return modeler::runPlot(request, platform::hostFiles(), std::cerr);

@@ -31,7 +31,9 @@ check() {
   fi
 }
 check _zentra "show response impedance plot print snap zma" zentra ""
-check _zentra "--output --adapter --resolution --range --interp --overlay --date --help" zentra plot --
+check _zentra "--output --format --style --size --adapter --resolution --range --interp --overlay --date --help" zentra plot --
+check _zentra "svg pdf png" zentra plot M --format ""
+check _zentra "screen report" zentra plot M -o x.png --style ""
 check _zentra "--printer" zentra print M --pr
 check _zentra "table csv frd" zentra response M --format ""
 check _zentra "table csv zma" zentra impedance M --format ""
@@ -64,6 +66,8 @@ check _vantorex "--schematic" vantorex design --sch
 check _vantorex "XFILES/TWOWAY.MOD" vantorex design --schematic XFILES/TW
 check _vantorex "--series" vantorex design --ser
 check _vantorex "E6 E12 E24" vantorex design --series ""
+check _vantorex "--style --size --schematic --series" vantorex design --s
+check _vantorex "report" vantorex design --plot x.png --style r
 check _vantorex "--keys --keys-file" vantorex --k
 [[ $failures -eq 0 ]] || exit 1
 echo "completion: ok"
