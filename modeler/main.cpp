@@ -187,6 +187,7 @@ SubCommand impedanceCommand(CLI::App& app) {
     GridOptions grid;
     MeasuredOptions measured;
     std::string format = "table";
+    platform::PictureOptions picture;
   };
   auto state = std::make_shared<State>();
   CLI::App* command = app.add_subcommand(
@@ -204,6 +205,19 @@ SubCommand impedanceCommand(CLI::App& app) {
                    "Driver N's network alone, in place of every network and their sum")
       ->type_name("N")
       ->check(CLI::Range(1, modeler::kMaxDrivers));
+  command
+      ->add_option("--plot", state->request.plotFile,
+                   "The curve as a chart there too: SVG, PDF or PNG by the name's extension")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  command
+      ->add_option("--size", state->picture.size,
+                   "The chart's size, points for SVG and PDF, pixels for PNG (default 720x480)")
+      ->type_name("WxH")
+      ->check([](const std::string& text) {
+        auto parsed = platform::parsePictureSize(text);
+        return parsed ? std::string() : parsed.error();
+      });
   return {command, [state] {
             modeler::ImpedanceRequest& request = state->request;
             takeGrid(state->grid, request);
@@ -211,6 +225,19 @@ SubCommand impedanceCommand(CLI::App& app) {
             request.format = state->format == "csv"   ? modeler::ImpedanceFormat::kCsv
                              : state->format == "zma" ? modeler::ImpedanceFormat::kZma
                                                       : modeler::ImpedanceFormat::kTable;
+            if (!request.plotFile.empty()) {
+              if (request.plotFile == platform::kStandardStreamName) {
+                std::cerr << "zentra: --plot: standard output has the curve; name a file\n";
+                return platform::kUsageStatus;
+              }
+              state->picture.style = "report";
+              auto picture = platform::choosePicture(request.plotFile, state->picture);
+              if (!picture) {
+                std::cerr << "zentra: " << picture.error() << "\n";
+                return platform::kUsageStatus;
+              }
+              request.picture = picture.value();
+            }
             return modeler::runImpedance(request, isoToday(), platform::hostFiles(), std::cout,
                                          std::cerr);
           }};
@@ -223,6 +250,8 @@ SubCommand plotCommand(CLI::App& app) {
     std::string adapter = "vga";
     std::string date;
     platform::PictureOptions picture;
+    MeasuredOptions measured;
+    bool impedance = false;
   };
   auto state = std::make_shared<State>();
   modeler::PlotRequest& request = state->request;
@@ -256,11 +285,21 @@ SubCommand plotCommand(CLI::App& app) {
       ->add_option("--format", state->picture.format,
                    "The picture's format whatever the output's name (for -o -)")
       ->check(CLI::IsMember({"svg", "pdf", "png"}));
+  addMeasuredOptions(*command, state->measured, true);
+  command->add_flag("--impedance", state->impedance,
+                    "Report style: the impedance the amplifier sees, in place of the response");
   return {command, [state] {
             modeler::PlotRequest& request = state->request;
             auto picture = platform::choosePicture(request.outputFile, state->picture);
             if (!picture) {
               std::cerr << "zentra: " << picture.error() << "\n";
+              return platform::kUsageStatus;
+            }
+            const bool measured = !state->measured.frd.empty() || !state->measured.zma.empty();
+            if ((measured || state->impedance) &&
+                picture.value().style != platform::PlotStyle::kReport) {
+              std::cerr << "zentra: --frd, --zma and --impedance draw the report chart: write an "
+                           ".svg or .pdf, or add --style report\n";
               return platform::kUsageStatus;
             }
             takeGrid(state->grid, request);
@@ -270,6 +309,8 @@ SubCommand plotCommand(CLI::App& app) {
               report.outputFile = request.outputFile;
               report.overlayFile = request.overlayFile;
               report.picture = picture.value();
+              report.measured = takeMeasured(state->measured);
+              report.impedance = state->impedance;
               return modeler::runReportPlot(report, platform::hostFiles(), std::cout, std::cerr);
             }
             request.adapterClass = adapterNamed(state->adapter);

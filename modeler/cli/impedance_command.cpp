@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 
 #include "modeler/model/zma_writer.h"
+#include "modeler/plot/response_report.h"
 #include "numtext/number_text.h"
 #include "platform/session/command_line.h"
 
@@ -94,7 +96,45 @@ std::string whatIsDriven(int driver) {
                      : "driver " + std::to_string(driver) + "'s network";
 }
 
+std::vector<network::ImpedancePoint> drivenCurve(const ImpedanceCurves& curves) {
+  std::vector<network::ImpedancePoint> driven;
+  for (std::size_t i = 0; i < curves.frequencyHz.size(); ++i)
+    driven.push_back({curves.frequencyHz[i], curves.total[i]});
+  return driven;
+}
+
+platform::ReportCurve reportCurveOf(const ImpedanceCurves& curves, const std::string& name) {
+  platform::ReportCurve curve;
+  curve.name = name;
+  curve.frequencyHz = curves.frequencyHz;
+  for (const Complex& z : curves.total) {
+    curve.levelDb.push_back(std::abs(z));
+    curve.phaseDegrees.push_back(degreesOf(z));
+  }
+  return curve;
+}
+
 }  // namespace
+
+std::string drivenSummary(const ImpedanceCurves& curves, int driver) {
+  const auto summary = network::summarizeImpedance(drivenCurve(curves));
+  return whatIsDriven(driver) + ": " + (summary ? impedanceSummaryText(*summary) : "no points");
+}
+
+platform::ReportChart impedanceReportChart(const SpeakerModel& model, const ImpedanceCurves& curves,
+                                           const std::string& summary, const ImpedanceCurves* more,
+                                           const std::string& moreName) {
+  platform::ReportChart chart;
+  // The summary's subject goes into the title, so that its figures fit the line below.
+  const std::size_t colon = summary.find(": ");
+  chart.title = reportName(model) + ", impedance of the " +
+                (colon == std::string::npos ? std::string("system") : summary.substr(0, colon));
+  chart.subtitle = colon == std::string::npos ? summary : summary.substr(colon + 2);
+  chart.levelTitle = "Impedance (ohms)";
+  chart.curves.push_back(reportCurveOf(curves, reportName(model)));
+  if (more) chart.curves.push_back(reportCurveOf(*more, moreName));
+  return chart;
+}
 
 ImpedanceCurves impedanceCurves(const SpeakerModel& model, const MeasuredDrivers& measured,
                                 int driver, std::span<const double> frequencyHz) {
@@ -153,7 +193,10 @@ int runImpedance(const ImpedanceRequest& request, std::string_view date, platfor
                  std::ostream& out, std::ostream& err) {
   ModelerSettings settings;
   SpeakerModel model;
-  if (const int opened = openCurveCommand(request, request.modelFile, files, settings, model, err))
+  // Named as the browser would name it, for the picture's title.
+  const std::string name =
+      "XFILES\\" + std::filesystem::path(request.modelFile).filename().string();
+  if (const int opened = openCurveCommand(request, name, files, settings, model, err))
     return opened;
   if (request.driver > model.driverCount) {
     err << "zentra: --driver: the model has " << model.driverCount
@@ -167,13 +210,23 @@ int runImpedance(const ImpedanceRequest& request, std::string_view date, platfor
 
   const std::vector<double> frequencies = curveFrequencies(settings, request.pointsPerOctave);
   const ImpedanceCurves curves = impedanceCurves(model, measured, request.driver, frequencies);
-  std::vector<network::ImpedancePoint> driven;
-  for (std::size_t i = 0; i < frequencies.size(); ++i)
-    driven.push_back({frequencies[i], curves.total[i]});
-  const auto summary = network::summarizeImpedance(driven);
-  const std::string summaryLine = whatIsDriven(request.driver) + ": " +
-                                  (summary ? impedanceSummaryText(*summary) : "no points");
+  const std::vector<network::ImpedancePoint> driven = drivenCurve(curves);
+  const std::string summaryLine = drivenSummary(curves, request.driver);
   writeMeasuredNotes(curves.notes, err);
+  if (!request.plotFile.empty()) {
+    auto canvas = platform::drawReportChart(impedanceReportChart(model, curves, summaryLine),
+                                            request.picture.size);
+    if (!canvas) {
+      err << "zentra: " << canvas.error() << "\n";
+      return platform::kFailedStatus;
+    }
+    if (auto written = platform::writePicture(canvas.value(), request.plotFile,
+                                              request.picture.format, files, out);
+        !written) {
+      err << "zentra: " << written.error() << "\n";
+      return platform::kFailedStatus;
+    }
+  }
 
   switch (request.format) {
     case ImpedanceFormat::kTable:

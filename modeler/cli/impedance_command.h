@@ -16,6 +16,8 @@
 #include "modeler/model/speaker_model.h"
 #include "network/driver_impedance.h"
 #include "platform/files/file_layer.h"
+#include "platform/graphics/report_chart.h"
+#include "platform/session/picture_choice.h"
 
 namespace modeler {
 
@@ -26,6 +28,8 @@ struct ImpedanceRequest : CurveRequest {
   MeasuredFileArguments measured;  // its ZMAs; FRDs play no part in an impedance
   int driver = 0;                  // 1..9: that driver's network alone; 0: every one and the sum
   int pointsPerOctave = 0;         // above 0: this grid over the range instead of the resolution's
+  std::string plotFile;            // the curve as a report picture there too; empty: none
+  platform::PictureChoice picture;
 };
 
 struct ImpedanceCurves {
@@ -47,12 +51,25 @@ ImpedanceCurves impedanceCurves(const SpeakerModel& model, const MeasuredDrivers
 // 95.0 Hz".
 std::string impedanceSummaryText(const network::ImpedanceSummary& summary);
 
+// The impedance chart of `curves` for documents: what the amplifier drives, in ohms and degrees,
+// titled with the model's name and `summary` below it; `more` (when not null) is drawn beside,
+// named `moreName`.
+platform::ReportChart impedanceReportChart(const SpeakerModel& model, const ImpedanceCurves& curves,
+                                           const std::string& summary,
+                                           const ImpedanceCurves* more = nullptr,
+                                           const std::string& moreName = {});
+
+// The summary line of what `curves` has the amplifier drive: "system (all networks in parallel):
+// minimum ..." or "driver N's network: ...".
+std::string drivenSummary(const ImpedanceCurves& curves, int driver);
+
 // Loads the model and its ZMAs through `files` and writes the curves to `out`: a table (with the
 // summary line of what the amplifier drives at its end), CSV (the summary line on `err`) or a ZMA
 // of what the amplifier drives (the summary among its comment lines); `date` goes into the ZMA's
-// comments. The notes on files that do not cover the grid are lines on `err`. Returns the exit
-// status as runResponse does; a curve that is not finite everywhere cannot be a ZMA: one line
-// and 1.
+// comments. With a plotFile the chart goes there as well (through `files`). The notes on files
+// that do not cover the grid are lines on `err`. Returns the exit status as runResponse does; a
+// curve that is not finite everywhere cannot be a ZMA, and a picture that cannot be written: one
+// line and kFailedStatus.
 int runImpedance(const ImpedanceRequest& request, std::string_view date, platform::FileLayer& files,
                  std::ostream& out, std::ostream& err);
 
