@@ -31,7 +31,9 @@ check() {
   fi
 }
 check _zentra "show response impedance plot print snap zma" zentra ""
-check _zentra "--output --format --style --size --adapter --resolution --range --interp --overlay --date --help" zentra plot --
+check _zentra "--output --format --style --size --adapter --resolution --range --interp --overlay --date --frd --zma --impedance --help" zentra plot --
+check _zentra "--impedance" zentra plot M --imp
+check _zentra "--plot" zentra impedance M --pl
 check _zentra "svg pdf png" zentra plot M --format ""
 check _zentra "screen report" zentra plot M -o x.png --style ""
 check _zentra "--printer" zentra print M --pr
