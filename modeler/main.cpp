@@ -81,7 +81,7 @@ CLI::Validator measuredFileCheck() {
         auto parsed = modeler::parseMeasuredFileArgument(text);
         return parsed ? std::string() : parsed.error();
       },
-      "N=FILE");
+      "");
 }
 
 void addMeasuredOptions(CLI::App& command, MeasuredOptions& options, bool frd) {
