@@ -78,8 +78,8 @@ int loadMeasuredFiles(const MeasuredFileArguments& arguments, std::string_view m
     for (const MeasuredFileArgument& a : *kind)
       if (a.path == platform::kStandardStreamName) ++fromInput;
   if (fromInput > 1) {
-    err << "zentra: MODEL, --frd and --zma: only one of them can be read from standard input "
-           "(-)\n";
+    err << "zentra: standard input (-) can be read for one file only, the model or a measured "
+           "file\n";
     return platform::kUsageStatus;
   }
   if (const int status = loadKind(arguments.frd, "--frd", false, model, files, measured, err))

@@ -254,7 +254,7 @@ TEST(MeasuredResponseCommand, Refusals) {
       {{"--alone"}, 2, "--alone"},
       {{"--ppo", "0"}, 2, "--ppo"},
       {{"--ppo", "1001"}, 2, "--ppo"},
-      {{"--frd", "1=-", "--zma", "2=-"}, 2, "only one of them can be read from standard input"},
+      {{"--frd", "1=-", "--zma", "2=-"}, 2, "standard input (-) can be read for one file only"},
       {{"--frd", "1=NONE.FRD"}, 1, "zentra: NONE.FRD: cannot open"},
       {{"--frd", "1=BAD.FRD"}, 1, "zentra: BAD.FRD:3:"},
       {{"--zma", "2=BAD.ZMA"}, 1, "zentra: BAD.ZMA:1:"},
