@@ -203,18 +203,31 @@ TEST(ImpedanceCommand, CircuitsOfKnownImpedance) {
 
 // A voice coil as an amplifier's output stage meets it: the resistor that makes a class-B
 // device on rails of +-1 dissipate as much at its worst moment, the drive V sin t taken at every
-// level up to the rail, found by search.
+// level up to the rail, found by search: a coarse grid over the level and the moment, then finer
+// grids around the worst point.
 double searchedEpdr(Complex z) {
-  double worst = 0;
   const double phi = std::arg(z), magnitude = std::abs(z);
-  for (int a = 1; a <= 200; ++a) {
-    const double v = a / 200.0;
-    for (int step = 0; step < 1440; ++step) {
-      const double t = 2 * kPi * step / 1440;
-      const double u = v * std::sin(t), i = v / magnitude * std::sin(t - phi);
-      // The upper device carries a current out of the rail, the lower one into it.
-      worst = std::max(worst, i > 0 ? (1 - u) * i : (1 + u) * -i);
+  const auto dissipation = [&](double v, double t) {
+    const double u = v * std::sin(t), i = v / magnitude * std::sin(t - phi);
+    // The upper device carries a current out of the rail, the lower one into it.
+    return i > 0 ? (1 - u) * i : (1 + u) * -i;
+  };
+  double worst = 0, bestV = 1, bestT = 0;
+  for (int a = 1; a <= 40; ++a)
+    for (int step = 0; step < 360; ++step) {
+      const double v = a / 40.0, t = 2 * kPi * step / 360, p = dissipation(v, t);
+      if (p > worst) worst = p, bestV = v, bestT = t;
     }
+  double spanV = 1 / 40.0, spanT = 2 * kPi / 360;
+  for (int round = 0; round < 6; ++round) {
+    const double centreV = bestV, centreT = bestT;
+    for (int a = -10; a <= 10; ++a)
+      for (int b = -10; b <= 10; ++b) {
+        const double v = std::min(1.0, std::max(1e-6, centreV + spanV * a / 10));
+        const double t = centreT + spanT * b / 10, p = dissipation(v, t);
+        if (p > worst) worst = p, bestV = v, bestT = t;
+      }
+    spanV /= 5, spanT /= 5;
   }
   return 1 / (4 * worst);
 }
@@ -291,7 +304,7 @@ TEST(ImpedanceCommand, SummaryAgainstAnIndependentCalculation) {
   EXPECT_NEAR(gotMinimumHz, minimumHz, 0.06) << line;
   EXPECT_NEAR(gotPhase, phase, 0.06) << line;
   EXPECT_NEAR(gotPhaseHz, phaseHz, 0.06) << line;
-  EXPECT_NEAR(gotEpdr, epdr, 0.005 + 0.002 * epdr) << line;
+  EXPECT_NEAR(gotEpdr, epdr, 0.006) << line;
   EXPECT_NEAR(gotEpdrHz, epdrHz, 0.06) << line;
 }
 
