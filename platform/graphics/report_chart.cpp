@@ -80,7 +80,8 @@ std::string integerLabel(double value) {
 
 // A rough width of a text in the picture's sans face, for laying the legend out.
 double textWidth(std::string_view text, double size) {
-  return 0.6 * size * static_cast<double>(text.size());
+  // Wide enough for capitals, which model names mostly are.
+  return 0.7 * size * static_cast<double>(text.size());
 }
 
 bool usable(const ReportCurve& curve, std::size_t i) {
@@ -226,7 +227,7 @@ Result<ReportCanvas> drawReportChart(const ReportChart& chart, PictureSize size)
   frame.right = width - base * 1.6;
 
   // The legend's rows, laid out before the panels so that they know where to start.
-  const double sample = 2.2 * base, sampleGap = 0.4 * base, entryGap = 1.5 * base;
+  const double sample = 2.2 * base, sampleGap = 0.4 * base, entryGap = 2.5 * base;
   std::vector<std::vector<std::size_t>> rows(1);
   double rowWidth = 0;
   for (std::size_t i = 0; i < chart.curves.size(); ++i) {
