@@ -64,46 +64,59 @@ network::Components componentsFor(int choice, double ohms, double hz) {
   return k;
 }
 
-// The ladder from the source to the load node, the voice coil there: Re, Le, then the moving
-// system's Bl^2 / Rms, Bl^2 Cms and Mms / Bl^2 in parallel. One AC analysis at `ppo` points per
-// octave from `lowHz` to `highHz`; the load's voltage and the source's current.
-std::string netlistOf(int choice, const network::Components& k, const MechanicalDriver& d,
-                      double lowHz, double highHz, int ppo, const fs::path& output) {
+// The ladders of `choices`, all fed from one source, each through a zero-volt source that measures
+// its current, from the source to its load node and the voice coil there: Re, Le, then the
+// moving system's Bl^2 / Rms, Bl^2 Cms and Mms / Bl^2 in parallel. One AC analysis at `ppo`
+// points per octave from `lowHz` to `highHz`; each load's voltage, then each branch's current.
+std::string netlistOf(const std::vector<int>& choices, const std::vector<network::Components>& ks,
+                      const MechanicalDriver& d, double lowHz, double highHz, int ppo,
+                      const fs::path& output) {
   std::ostringstream net;
-  net << "* crossover choice " << choice << " into " << d.name << "\nV1 in 0 AC 1\n";
-  std::string node = "in";
-  int count = 0;
-  for (const network::testing::Element& e : network::testing::ladderOf(choice)) {
-    const std::string next = e.series ? "n" + std::to_string(++count) : "0";
-    const std::string ends = " " + node + " " + next + " ";
-    const std::string id = std::to_string(++count);
-    if (e.kind == Kind::kNotch) {
-      net << "R" << id << ends << value(k[1]) << "\nC" << id << ends << value(k[2]) << "\nL" << id
-          << ends << value(k[3]) << "\n";
-    } else {
-      const char letter = e.kind == Kind::kL ? 'L' : 'C';
-      net << letter << id << ends << value(k[e.k]) << "\n";
-    }
-    if (e.series) node = next;
-  }
+  net << "* crossover choices into " << d.name << "\nV1 in 0 AC 1\n";
+  std::string loads, currents;
   const double bl2 = d.blTeslaMetres * d.blTeslaMetres;
-  net << "Re " << node << " coil " << value(d.reOhms) << "\n"
-      << "Le coil motion " << value(d.leHenries) << "\n"
-      << "Res motion 0 " << value(bl2 / d.rmsKilogramsPerSecond) << "\n"
-      << "Lces motion 0 " << value(bl2 * d.cmsMetresPerNewton) << "\n"
-      << "Cmes motion 0 " << value(d.mmsKilograms / bl2) << "\n"
-      << ".control\nset wr_singlescale\noption numdgt=15\nac oct " << ppo << " " << value(lowHz)
-      << " " << value(highHz) << "\nwrdata " << output.string() << " v(" << node
-      << ") i(v1)\nquit\n.endc\n.end\n";
+  for (std::size_t b = 0; b < choices.size(); ++b) {
+    const std::string branch = "b" + std::to_string(b + 1) + "_";
+    const network::Components& k = ks[b];
+    std::string node = branch + "s";
+    net << "V" << branch << " in " << node << " 0\n";
+    currents += " i(v" + branch + ")";
+    int count = 0;
+    for (const network::testing::Element& e : network::testing::ladderOf(choices[b])) {
+      const std::string next = e.series ? branch + "n" + std::to_string(++count) : "0";
+      const std::string ends = " " + node + " " + next + " ";
+      const std::string id = branch + std::to_string(++count);
+      if (e.kind == Kind::kNotch) {
+        net << "R" << id << ends << value(k[1]) << "\nC" << id << ends << value(k[2]) << "\nL" << id
+            << ends << value(k[3]) << "\n";
+      } else {
+        const char letter = e.kind == Kind::kL ? 'L' : 'C';
+        net << letter << id << ends << value(k[e.k]) << "\n";
+      }
+      if (e.series) node = next;
+    }
+    loads += " v(" + node + ")";
+    net << "RE" << branch << " " << node << " " << branch << "coil " << value(d.reOhms) << "\n"
+        << "LE" << branch << " " << branch << "coil " << branch << "m " << value(d.leHenries)
+        << "\n"
+        << "RES" << branch << " " << branch << "m 0 " << value(bl2 / d.rmsKilogramsPerSecond)
+        << "\n"
+        << "LCES" << branch << " " << branch << "m 0 " << value(bl2 * d.cmsMetresPerNewton) << "\n"
+        << "CMES" << branch << " " << branch << "m 0 " << value(d.mmsKilograms / bl2) << "\n";
+  }
+  net << ".control\nset wr_singlescale\noption numdgt=15\nac oct " << ppo << " " << value(lowHz)
+      << " " << value(highHz) << "\nwrdata " << output.string() << loads << currents
+      << "\nquit\n.endc\n.end\n";
   return net.str();
 }
 
 struct SpicePoint {
   double f;
-  Complex transfer, input;
+  std::vector<Complex> transfer, input;  // by branch
 };
 
-std::vector<SpicePoint> simulate(const fs::path& dir, const std::string& netlist) {
+std::vector<SpicePoint> simulate(const fs::path& dir, const std::string& netlist,
+                                 std::size_t branches) {
   const fs::path file = dir / "net.cir", output = dir / "out.txt";
   std::ofstream(file) << netlist;
   fs::remove(output);
@@ -113,9 +126,19 @@ std::vector<SpicePoint> simulate(const fs::path& dir, const std::string& netlist
   std::vector<SpicePoint> points;
   if (run.status != 0) return points;
   std::ifstream in(output);
-  double f, vr, vi, ir, ii;
-  // The source's current flows into its + terminal: the network draws -i.
-  while (in >> f >> vr >> vi >> ir >> ii) points.push_back({f, {vr, vi}, -1.0 / Complex(ir, ii)});
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    SpicePoint p;
+    double re, im;
+    fields >> p.f;
+    for (std::size_t b = 0; b < branches && fields >> re >> im; ++b) p.transfer.push_back({re, im});
+    // A branch's current flows into its source's + terminal from the input node: it is what the
+    // branch draws.
+    for (std::size_t b = 0; b < branches && fields >> re >> im; ++b)
+      p.input.push_back(1.0 / Complex(re, im));
+    if (!fields || p.input.size() != branches) break;
+    points.push_back(p);
+  }
   return points;
 }
 
@@ -163,56 +186,72 @@ TEST(MeasuredAgainstNgspice, EveryChoiceIntoThieleSmallDrivers) {
          shown(ts.fsHz), "--qms", shown(ts.qms), "--qes", shown(ts.qes), "-o", d.name + ".zma"},
         {.directory = dir});
     ASSERT_EQ(zma.status, 0) << zma.err;
-    for (int choice = 1; choice <= 13; ++choice) {
-      SCOPED_TRACE(::testing::Message() << d.name << " choice " << choice);
+    // Two models of one network each, the choices 1 to 7 and 8 to 13: one ngspice run and one
+    // impedance command for each.
+    for (const std::vector<int>& choices :
+         {std::vector<int>{1, 2, 3, 4, 5, 6, 7}, std::vector<int>{8, 9, 10, 11, 12, 13}}) {
+      SCOPED_TRACE(::testing::Message() << d.name << " choices from " << choices.front());
       SpeakerModel model;
       clearModel(model);
-      model.driverCount = 1;
-      DriverParams& driver = model.drivers[1];
-      driver.sensitivityDb = 0;
-      driver.crossoverChoice = CrossoverChoice(choice);
-      driver.components = componentsFor(choice, d.reOhms * 1.25, crossoverHz[n]);
+      model.driverCount = int16_t(choices.size());
+      std::vector<network::Components> ks;
+      std::vector<std::string> impedance = {"impedance", "M.MOD", "--format", "csv"};
+      for (std::size_t b = 0; b < choices.size(); ++b) {
+        DriverParams& driver = model.drivers[b + 1];
+        driver.sensitivityDb = 0;
+        driver.crossoverChoice = CrossoverChoice(choices[b]);
+        driver.components = componentsFor(choices[b], d.reOhms * 1.25, crossoverHz[n]);
+        ks.push_back(driver.components);
+        impedance.insert(impedance.end(), {"--zma", std::to_string(b + 1) + "=" + d.name + ".zma"});
+      }
       auto text = modelFileText(model);
       ASSERT_TRUE(text.ok());
       temp.write("M.MOD", text.value());
-      const std::vector<std::string> grid = {
-          "--ppo", std::to_string(kPpo),   "--range",  "20", "20000", "--format", "csv",
-          "--zma", "1=" + d.name + ".zma", "--driver", "1"};
-      std::vector<std::string> response = {"response", "M.MOD", "--frd", "1=FLAT.FRD"},
-                               impedance = {"impedance", "M.MOD"};
-      response.insert(response.end(), grid.begin(), grid.end());
+      const std::vector<std::string> grid = {"--ppo", std::to_string(kPpo), "--range", "20",
+                                             "20000"};
       impedance.insert(impedance.end(), grid.begin(), grid.end());
-      const test_support::ProgramRun r = test_support::runBuilt("zentra", response, {dir});
       const test_support::ProgramRun z = test_support::runBuilt("zentra", impedance, {dir});
-      ASSERT_EQ(r.status, 0) << r.err;
       ASSERT_EQ(z.status, 0) << z.err;
-      const auto transfer = csvRows(r.out), input = csvRows(z.out);
-      ASSERT_FALSE(transfer.empty());
-      ASSERT_EQ(input.size(), transfer.size());
+      const auto input = csvRows(z.out);
+      ASSERT_FALSE(input.empty());
       // The grid's own first frequency, the typed 20 Hz as the range takes it.
-      const double low = double(20.0f + 0.00001f), high = transfer.back()[1];
+      const double low = double(20.0f + 0.00001f), high = input.back()[1];
       const std::vector<SpicePoint> spice = simulate(
-          dir, netlistOf(choice, driver.components, d, low, high * 1.0001, kPpo, dir / "out.txt"));
-      ASSERT_EQ(spice.size(), transfer.size())
-          << netlistOf(choice, driver.components, d, low, high * 1.0001, kPpo, dir / "out.txt");
-      for (std::size_t i = 0; i < spice.size(); ++i) {
-        const SpicePoint& s = spice[i];
-        SCOPED_TRACE(::testing::Message() << "f " << s.f);
-        ASSERT_NEAR(transfer[i][1], s.f, 1e-4 + 1e-7 * s.f);
-        const double db = 20 * std::log10(std::abs(s.transfer));
-        EXPECT_NEAR(transfer[i][2], db, 0.01);
-        worstDb = std::max(worstDb, std::fabs(transfer[i][2] - db));
-        if (db > -100) {
-          const double degrees =
-              std::remainder(transfer[i][3] - std::arg(s.transfer) * 180 / kPi, 360);
-          EXPECT_NEAR(degrees, 0, 0.1);
-          worstDegrees = std::max(worstDegrees, std::fabs(degrees));
+          dir, netlistOf(choices, ks, d, low, high * 1.0001, kPpo, dir / "out.txt"), ks.size());
+      ASSERT_EQ(spice.size(), input.size())
+          << netlistOf(choices, ks, d, low, high * 1.0001, kPpo, dir / "out.txt");
+      for (std::size_t b = 0; b < choices.size(); ++b) {
+        SCOPED_TRACE(::testing::Message() << "choice " << choices[b]);
+        const std::string slot = std::to_string(b + 1);
+        std::vector<std::string> response = {
+            "response", "M.MOD", "--driver",         slot,    "--format",
+            "csv",      "--frd", slot + "=FLAT.FRD", "--zma", slot + "=" + d.name + ".zma"};
+        response.insert(response.end(), grid.begin(), grid.end());
+        const test_support::ProgramRun r = test_support::runBuilt("zentra", response, {dir});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto transfer = csvRows(r.out);
+        ASSERT_EQ(transfer.size(), spice.size());
+        for (std::size_t i = 0; i < spice.size(); ++i) {
+          const SpicePoint& s = spice[i];
+          SCOPED_TRACE(::testing::Message() << "f " << s.f);
+          ASSERT_NEAR(transfer[i][1], s.f, 1e-4 + 1e-7 * s.f);
+          ASSERT_NEAR(input[i][1], s.f, 1e-4 + 1e-7 * s.f);
+          const double db = 20 * std::log10(std::abs(s.transfer[b]));
+          EXPECT_NEAR(transfer[i][2], db, 0.01);
+          worstDb = std::max(worstDb, std::fabs(transfer[i][2] - db));
+          if (db > -100) {
+            const double degrees =
+                std::remainder(transfer[i][3] - std::arg(s.transfer[b]) * 180 / kPi, 360);
+            EXPECT_NEAR(degrees, 0, 0.1);
+            worstDegrees = std::max(worstDegrees, std::fabs(degrees));
+          }
+          // The impedance command's columns: index, frequency, then |Z| and degrees per network.
+          const Complex ours = std::polar(input[i][2 + 2 * b], input[i][3 + 2 * b] * kPi / 180);
+          const double relative = std::abs(ours - s.input[b]) / std::abs(s.input[b]);
+          EXPECT_LE(relative, 1e-3) << "ours " << ours << " ngspice " << s.input[b];
+          worstOhms = std::max(worstOhms, relative);
+          ++compared;
         }
-        const Complex ours = std::polar(input[i][2], input[i][3] * kPi / 180);
-        const double relative = std::abs(ours - s.input) / std::abs(s.input);
-        EXPECT_LE(relative, 1e-3) << "ours " << ours << " ngspice " << s.input;
-        worstOhms = std::max(worstOhms, relative);
-        ++compared;
       }
     }
   }
