@@ -30,12 +30,20 @@ check() {
     failures=$((failures + 1))
   fi
 }
-check _zentra "show response plot print snap zma netlist" zentra ""
-check _zentra "--output --format --style --size --adapter --resolution --range --interp --overlay --date --help" zentra plot --
+check _zentra "show response impedance plot print snap zma netlist" zentra ""
+check _zentra "--output --format --style --size --adapter --resolution --range --interp --overlay --date --frd --zma --impedance --help" zentra plot --
+check _zentra "--impedance" zentra plot M --imp
+check _zentra "--plot" zentra impedance M --pl
 check _zentra "svg pdf png" zentra plot M --format ""
 check _zentra "screen report" zentra plot M -o x.png --style ""
 check _zentra "--printer" zentra print M --pr
 check _zentra "table csv frd" zentra response M --format ""
+check _zentra "table csv zma" zentra impedance M --format ""
+check _zentra "impedance" zentra im
+check _zentra "--ppo" zentra response M --pp
+check _zentra "--driver" zentra impedance M --dr
+check _zentra "--frd" zentra response M --fr
+check _zentra "--alone" zentra response M --driver 1 --al
 check _zentra "hercules" zentra --adapter h
 check _zentra "XFILES" zentra show XF
 check _zentra "XFILES/TWOWAY.MOD" zentra show XFILES/TW
