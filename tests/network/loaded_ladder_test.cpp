@@ -231,36 +231,21 @@ TEST(LoadedLadder, CoilResistanceOfAFirstOrderLowPass) {
 // notch's) against the ladder written out element by element, the coil as Rc + sL.
 TEST(LoadedLadder, CoilResistanceAgreesWithTheElementReference) {
   std::mt19937 rng(0x5eed);
-  std::uniform_real_distribution<double> perMillihenry(0.05, 1.5);
+  std::uniform_real_distribution<double> ohms(0.1, 3);
   for (int choice = 1; choice <= 13; ++choice) {
     for (int set = 0; set < 30; ++set) {
       const Components k = testing::randomComponents(choice, rng);
       CoilResistances coil{};
       // Resistances on every k, inductor or not: only the coils may take them.
-      for (int i = 1; i < componentCountOf(choice); ++i) coil[i] = perMillihenry(rng) * 2;
+      for (int i = 1; i < componentCountOf(choice); ++i) coil[i] = ohms(rng);
       for (double f = 10; f <= 100000; f *= 1.5) {
         const double w = 6.28318 * f;
-        const Complex s(0, w);
-        auto coilAt = [&](int i) { return coil[i] + s * double(k[i]); };
-        Complex v = 1, current = 1.0 / double(k[0]);
-        const auto ladder = testing::ladderOf(choice);
-        for (auto e = ladder.rbegin(); e != ladder.rend(); ++e) {
-          Complex z;
-          if (e->kind == testing::Kind::kNotch)
-            z = 1.0 / (1.0 / double(k[1]) + s * double(k[2]) + 1.0 / coilAt(3));
-          else if (e->kind == testing::Kind::kL)
-            z = coilAt(e->k);
-          else
-            z = testing::impedance(e->kind, k[e->k], s);
-          if (e->series)
-            v += current * z;
-          else
-            current += v / z;
-        }
+        const testing::CoilLadder expected = testing::coilLadderResponse(choice, k, coil, w);
         const LadderSolution actual = solveLadder(choice, k, coil, double(k[0]), w);
-        EXPECT_LT(std::abs(actual.transfer - 1.0 / v), 1E-9 * std::abs(1.0 / v))
+        EXPECT_LT(std::abs(actual.transfer - expected.transfer), 1E-9 * std::abs(expected.transfer))
             << "choice " << choice << " set " << set << " f " << f;
-        EXPECT_LT(std::abs(actual.inputImpedance - v / current), 1E-9 * std::abs(v / current))
+        EXPECT_LT(std::abs(actual.inputImpedance - expected.inputImpedance),
+                  1E-9 * std::abs(expected.inputImpedance))
             << "choice " << choice << " set " << set << " f " << f;
       }
     }
