@@ -41,6 +41,8 @@ check _zentra "--keys --keys-file" zentra --k
 check _zentra "--series" zentra snap M --se
 check _zentra "E24" zentra snap M --series E2
 check _zentra "--output" zentra snap M --o
+check _zentra "--coil-resistance" zentra snap M --co
+check _zentra "" zentra snap M --coil-resistance ""
 check _vantorex "design" vantorex d
 check _vantorex "--family" vantorex design --fam
 check _vantorex "apc cpc" vantorex design --family ""
@@ -49,6 +51,8 @@ check _vantorex "--schematic" vantorex design --sch
 check _vantorex "XFILES/TWOWAY.MOD" vantorex design --schematic XFILES/TW
 check _vantorex "--series" vantorex design --ser
 check _vantorex "E6 E12 E24" vantorex design --series ""
+check _vantorex "--coil-resistance" vantorex design --co
+check _vantorex "" vantorex design --series E12 --coil-resistance ""
 check _vantorex "--keys --keys-file" vantorex --k
 [[ $failures -eq 0 ]] || exit 1
 echo "completion: ok"
