@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
             network::CoilWire wire;
             return network::addCoilWire(text, false, wire);
           },
-          "OHM_PER_MH", "coil resistance"));
+          "", "coil resistance"));
   std::string tables;
   design->add_option("--tables", tables,
                      "Directory of the alignment tables (default: the current directory, then "

@@ -217,12 +217,14 @@ SubCommand snapCommand(CLI::App& app) {
                    "The coils' wire in series: OHM_PER_MH for every coil, SLOT:K=OHM for driver "
                    "SLOT's coil kK; repeated or joined by commas")
       ->type_name("OHM_PER_MH|SLOT:K=OHM")
+      // One word each time, so that the model's name after it stays the model's.
+      ->allow_extra_args(false)
       ->check(CLI::Validator(
           [](const std::string& text) {
             network::CoilWire wire;
             return network::addCoilWire(text, true, wire);
           },
-          "OHM_PER_MH|SLOT:K=OHM", "coil resistance"));
+          "", "coil resistance"));
   return {
       command, [state] {
         for (const std::string& text : state->coils)

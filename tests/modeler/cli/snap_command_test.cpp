@@ -403,6 +403,12 @@ TEST(SnapCommand, CoilResistanceOnTheCommandLine) {
   EXPECT_NE(done.out.find("-> 1.2 mH (-5.8 %), 0.4 ohm\n"), std::string::npos) << done.out;
   EXPECT_NE(done.out.find("-> 1.2 mH (-5.8 %), 0.36 ohm\n"), std::string::npos) << done.out;
   fs::remove(temp.path() / "S.MOD");
+  // Each option takes one word: the model's name after it is the model.
+  const test_support::ProgramRun before = test_support::runBuilt(
+      "zentra", {"snap", "--coil-resistance", "0.3", "TWOWAY.MOD", "--series", "E12"},
+      {.directory = temp.path()});
+  EXPECT_EQ(before.status, 0) << before.err;
+  EXPECT_NE(before.out.find("-> 1.2 mH (-5.8 %), 0.36 ohm\n"), std::string::npos) << before.out;
 
   // TWOWAY: driver 1 k1 shunt C, k2 series L; driver 2 k1 shunt L, k2 series C.
   struct Refusal {
