@@ -98,7 +98,8 @@ std::string addCoilWire(std::string_view text, bool perCoil, CoilWire& wire) {
 double coilResistanceOf(const CoilWire& wire, int slot, int k, double henries) {
   for (const GivenCoil& coil : wire.given)
     if (coil.slot == slot && coil.k == k) return coil.ohms;
-  return wire.ohmPerMillihenry * henries * 1E3;
+  // A value past the end of a short list (negative) is no coil to have wire.
+  return henries > 0 ? wire.ohmPerMillihenry * henries * 1E3 : 0;
 }
 
 CoilResistances coilResistancesOf(const CoilWire& wire, int slot, int crossoverChoice,

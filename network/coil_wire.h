@@ -34,7 +34,7 @@ struct CoilWire {
 std::string addCoilWire(std::string_view text, bool perCoil, CoilWire& wire);
 
 // The resistance of coil k of driver `slot` whose inductance is `henries`: the one given for it,
-// else the figure per millihenry times its millihenries.
+// else the figure per millihenry times its millihenries (none for an inductance of 0 or less).
 double coilResistanceOf(const CoilWire& wire, int slot, int k, double henries);
 
 // The series resistance of every inductor k of `crossoverChoice` with `components` as driver

@@ -108,6 +108,7 @@ TEST(CoilWire, ResistancesOfANetworkGoToItsCoils) {
   EXPECT_EQ(n[2], 0);
   EXPECT_EQ(coilResistancesOf(wire, 1, 0, notch), CoilResistances{});
   EXPECT_EQ(coilResistanceOf(wire, 1, 2, 1e-3), 9);
+  EXPECT_EQ(coilResistanceOf(wire, 3, 2, -1), 0);  // past the end of a short list
 }
 
 }  // namespace
