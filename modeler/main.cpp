@@ -371,6 +371,7 @@ SubCommand snapCommand(CLI::App& app) {
   struct State {
     modeler::SnapRequest request;
     std::string series;
+    std::vector<std::string> coils;
   };
   auto state = std::make_shared<State>();
   CLI::App* command = app.add_subcommand(
@@ -384,10 +385,30 @@ SubCommand snapCommand(CLI::App& app) {
                    "Write the rounded model to FILE, or - for standard output")
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
-  return {command, [state] {
-            state->request.series = *network::seriesNamed(state->series);
-            return modeler::runSnap(state->request, platform::hostFiles(), std::cout, std::cerr);
-          }};
+  command
+      ->add_option("--coil-resistance", state->coils,
+                   "The coils' wire in series: OHM_PER_MH for every coil, SLOT:K=OHM for driver "
+                   "SLOT's coil kK; repeated or joined by commas")
+      ->type_name("OHM_PER_MH|SLOT:K=OHM")
+      // One word each time, so that the model's name after it stays the model's.
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            network::CoilWire wire;
+            return network::addCoilWire(text, true, wire);
+          },
+          "", "coil resistance"));
+  return {
+      command, [state] {
+        for (const std::string& text : state->coils)
+          if (const std::string refused = network::addCoilWire(text, true, state->request.coilWire);
+              !refused.empty()) {
+            std::cerr << "zentra snap: --coil-resistance: " << refused << "\n";
+            return platform::kUsageStatus;
+          }
+        state->request.series = *network::seriesNamed(state->series);
+        return modeler::runSnap(state->request, platform::hostFiles(), std::cout, std::cerr);
+      }};
 }
 
 SubCommand netlistCommand(CLI::App& app) {

@@ -51,6 +51,8 @@ check _zentra "--keys --keys-file" zentra --k
 check _zentra "--series" zentra snap M --se
 check _zentra "E24" zentra snap M --series E2
 check _zentra "--output" zentra snap M --o
+check _zentra "--coil-resistance" zentra snap M --co
+check _zentra "" zentra snap M --coil-resistance ""
 check _zentra "zma" zentra z
 check _zentra "--qms --qes" zentra zma --re 6 --q
 check _zentra "" zentra zma --fs ""
@@ -75,6 +77,8 @@ check _vantorex "--series" vantorex design --ser
 check _vantorex "--netlist" vantorex design --net
 check _vantorex "XFILES/TWOWAY.MOD" vantorex design --netlist XFILES/TW
 check _vantorex "E6 E12 E24" vantorex design --series ""
+check _vantorex "--coil-resistance" vantorex design --co
+check _vantorex "" vantorex design --series E12 --coil-resistance ""
 check _vantorex "--style --size --schematic --series" vantorex design --s
 check _vantorex "report" vantorex design --plot x.png --style r
 check _vantorex "--keys --keys-file" vantorex --k
