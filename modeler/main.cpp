@@ -506,6 +506,8 @@ SubCommand optimizeCommand(CLI::App& app) {
     std::string series;
     double level = 0;
     bool progress = false;
+    MeasuredOptions measured;
+    std::vector<std::string> coils;
   };
   auto state = std::make_shared<State>();
   modeler::OptimizeCommandRequest& request = state->request;
@@ -545,6 +547,19 @@ SubCommand optimizeCommand(CLI::App& app) {
                    "Write the new model to FILE, or - for standard output")
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
+  addMeasuredOptions(*command, state->measured, true);
+  command
+      ->add_option("--coil-resistance", state->coils,
+                   "The coils' wire in series: OHM_PER_MH for every coil, SLOT:K=OHM for driver "
+                   "SLOT's coil kK; repeated or joined by commas")
+      ->type_name("OHM_PER_MH|SLOT:K=OHM")
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            network::CoilWire wire;
+            return network::addCoilWire(text, true, wire);
+          },
+          "", "coil resistance"));
   command
       ->add_option("--report", request.reportFile,
                    "Draw the level and phase before and after, with the target, as a chart")
@@ -554,6 +569,9 @@ SubCommand optimizeCommand(CLI::App& app) {
                     "Progress lines on standard error also when it is no terminal");
   return {command, [state, level] {
             modeler::OptimizeCommandRequest& request = state->request;
+            for (const std::string& text : state->coils)
+              network::addCoilWire(text, true, request.coilWire);  // checked by the option
+            request.measured = takeMeasured(state->measured);
             if (*level) request.levelDb = state->level;
             if (state->range.size() == 2) {
               request.lowHz = state->range[0];
@@ -562,8 +580,8 @@ SubCommand optimizeCommand(CLI::App& app) {
             if (!state->series.empty()) request.series = network::seriesNamed(state->series);
             request.progressInPlace = isatty(STDERR_FILENO);
             request.progress = request.progressInPlace || state->progress;
-            return modeler::runOptimizeStoppable(request, modeler::MeasuredDrivers{},
-                                                 platform::hostFiles(), std::cout, std::cerr);
+            return modeler::runOptimizeStoppable(request, platform::hostFiles(), std::cout,
+                                                 std::cerr);
           }};
 }
 

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "modeler/cli/snap_command.h"
 #include "modeler/model/measurement_file.h"
 #include "modeler/model/model_file.h"
 #include "modeler/model/response_settings.h"
@@ -151,16 +152,16 @@ platform::ReportCurve reportCurve(std::string name, const SpeakerModel& model,
 
 // The before and after curves with the target's level (it has no phase).
 platform::Status writeReport(const OptimizeCommandRequest& request, const OptimizeRequest& fit,
-                             const SpeakerModel& before, const SpeakerModel& after,
-                             const MeasuredDrivers& measured, double flatLevel,
-                             platform::FileLayer& files, std::ostream& out) {
+                             const SpeakerModel& before, const MeasuredDrivers& measuredBefore,
+                             const SpeakerModel& after, const MeasuredDrivers& measuredAfter,
+                             double flatLevel, platform::FileLayer& files, std::ostream& out) {
   platform::ReportChart chart;
   chart.title =
       "Optimized crossover" +
       (before.filePath.empty() ? std::string() : ": " + numtext::shownName(before.filePath));
   chart.subtitle = "Target: " + targetText(request, fit, flatLevel);
-  chart.curves.push_back(reportCurve("after", after, measured, fit.frequencyHz));
-  chart.curves.push_back(reportCurve("before", before, measured, fit.frequencyHz));
+  chart.curves.push_back(reportCurve("after", after, measuredAfter, fit.frequencyHz));
+  chart.curves.push_back(reportCurve("before", before, measuredBefore, fit.frequencyHz));
   platform::ReportCurve target{"target", fit.frequencyHz, fit.targetDb,
                                std::vector<double>(fit.frequencyHz.size(), NAN)};
   chart.curves.push_back(std::move(target));
@@ -225,12 +226,17 @@ platform::Result<std::vector<PartRef>> partsNamed(const SpeakerModel& model,
   return parts;
 }
 
-int runOptimize(const OptimizeCommandRequest& request, const MeasuredDrivers& measured,
-                const std::atomic<bool>* stop, platform::FileLayer& files, std::ostream& out,
-                std::ostream& err) {
+int runOptimize(const OptimizeCommandRequest& request, const std::atomic<bool>* stop,
+                platform::FileLayer& files, std::ostream& out, std::ostream& err) {
   const std::string me = "zentra optimize: ";
-  if ((request.modelFile == "-") + (request.target == "-") + (request.weightFile == "-") > 1) {
-    err << me << "standard input (-) can be one of MODEL, --target and --weight, not more\n";
+  int standardInputs =
+      (request.modelFile == "-") + (request.target == "-") + (request.weightFile == "-");
+  for (const auto* named : {&request.measured.frd, &request.measured.zma})
+    for (const MeasuredFileArgument& file : *named) standardInputs += file.path == "-";
+  if (standardInputs > 1) {
+    err << me
+        << "standard input (-) can be one of MODEL, --frd, --zma, --target and --weight, "
+           "not more\n";
     return platform::kUsageStatus;
   }
   SpeakerModel model;
@@ -255,6 +261,14 @@ int runOptimize(const OptimizeCommandRequest& request, const MeasuredDrivers& me
         << ": the name ends in .svg, .pdf or .png\n";
     return platform::kUsageStatus;
   }
+  MeasuredDrivers measured{};
+  if (const int read =
+          loadMeasuredFiles(request.measured, request.modelFile, model, files, measured, err))
+    return read;
+  if (auto coils = checkGivenCoils(model, request.coilWire); !coils) {
+    err << me << coils.error() << "\n";
+    return platform::kUsageStatus;
+  }
   auto parts = partsNamed(model, request.vary);
   if (!parts) {
     err << me << parts.error() << "\n";
@@ -266,6 +280,7 @@ int runOptimize(const OptimizeCommandRequest& request, const MeasuredDrivers& me
   fit.parts = parts.value();
   fit.maxRatio = 1 + request.maxPartsChangePercent / 100;
   fit.series = request.series;
+  fit.coilWire = request.coilWire;
   fit.stop = stop;
   const double flatLevel = request.levelDb ? *request.levelDb : model.referenceLevel;
   if (request.target == "flat") {
@@ -300,11 +315,13 @@ int runOptimize(const OptimizeCommandRequest& request, const MeasuredDrivers& me
 
   const OptimizeResult result = optimizeParts(model, measured, fit);
   if (request.progress && request.progressInPlace) err << "\n";
-  for (const std::string& note : result.notes) err << "zentra: " << note << "\n";
+  writeMeasuredNotes(result.notes, err);
+  const MeasuredDrivers before = withCoilWire(measured, model, request.coilWire);
+  const MeasuredDrivers after = withCoilWire(measured, result.model, request.coilWire);
 
   if (!request.reportFile.empty())
     if (auto written =
-            writeReport(request, fit, model, result.model, measured, flatLevel, files, out);
+            writeReport(request, fit, model, before, result.model, after, flatLevel, files, out);
         !written) {
       err << me << written.error() << "\n";
       return platform::kFailedStatus;
@@ -327,22 +344,22 @@ int runOptimize(const OptimizeCommandRequest& request, const MeasuredDrivers& me
     }
   }
   out << listText(request, fit, model, result,
-                  lowestSystemImpedance(model, measured, fit.frequencyHz),
-                  lowestSystemImpedance(result.model, measured, fit.frequencyHz), flatLevel);
+                  lowestSystemImpedance(model, before, fit.frequencyHz),
+                  lowestSystemImpedance(result.model, after, fit.frequencyHz), flatLevel);
   if (!request.outputFile.empty())
     out << "Written to " << numtext::shownName(request.outputFile) << ".\n";
   return platform::kDoneStatus;
 }
 
-int runOptimizeStoppable(const OptimizeCommandRequest& request, const MeasuredDrivers& measured,
-                         platform::FileLayer& files, std::ostream& out, std::ostream& err) {
+int runOptimizeStoppable(const OptimizeCommandRequest& request, platform::FileLayer& files,
+                         std::ostream& out, std::ostream& err) {
   interrupted.store(false);
   struct sigaction action {};
   struct sigaction previous {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &previous);
-  const int status = runOptimize(request, measured, &interrupted, files, out, err);
+  const int status = runOptimize(request, &interrupted, files, out, err);
   sigaction(SIGINT, &previous, nullptr);
   return status;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "modeler/cli/measured_files.h"
 #include "modeler/engine/part_optimizer.h"
 #include "modeler/model/speaker_model.h"
 #include "network/standard_values.h"
@@ -25,11 +26,13 @@ constexpr double kDefaultPartsChangePercent = 900;
 
 struct OptimizeCommandRequest {
   std::string modelFile;
-  std::string target = "flat";    // "flat" or an FRD file
-  std::optional<double> levelDb;  // the flat target's level; default the reference level
-  double lowHz = 0, highHz = 0;   // 0: the options' start range
-  std::string weightFile;         // empty: every point weighs the same
-  std::vector<std::string> vary;  // "all" or "N=K,K..."; empty: all
+  MeasuredFileArguments measured;  // --frd N=FILE, --zma N=FILE
+  network::CoilWire coilWire;      // --coil-resistance
+  std::string target = "flat";     // "flat" or an FRD file
+  std::optional<double> levelDb;   // the flat target's level; default the reference level
+  double lowHz = 0, highHz = 0;    // 0: the options' start range
+  std::string weightFile;          // empty: every point weighs the same
+  std::vector<std::string> vary;   // "all" or "N=K,K..."; empty: all
   std::optional<network::Series> series;
   double maxPartsChangePercent = kDefaultPartsChangePercent;
   std::string outputFile;        // empty: nothing written; "-": the model text to standard output
@@ -44,16 +47,16 @@ struct OptimizeCommandRequest {
 platform::Result<std::vector<PartRef>> partsNamed(const SpeakerModel& model,
                                                   const std::vector<std::string>& vary);
 
-// Loads the model and the files, fits the parts and writes the listing to `out` (the model text
-// instead, for -o -), the new model to the output file by safe replace. `stop` ends the search
-// with the best values so far. Returns the exit status: a usage mistake (a range, a --vary) one
-// line on `err` and kUsageStatus, a file that cannot be read or written kFailedStatus.
-int runOptimize(const OptimizeCommandRequest& request, const MeasuredDrivers& measured,
-                const std::atomic<bool>* stop, platform::FileLayer& files, std::ostream& out,
-                std::ostream& err);
+// Loads the model and the files (the measured ones as the curve commands read them), fits the parts
+// and writes the listing to `out` (the model text instead, for -o -), the new model to the output
+// file by safe replace. `stop` ends the search with the best values so far. Returns the exit
+// status: a usage mistake (a range, a --vary) one line on `err` and kUsageStatus, a file that
+// cannot be read or written kFailedStatus.
+int runOptimize(const OptimizeCommandRequest& request, const std::atomic<bool>* stop,
+                platform::FileLayer& files, std::ostream& out, std::ostream& err);
 
 // runOptimize with SIGINT (Ctrl+C) turned into the stop for the run's length.
-int runOptimizeStoppable(const OptimizeCommandRequest& request, const MeasuredDrivers& measured,
-                         platform::FileLayer& files, std::ostream& out, std::ostream& err);
+int runOptimizeStoppable(const OptimizeCommandRequest& request, platform::FileLayer& files,
+                         std::ostream& out, std::ostream& err);
 
 }  // namespace modeler

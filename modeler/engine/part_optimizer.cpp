@@ -57,6 +57,7 @@ class SystemFit {
       }
       Moving driver;
       driver.slot = slot;
+      driver.coils = !request.coilWire.empty();
       driver.choice = model.drivers[slot].crossoverChoice;
       SpeakerModel bare = model;
       bare.drivers[slot].crossoverChoice = crossover::kNone;
@@ -79,11 +80,18 @@ class SystemFit {
   // The weighted mean square of the dB difference from the target.
   double meanSquare() {
     const std::size_t n = w_.size();
+    for (Moving& driver : moving_)
+      if (driver.coils)
+        driver.coilResistance = network::coilResistancesOf(request_.coilWire, driver.slot,
+                                                           driver.choice, components_[driver.slot]);
     for (std::size_t i = 0; i < n; ++i) {
       Complex sum = fixed_[i];
       for (const Moving& driver : moving_)
         sum += driver.alone[i] *
-               network::solveLadder(driver.choice, components_[driver.slot], driver.load[i], w_[i])
+               (driver.coils ? network::solveLadder(driver.choice, components_[driver.slot],
+                                                    driver.coilResistance, driver.load[i], w_[i])
+                             : network::solveLadder(driver.choice, components_[driver.slot],
+                                                    driver.load[i], w_[i]))
                    .transfer;
       level_[i] = levelOf(sum);
     }
@@ -97,6 +105,8 @@ class SystemFit {
   struct Moving {
     int slot = 0;
     int choice = 0;
+    bool coils = false;
+    network::CoilResistances coilResistance{};
     std::vector<Complex> alone, load;
   };
   const OptimizeRequest& request_;
@@ -252,6 +262,15 @@ std::vector<PartRef> movableParts(const SpeakerModel& model) {
   return parts;
 }
 
+MeasuredDrivers withCoilWire(const MeasuredDrivers& measured, const SpeakerModel& model,
+                             const network::CoilWire& wire) {
+  MeasuredDrivers with = measured;
+  for (int slot = 1; slot <= model.driverCount && slot <= kMaxDrivers; ++slot)
+    with[slot].coilResistance = network::coilResistancesOf(
+        wire, slot, model.drivers[slot].crossoverChoice, model.drivers[slot].components);
+  return with;
+}
+
 std::vector<double> systemLevelDb(const SpeakerModel& model, const MeasuredDrivers& measured,
                                   std::span<const double> frequencyHz) {
   const MeasuredResult sum = measuredSystemResponse(model, measured, frequencyHz);
@@ -308,10 +327,11 @@ double seriesStep(double value, network::Series series, int direction) {
   return chosen;
 }
 
-OptimizeResult optimizeParts(const SpeakerModel& model, const MeasuredDrivers& measured,
+OptimizeResult optimizeParts(const SpeakerModel& model, const MeasuredDrivers& files,
                              const OptimizeRequest& request) {
   OptimizeResult result;
   result.model = model;
+  const MeasuredDrivers measured = withCoilWire(files, model, request.coilWire);
   result.before = fitError(request, systemLevelDb(model, measured, request.frequencyHz));
 
   OptimizeRequest usable = request;
@@ -347,7 +367,9 @@ OptimizeResult optimizeParts(const SpeakerModel& model, const MeasuredDrivers& m
   for (std::size_t j = 0; j < n; ++j)
     if (static_cast<float>(values[j]) != static_cast<float>(search.start[j]))
       result.model.modified = true;
-  result.after = fitError(request, systemLevelDb(result.model, measured, request.frequencyHz));
+  result.after = fitError(
+      request, systemLevelDb(result.model, withCoilWire(files, result.model, request.coilWire),
+                             request.frequencyHz));
   result.evaluations = search.evaluations;
   result.stopped = search.stopped;
   return result;

@@ -14,6 +14,7 @@
 
 #include "modeler/engine/measured_response.h"
 #include "modeler/model/speaker_model.h"
+#include "network/coil_wire.h"
 #include "network/standard_values.h"
 
 namespace modeler {
@@ -56,6 +57,9 @@ struct OptimizeRequest {
   // Each part stays within its starting value / maxRatio .. its starting value * maxRatio.
   double maxRatio = 10;
   std::optional<network::Series> series;
+  // The coils' wire: each inductor's series resistance follows its value as it moves (per mH),
+  // or stays what was given for it.
+  network::CoilWire coilWire;
   OptimizeMethod method = OptimizeMethod::kBobyqa;
   int maxEvaluations = 20000;
   // Set (from a signal handler, say) to end the search; the best values so far are the result.
@@ -71,6 +75,10 @@ struct OptimizeResult {
   bool stopped = false;  // the stop flag ended the search
   std::vector<std::string> notes;
 };
+
+// `measured` with each driver's coil resistances as `wire` gives them for the values of `model`.
+MeasuredDrivers withCoilWire(const MeasuredDrivers& measured, const SpeakerModel& model,
+                             const network::CoilWire& wire);
 
 // The level of `model`'s summed response (dB) at each frequency, on the measured data where
 // given; the notes of measuredSystemResponse are left out.
@@ -89,7 +97,8 @@ struct LowestImpedance {
 LowestImpedance lowestSystemImpedance(const SpeakerModel& model, const MeasuredDrivers& measured,
                                       std::span<const double> frequencyHz);
 
-// Moves request.parts of `model` to fit request.targetDb.
+// Moves request.parts of `model` to fit request.targetDb. `measured` holds the measured files;
+// the coil resistances are request.coilWire's.
 OptimizeResult optimizeParts(const SpeakerModel& model, const MeasuredDrivers& measured,
                              const OptimizeRequest& request);
 

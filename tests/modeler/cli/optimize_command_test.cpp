@@ -10,6 +10,7 @@
 #include <streambuf>
 #include <string>
 
+#include "modeler/model/measurement_file.h"
 #include "modeler/model/model_file.h"
 #include "tests/support/chart_reading.h"
 #include "tests/support/program_runner.h"
@@ -75,7 +76,7 @@ struct Optimized {
 Optimized optimize(const OptimizeCommandRequest& request) {
   std::ostringstream out, err;
   Optimized run;
-  run.status = runOptimize(request, kIdealDrivers, nullptr, platform::hostFiles(), out, err);
+  run.status = runOptimize(request, nullptr, platform::hostFiles(), out, err);
   run.out = out.str();
   run.err = err.str();
   return run;
@@ -192,6 +193,96 @@ TEST(OptimizeCommand, FlatTargetAtTheReferenceLevelOrOneGiven) {
   EXPECT_EQ(below.out.find("(+20.1 %)"), std::string::npos) << below.out;
 }
 
+// The shipped example: the sample two-way's formulas on its woofer's and tweeter's FRDs and ZMAs.
+// Fitted flat with E12 parts, its RMS deviation from flat is at most half of what the formulas'
+// values give; measured independently of the command's own figures.
+TEST(OptimizeCommand, MeasuredExampleHalvesTheDeviation) {
+  const test_support::TempDir temp;
+  const fs::path share = fs::path(ZENTRA_SOURCE_DIR) / "share";
+  const std::string examples = (share / "examples").string() + "/";
+  OptimizeCommandRequest request;
+  request.modelFile = (share / "XFILES" / "TWOWAY.MOD").string();
+  for (int slot : {1, 2}) {
+    const std::string name = slot == 1 ? "woofer" : "tweeter";
+    request.measured.frd.push_back({slot, examples + name + ".frd"});
+    request.measured.zma.push_back({slot, examples + name + ".zma"});
+  }
+  request.lowHz = 200;
+  request.highHz = 15000;
+  request.series = network::Series::kE12;
+  request.outputFile = (temp.path() / "NEW.MOD").string();
+  const Optimized run = optimize(request);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  MeasuredDrivers measured{};
+  for (int slot : {1, 2}) {
+    const std::string name = slot == 1 ? "woofer" : "tweeter";
+    const std::string frd = temp.read((share / "examples" / (name + ".frd")).string());
+    const std::string zma = temp.read((share / "examples" / (name + ".zma")).string());
+    measured[slot].frd = readFrdText(frd, name + ".frd").value();
+    measured[slot].zma = readZmaText(zma, name + ".zma").value();
+  }
+  const std::vector<double> f = frequencies(200, 15000);
+  auto rmsFromFlat = [&](const SpeakerModel& model) {
+    const std::vector<double> level = systemLevelDb(model, measured, f);
+    double sum = 0;
+    for (double l : level) sum += std::pow(l - model.referenceLevel, 2);
+    return std::sqrt(sum / f.size());
+  };
+  SpeakerModel formulas;
+  clearModel(formulas);
+  ASSERT_TRUE(loadModelFile(formulas, request.modelFile, request.modelFile, platform::hostFiles()));
+  const SpeakerModel fitted = modelOf(temp.read("NEW.MOD"));
+  EXPECT_LE(rmsFromFlat(fitted), rmsFromFlat(formulas) / 2)
+      << rmsFromFlat(fitted) << " against " << rmsFromFlat(formulas);
+  for (const PartRef& part : movableParts(fitted)) {
+    const float value = fitted.drivers[part.slot].components[part.k];
+    EXPECT_EQ(value, static_cast<float>(network::snapToSeries(value, network::Series::kE12).value))
+        << "driver " << part.slot << " k" << part.k;
+  }
+  EXPECT_EQ(fitted.drivers[1].components[0], formulas.drivers[1].components[0]) << "the load stays";
+}
+
+// Coils of wire: the fit counts each coil's resistance as its value moves, so the model it
+// writes fits better with that wire than the fit made for ideal coils does.
+TEST(OptimizeCommand, CoilResistanceIsPartOfTheFit) {
+  const test_support::TempDir temp;
+  const std::string design = designText();
+  temp.write("MOVED.MOD", movedText(design));
+  temp.write("TARGET.FRD", targetText(design));
+  OptimizeCommandRequest request;
+  request.modelFile = (temp.path() / "MOVED.MOD").string();
+  request.target = (temp.path() / "TARGET.FRD").string();
+  request.lowHz = 200;
+  request.highHz = 15000;
+  request.outputFile = (temp.path() / "IDEAL.MOD").string();
+  ASSERT_EQ(optimize(request).status, 0);
+  ASSERT_TRUE(network::addCoilWire("0.5", true, request.coilWire).empty());
+  request.outputFile = (temp.path() / "WIRED.MOD").string();
+  const Optimized wired = optimize(request);
+  ASSERT_EQ(wired.status, 0) << wired.err;
+
+  const std::vector<double> f = frequencies(200, 15000);
+  auto rmsWithWire = [&](const SpeakerModel& model) {
+    const MeasuredDrivers coils = withCoilWire(kIdealDrivers, model, request.coilWire);
+    const std::vector<double> mine = systemLevelDb(model, coils, f);
+    const std::vector<double> target = systemLevelDb(modelOf(design), kIdealDrivers, f);
+    double sum = 0;
+    for (std::size_t i = 0; i < f.size(); ++i) sum += std::pow(mine[i] - target[i], 2);
+    return std::sqrt(sum / f.size());
+  };
+  const double ideal = rmsWithWire(modelOf(temp.read("IDEAL.MOD")));
+  const double fitted = rmsWithWire(modelOf(temp.read("WIRED.MOD")));
+  EXPECT_LT(fitted, ideal / 2) << fitted << " against " << ideal;
+
+  request.coilWire = {};
+  ASSERT_TRUE(network::addCoilWire("2:1=0.3", true, request.coilWire).empty());  // a capacitor
+  const Optimized refused = optimize(request);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("--coil-resistance"), std::string::npos) << refused.err;
+}
+
 TEST(OptimizeCommand, RefusesWhatItCannotUse) {
   const test_support::TempDir temp;
   temp.write("MOVED.MOD", movedText(designText()));
@@ -280,7 +371,7 @@ TEST(OptimizeCommand, CtrlCKeepsTheBestSoFar) {
   InterruptingBuffer buffer;
   std::ostream err(&buffer);
   std::ostringstream out;
-  const int status = runOptimizeStoppable(request, kIdealDrivers, platform::hostFiles(), out, err);
+  const int status = runOptimizeStoppable(request, platform::hostFiles(), out, err);
   EXPECT_EQ(status, 0) << buffer.text_;
   EXPECT_TRUE(buffer.raised_);
   EXPECT_NE(out.str().find(" (stopped: the best values so far)\n"), std::string::npos) << out.str();
