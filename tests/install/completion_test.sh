@@ -65,6 +65,8 @@ check _zentra "XFILES/TWOWAY.MOD" zentra netlist M -o XFILES/TW
 check _zentra "optimize" zentra o
 check _zentra "--max-parts-change" zentra optimize M --m
 check _zentra "--vary" zentra optimize M --va
+check _zentra "--frd" zentra optimize M --f
+check _zentra "--coil-resistance" zentra optimize M --c
 check _zentra "all" zentra optimize M --vary ""
 check _zentra "E6 E12 E24" zentra optimize M --series ""
 check _zentra "--range --report" zentra optimize M --r
