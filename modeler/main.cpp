@@ -11,6 +11,7 @@
 #include "modeler/cli/response_command.h"
 #include "modeler/cli/show_command.h"
 #include "modeler/cli/snap_command.h"
+#include "modeler/cli/tolerance_command.h"
 #include "modeler/ui/modeler.h"
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
@@ -217,13 +218,69 @@ SubCommand snapCommand(CLI::App& app) {
           }};
 }
 
+SubCommand toleranceCommand(CLI::App& app) {
+  struct State {
+    modeler::ToleranceRequest request;
+    GridOptions grid;
+    std::string tolerance;
+    std::string distribution = "uniform";
+    std::string format = "table";
+  };
+  auto state = std::make_shared<State>();
+  modeler::ToleranceSweep& sweep = state->request.sweep;
+  sweep.threads = 0;
+  CLI::App* command = app.add_subcommand(
+      "tolerance", "Draw the crossover parts within their tolerances and print the spread");
+  addModelArgument(*command, state->request.modelFile);
+  command
+      ->add_option("--tolerance", state->tolerance,
+                   "Percent for every part, or per kind: C=5,L=3,R=2 (default 5)")
+      ->type_name("PCT|C=..,L=..,R=..")
+      ->check([](const std::string& text) {
+        auto parsed = modeler::parseTolerances(text);
+        return parsed ? std::string() : parsed.error();
+      });
+  command->add_option("--runs", sweep.runs, "Number of runs")
+      ->check(CLI::Range(1, modeler::kMaxToleranceRuns))
+      ->default_str("1000");
+  command->add_option("--seed", sweep.seed, "Seed of the draws")->default_str("1");
+  command
+      ->add_option("--distribution", state->distribution,
+                   "uniform, or normal with the tolerance as 3 sigma")
+      ->check(CLI::IsMember({"uniform", "normal"}))
+      ->default_str("uniform");
+  command->add_option("--threads", sweep.threads, "Threads to run on (default: one per core)")
+      ->check(CLI::Range(1, 1024));
+  addGridOptions(*command, state->grid);
+  command->add_option("--format", state->format, "Output: table or csv")
+      ->check(CLI::IsMember({"table", "csv"}))
+      ->default_str("table");
+  return {command, [state] {
+            modeler::ToleranceRequest& request = state->request;
+            takeGrid(state->grid, request);
+            modeler::ToleranceSweep& sweep = request.sweep;
+            if (state->tolerance.empty()) {
+              const double all = modeler::kDefaultTolerancePercent;
+              sweep.tolerances = {all, all, all};
+            } else {
+              sweep.tolerances = modeler::parseTolerances(state->tolerance).value();
+            }
+            sweep.distribution = state->distribution == "normal"
+                                     ? modeler::PartDistribution::kNormal
+                                     : modeler::PartDistribution::kUniform;
+            request.format = state->format == "csv" ? modeler::ToleranceFormat::kCsv
+                                                    : modeler::ToleranceFormat::kTable;
+            return modeler::runTolerance(request, platform::hostFiles(), std::cout, std::cerr);
+          }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};
   app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
-  const SubCommand commands[] = {showCommand(app), responseCommand(app), plotCommand(app),
-                                 printCommand(app), snapCommand(app)};
+  const SubCommand commands[] = {showCommand(app),  responseCommand(app), plotCommand(app),
+                                 printCommand(app), snapCommand(app),     toleranceCommand(app)};
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
