@@ -51,6 +51,14 @@ bool finite(float v) {
   return std::fabs(v) <= kFloatMax;
 }
 
+// Whether any of marks[0..n) is set, in one pass that vectorises: the rare paths' scalar loops
+// then run only for a block that needs them.
+[[gnu::always_inline]] inline bool anyMarked(const int* marks, std::size_t n) {
+  int any = 0;
+  for (std::size_t i = 0; i < n; ++i) any |= marks[i];
+  return any != 0;
+}
+
 // Re and Im of P(jw) at each w, as the network's own evaluation forms them.
 [[gnu::always_inline]] inline void polynomialBlock(const std::array<float, 11>& c, int degree,
                                                    const float* w, std::size_t n, float* re,
@@ -216,7 +224,6 @@ struct FrequencyStages {
   const float gain = net.gain;
   // A factor of 0 or NaN makes the product 0.
   const bool constantZero = (level == 0) | (gain == 0) | (level != level) | (gain != gain);
-  Block mOut, pOut;
   for (std::size_t i = 0; i < n; ++i) {
     const float upright = im[i] > 0 ? kHalfPi : -kHalfPi;
     const float slanted = re[i] < 0 ? angle[i] + kPi : angle[i];
@@ -233,12 +240,10 @@ struct FrequencyStages {
     slow[i] |= (zero == 0) & !(finite(direct) & (direct != 0));
     const float mi = zero != 0 ? 0.0f : bounded(direct);
     const float pi = k * kHalfPi + a;
-    // Into the block's own arrays first: stores the compiler may make unconditionally.
-    mOut[i] = mi < 0 ? -mi : mi;
-    pOut[i] = mi < 0 ? pi + kPi : pi;
+    // m and p are the block's own arrays (networkBlock's), so the stores vectorise.
+    m[i] = mi < 0 ? -mi : mi;
+    p[i] = mi < 0 ? pi + kPi : pi;
   }
-  std::copy_n(mOut.begin(), n, m);
-  std::copy_n(pOut.begin(), n, p);
 }
 
 [[gnu::always_inline]] inline void lowCornerStage(const DriverParams& d, const FrequencyStages& s,
@@ -285,25 +290,32 @@ struct FrequencyStages {
 [[gnu::target_clones("avx2", "default")]] void networkBlock(
     const DriverParams& d, const network::NetworkPolynomial& net, const DriverConstants& c,
     const FrequencyStages& s, const float* f, std::size_t n, float* m, float* p) {
+  // The stages work on the block's own arrays, which nothing else can overlap, so that every
+  // loop vectorises without a check.
   Marks slow;
+  Block mb, pb;
   std::copy_n(s.slow.begin(), n, slow.begin());
-  networkStage(d, net, c, s, n, m, p, slow.data());
-  if (d.lowCornerHz != 0) lowCornerStage(d, s, f, n, m, p);
-  if (d.highCornerHz != 0) highCornerStage(d, s, f, n, m, p);
-  if (d.stepFrequencyHz != 0) stepStage(c, s, n, m, p);
+  networkStage(d, net, c, s, n, mb.data(), pb.data(), slow.data());
+  if (d.lowCornerHz != 0) lowCornerStage(d, s, f, n, mb.data(), pb.data());
+  if (d.highCornerHz != 0) highCornerStage(d, s, f, n, mb.data(), pb.data());
+  if (d.stepFrequencyHz != 0) stepStage(c, s, n, mb.data(), pb.data());
   const bool inverted = c.inverted;
   for (std::size_t i = 0; i < n; ++i) {
-    const float delayed = s.delayFinite[i] ? p[i] + s.delay[i] : p[i];
+    const float delayed = s.delayFinite[i] ? pb[i] + s.delay[i] : pb[i];
     const float pi = inverted ? delayed + kPi : delayed;
-    p[i] = finite(pi) ? pi : 0.0f;
-    m[i] = bounded(m[i]);
+    pb[i] = finite(pi) ? pi : 0.0f;
+    mb[i] = bounded(mb[i]);
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!slow[i]) continue;
-    const DriverResponse r = evaluateDriver(d, net, c, f[i]);
-    m[i] = r.magnitude;
-    p[i] = r.phase;
+  if (anyMarked(slow.data(), n)) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!slow[i]) continue;
+      const DriverResponse r = evaluateDriver(d, net, c, f[i]);
+      mb[i] = r.magnitude;
+      pb[i] = r.phase;
+    }
   }
+  std::copy_n(mb.begin(), n, m);
+  std::copy_n(pb.begin(), n, p);
 }
 
 void driverBlock(const DriverParams& d, const DriverConstants& c, const float* f, std::size_t n,
@@ -316,7 +328,7 @@ void driverBlock(const DriverParams& d, const DriverConstants& c, const float* f
 [[gnu::target_clones("avx2", "default")]] void accumulateBlock(float* bigs, float* phases,
                                                                const float* ms, const float* ps,
                                                                std::size_t n) {
-  Block diff{}, sine, cosine, x, sum, arg, angle, p1, tangent, principal;
+  Block diff, sine, cosine, x, sum, arg, angle, p1, tangent, principal;
   Marks across, slow;
   for (std::size_t i = 0; i < n; ++i) diff[i] = ps[i] - phases[i];
   lanes::sincos(diff.data(), sine.data(), cosine.data(), n);
@@ -342,36 +354,48 @@ void driverBlock(const DriverParams& d, const DriverConstants& c, const float* f
   lanes::atan(tangent.data(), principal.data(), n);
   // Only the signs of sin(p1) and cos(p1) are used: from the quadrant, or from the scalar
   // functions for a phase too far out for it.
-  Marks sineNegative, cosineNegative;
+  Marks sineNegative, cosineNegative, far;
   for (std::size_t i = 0; i < n; ++i) {
-    const float p = std::fabs(p1[i]) < kPhaseSignsLimit ? p1[i] : 0.0f;
+    far[i] = !(std::fabs(p1[i]) < kPhaseSignsLimit);
+    const float p = far[i] ? 0.0f : p1[i];
     const PhaseSigns signs = phaseSigns(p);
     sineNegative[i] = signs.sineNegative;
     cosineNegative[i] = signs.cosineNegative;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::fabs(p1[i]) < kPhaseSignsLimit) continue;
-    sineNegative[i] = network::floats::sin(p1[i]) < 0;
-    cosineNegative[i] = network::floats::cos(p1[i]) < 0;
+  if (anyMarked(far.data(), n)) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!far[i]) continue;
+      sineNegative[i] = network::floats::sin(p1[i]) < 0;
+      cosineNegative[i] = network::floats::cos(p1[i]) < 0;
+    }
   }
-  Block newBigs, newPhases;
+  // The rare points on the slow path first, while the old sums are still in place.
+  const bool anySlow = anyMarked(slow.data(), n);
+  Block slowBigs, slowPhases;
+  if (anySlow) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!slow[i]) continue;
+      SystemResponse system{bigs[i], phases[i]};
+      accumulateResponse(system, DriverResponse{ms[i], ps[i]});
+      slowBigs[i] = system.magnitude;
+      slowPhases[i] = system.phase;
+    }
+  }
   for (std::size_t i = 0; i < n; ++i) {
-    newBigs[i] = sum[i] < 0 ? 0.0f : std::sqrt(sum[i]);
+    bigs[i] = sum[i] < 0 ? 0.0f : std::sqrt(sum[i]);
     const float t = tangent[i], a = principal[i];
     const float low = t < -10000 ? -kHalfPi : a;
     const float p = t > 10000 ? kHalfPi : low;
     const float turned = sineNegative[i] != 0 ? p - kPi : p + kPi;
-    newPhases[i] = cosineNegative[i] != 0 ? turned : p;
+    phases[i] = cosineNegative[i] != 0 ? turned : p;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!slow[i]) continue;
-    SystemResponse system{bigs[i], phases[i]};
-    accumulateResponse(system, DriverResponse{ms[i], ps[i]});
-    newBigs[i] = system.magnitude;
-    newPhases[i] = system.phase;
+  if (anySlow) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!slow[i]) continue;
+      bigs[i] = slowBigs[i];
+      phases[i] = slowPhases[i];
+    }
   }
-  std::copy_n(newBigs.begin(), n, bigs);
-  std::copy_n(newPhases.begin(), n, phases);
 }
 
 }  // namespace

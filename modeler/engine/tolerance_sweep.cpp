@@ -74,26 +74,43 @@ void inPieces(std::size_t items, int threads, const Work& work) {
   for (std::thread& thread : started) thread.join();
 }
 
-// The figure at quantile q of values[0..n), which it reorders.
-double quantile(float* values, std::size_t n, double q) {
-  const double h = static_cast<double>(n - 1) * q;
-  const std::size_t low = static_cast<std::size_t>(h);
-  std::nth_element(values, values + low, values + n);
-  const double a = values[low];
-  const double fraction = h - static_cast<double>(low);
-  if (fraction == 0 || low + 1 >= n) return a;
-  const double b = *std::min_element(values + low + 1, values + n);
-  return a + fraction * (b - a);
-}
-
-Spread spreadOf(float* values, std::size_t n) {
+// The figures of values[0..n) (which it reorders) as `shown` turns each into what the user
+// reads. `shown` never falls where its argument rises, so it commutes with taking the k-th
+// smallest: only the few values a figure is made of are turned.
+template <typename Shown>
+Spread shownSpread(float* values, std::size_t n, const Shown& shown) {
+  // The k-th smallest lies in [begin, end) of values already split round it.
+  auto select = [&](std::size_t k, std::size_t begin, std::size_t end) {
+    std::nth_element(values + begin, values + k, values + end);
+    return values[k];
+  };
+  struct Rank {
+    std::size_t low;
+    double fraction;
+  };
+  auto rank = [&](double q) {
+    const double h = static_cast<double>(n - 1) * q;
+    const std::size_t low = static_cast<std::size_t>(h);
+    return Rank{low, h - static_cast<double>(low)};
+  };
+  // The interpolated figure from the k-th and the next (the smallest above k, in [k+1, end)).
+  auto figure = [&](Rank r, std::size_t end) {
+    const double a = shown(values[r.low]);
+    if (r.fraction == 0 || r.low + 1 >= n) return a;
+    const double b = shown(*std::min_element(values + r.low + 1, values + end));
+    return a + r.fraction * (b - a);
+  };
+  const Rank median = rank(0.50), low = rank(0.05), high = rank(0.95);
   Spread s;
-  const auto [lowest, highest] = std::minmax_element(values, values + n);
-  s.min = *lowest;
-  s.max = *highest;
-  s.p5 = quantile(values, n, 0.05);
-  s.p50 = quantile(values, n, 0.50);
-  s.p95 = quantile(values, n, 0.95);
+  // The median splits the values, each outer percentile then lies in its own half.
+  select(median.low, 0, n);
+  select(low.low, 0, median.low + 1);
+  s.p5 = figure(low, low.low < median.low ? median.low + 1 : n);
+  s.min = shown(*std::min_element(values, values + low.low + 1));
+  s.p50 = figure(median, n);
+  select(high.low, median.low, n);
+  s.p95 = figure(high, n);
+  s.max = shown(*std::max_element(values + high.low, values + n));
   return s;
 }
 
@@ -106,6 +123,10 @@ float degreesOf(float phase) {
 }
 
 }  // namespace
+
+Spread spreadOf(std::span<float> values) {
+  return shownSpread(values.data(), values.size(), [](float v) { return double(v); });
+}
 
 double tolerancePercentOf(const PartTolerances& tolerances, network::ElementKind kind) {
   switch (kind) {
@@ -201,15 +222,17 @@ ToleranceEnvelope toleranceEnvelope(const SpeakerModel& model,
       float* levels = magnitude.data() + i * runs;
       float* phases = phase.data() + i * runs;
       const float nominal = nominalPhase[i];
+      // Each run's phase within half a turn of the nominal one (the phases lie in -pi..pi).
       for (std::size_t r = 0; r < runs; ++r) {
-        levels[r] = levelDbOf(levels[r]);
-        const double turn = std::remainder(double(phases[r]) - nominal, 2 * std::numbers::pi);
-        phases[r] = degreesOf(static_cast<float>(nominal + turn));
+        double turn = double(phases[r]) - nominal;
+        turn = turn > std::numbers::pi ? turn - 2 * std::numbers::pi : turn;
+        turn = turn < -std::numbers::pi ? turn + 2 * std::numbers::pi : turn;
+        phases[r] = static_cast<float>(nominal + turn);
       }
       envelope.levelDb[i] = levelDbOf(nominalMagnitude[i]);
       envelope.phaseDegrees[i] = degreesOf(nominal);
-      envelope.level[i] = spreadOf(levels, runs);
-      envelope.phase[i] = spreadOf(phases, runs);
+      envelope.level[i] = shownSpread(levels, runs, levelDbOf);
+      envelope.phase[i] = shownSpread(phases, runs, degreesOf);
     }
   });
   return envelope;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "modeler/model/speaker_model.h"
@@ -57,6 +58,9 @@ struct Spread {
   double p95 = 0;
   double max = 0;
 };
+
+// The spread of `values` (at least one), which it reorders.
+Spread spreadOf(std::span<float> values);
 
 // The nominal response and the spread of the runs, point by point: levels in dB, phases in
 // degrees, as `zentra response` gives the nominal ones. Each run's phase is taken within half a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -108,6 +109,32 @@ TEST(PartFactor, SpreadsAsItsDistributionSays) {
     EXPECT_NE(partFactor(sweep, 10, 0, 1, 1), partFactor(sweep, 10, 0, 1, 2));
     EXPECT_NE(partFactor(sweep, 10, 0, 1, 1), partFactor(sweep, 10, 1, 1, 1));
     EXPECT_NE(partFactor(sweep, 10, 0, 1, 1), partFactor(sweep, 10, 0, 2, 1));
+  }
+}
+
+// The figures against a sort and the percentiles' definition: linear between the two nearest
+// ranks of the sorted values, h = (n - 1) q; few values, ties, even and odd counts.
+TEST(SpreadOf, IsTheSortedValuesInterpolated) {
+  std::mt19937 rng(11);
+  for (std::size_t n : {1, 2, 3, 4, 20, 21, 22, 101, 1000, 1001}) {
+    for (int ties : {0, 1}) {
+      std::vector<float> values(n);
+      for (float& v : values)
+        v = ties ? float(rng() % 5) : std::uniform_real_distribution<float>(-50, 50)(rng);
+      std::vector<float> sorted = values;
+      std::sort(sorted.begin(), sorted.end());
+      auto at = [&](double q) {
+        const double h = double(n - 1) * q;
+        const std::size_t low = std::size_t(h);
+        const double next = low + 1 < n ? sorted[low + 1] : sorted[low];
+        return sorted[low] + (h - double(low)) * (next - sorted[low]);
+      };
+      const Spread s = spreadOf(values);
+      const double want[] = {sorted.front(), at(0.05), at(0.5), at(0.95), sorted.back()};
+      const double got[] = {s.min, s.p5, s.p50, s.p95, s.max};
+      for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(got[i], want[i]) << "n " << n << " ties " << ties << " figure " << i;
+    }
   }
 }
 
