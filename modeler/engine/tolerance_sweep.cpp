@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <system_error>
@@ -12,6 +13,10 @@
 
 namespace modeler {
 namespace {
+
+// Runs handed to a thread at a time: enough that taking one costs nothing against evaluating
+// them, few enough that the cores finish together.
+constexpr std::size_t kRunsPerPiece = 64;
 
 // SplitMix64's step: consecutive inputs give well-mixed, independent outputs.
 std::uint64_t mixed(std::uint64_t z) {
@@ -53,24 +58,29 @@ int threadCount(const ToleranceSweep& sweep, std::size_t items) {
   return static_cast<int>(std::clamp<std::size_t>(items, 1, static_cast<std::size_t>(threads)));
 }
 
-// work(begin, end) over [0, items) in `threads` contiguous pieces, each on a thread of its own
-// (the first on the caller's); a thread the system refuses runs its piece on the caller's.
+// work(begin, end) over [0, items) in pieces of `grain`, handed out one at a time to `threads`
+// threads (the caller's among them) as each finishes its last, so that a core the machine
+// gives to something else holds up no more than one piece. A thread the system refuses to start
+// leaves its share to the others.
 template <typename Work>
-void inPieces(std::size_t items, int threads, const Work& work) {
+void inPieces(std::size_t items, std::size_t grain, int threads, const Work& work) {
+  std::atomic<std::size_t> next{0};
+  auto take = [&] {
+    for (;;) {
+      const std::size_t begin = next.fetch_add(grain);
+      if (begin >= items) return;
+      work(begin, std::min(items, begin + grain));
+    }
+  };
   std::vector<std::thread> started;
-  std::vector<std::pair<std::size_t, std::size_t>> refused;
-  auto piece = [&](int t) { return std::pair(items * t / threads, items * (t + 1) / threads); };
   for (int t = 1; t < threads; ++t) {
-    const auto [begin, end] = piece(t);
     try {
-      started.emplace_back([&work, begin, end] { work(begin, end); });
+      started.emplace_back(take);
     } catch (const std::system_error&) {
-      refused.emplace_back(begin, end);
+      break;
     }
   }
-  const auto [begin, end] = piece(0);
-  work(begin, end);
-  for (const auto& [b, e] : refused) work(b, e);
+  take();
   for (std::thread& thread : started) thread.join();
 }
 
@@ -175,26 +185,28 @@ void sweepResponses(const SpeakerModel& model, const float* frequencyHz, std::si
     varies[slot] = slotVaries(model.drivers[slot], sweep.tolerances);
   const std::size_t runs = static_cast<std::size_t>(std::max(sweep.runs, 0));
 
-  inPieces(runs, threadCount(sweep, runs), [&](std::size_t begin, std::size_t end) {
-    std::array<network::NetworkPolynomial, kMaxDrivers + 1> polynomials{};
-    PreparedGrid::Networks networks{};
-    std::vector<float> m(n), p(n);
-    for (std::size_t run = begin; run < end; ++run) {
-      for (int slot = 1; slot <= drivers; ++slot) {
-        if (!varies[slot]) continue;
-        const DriverParams& driver = model.drivers[slot];
-        network::buildNetworkPolynomial(driver.crossoverChoice,
-                                        drawnComponents(driver, slot, sweep, static_cast<int>(run)),
-                                        polynomials[slot]);
-        networks[slot] = &polynomials[slot];
-      }
-      grid.systemResponse(networks, m.data(), p.data());
-      for (std::size_t i = 0; i < n; ++i) {
-        magnitude[i * runs + run] = m[i];
-        phase[i * runs + run] = p[i];
-      }
-    }
-  });
+  inPieces(runs, kRunsPerPiece, threadCount(sweep, (runs + kRunsPerPiece - 1) / kRunsPerPiece),
+           [&](std::size_t begin, std::size_t end) {
+             std::array<network::NetworkPolynomial, kMaxDrivers + 1> polynomials{};
+             PreparedGrid::Networks networks{};
+             std::vector<float> m(n), p(n);
+             for (std::size_t run = begin; run < end; ++run) {
+               for (int slot = 1; slot <= drivers; ++slot) {
+                 if (!varies[slot]) continue;
+                 const DriverParams& driver = model.drivers[slot];
+                 network::buildNetworkPolynomial(
+                     driver.crossoverChoice,
+                     drawnComponents(driver, slot, sweep, static_cast<int>(run)),
+                     polynomials[slot]);
+                 networks[slot] = &polynomials[slot];
+               }
+               grid.systemResponse(networks, m.data(), p.data());
+               for (std::size_t i = 0; i < n; ++i) {
+                 magnitude[i * runs + run] = m[i];
+                 phase[i * runs + run] = p[i];
+               }
+             }
+           });
 }
 
 ToleranceEnvelope toleranceEnvelope(const SpeakerModel& model,
@@ -217,7 +229,7 @@ ToleranceEnvelope toleranceEnvelope(const SpeakerModel& model,
   systemResponseGrid(model, model.driverCount, frequencyHz.data(), n, nominalMagnitude.data(),
                      nominalPhase.data());
 
-  inPieces(n, threadCount(sweep, n), [&](std::size_t begin, std::size_t end) {
+  inPieces(n, 1, threadCount(sweep, n), [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       float* levels = magnitude.data() + i * runs;
       float* phases = phase.data() + i * runs;
