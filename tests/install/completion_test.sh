@@ -30,7 +30,7 @@ check() {
     failures=$((failures + 1))
   fi
 }
-check _zentra "show response plot print snap" zentra ""
+check _zentra "show response plot print snap tolerance" zentra ""
 check _zentra "--output --adapter --resolution --range --interp --overlay --date --help" zentra plot --
 check _zentra "--printer" zentra print M --pr
 check _zentra "table csv frd" zentra response M --format ""
@@ -41,6 +41,10 @@ check _zentra "--keys --keys-file" zentra --k
 check _zentra "--series" zentra snap M --se
 check _zentra "E24" zentra snap M --series E2
 check _zentra "--output" zentra snap M --o
+check _zentra "--runs" zentra tolerance M --ru
+check _zentra "uniform normal" zentra tolerance M --distribution ""
+check _zentra "table csv" zentra tolerance M --format ""
+check _zentra "" zentra tolerance M --tolerance ""
 check _vantorex "design" vantorex d
 check _vantorex "--family" vantorex design --fam
 check _vantorex "apc cpc" vantorex design --family ""
