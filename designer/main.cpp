@@ -1,15 +1,18 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "designer/cli/compensation_command.h"
 #include "designer/cli/design_command.h"
 #include "designer/model/export_design.h"
 #include "designer/model/parts_list.h"
 #include "designer/model/snapped_design.h"
+#include "designer/plot/design_report.h"
 #include "designer/plot/design_response.h"
 #include "designer/plot/schematic_picture.h"
 #include "designer/ui/designer.h"
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
+#include "platform/session/picture_choice.h"
 #include "platform/session/session.h"
 #include "platform/session/workspace.h"
 
@@ -19,6 +22,7 @@ namespace {
 struct PlotRequest {
   std::string target;
   std::string adapter;
+  platform::PictureOptions picture;
 };
 
 // The schematic picture at `target`, in the format its extension names; "-" is the SVG on
@@ -38,22 +42,51 @@ platform::Status writeSchematic(const designer::DesignModel& model, const std::s
 int runDesign(const designer::DesignRequest& request, const std::string& exportTarget, bool parts,
               const PlotRequest& plot, const std::string& schematicTarget,
               std::optional<network::Series> series, platform::FileLayer& files) {
+  platform::PictureChoice picture;
+  if (!plot.target.empty()) {
+    auto chosen = platform::choosePicture(plot.target, plot.picture);
+    if (!chosen) {
+      std::cerr << "vantorex design: " << chosen.error() << "\n";
+      return platform::kUsageStatus;
+    }
+    picture = chosen.value();
+  } else if (plot.picture.style || plot.picture.size) {
+    std::cerr << "vantorex design: " << (plot.picture.style ? "--style" : "--size")
+              << ": only with --plot\n";
+    return platform::kUsageStatus;
+  }
   platform::AdapterClass adapterClass = platform::adapter::kVgaColour;
   if (!plot.adapter.empty()) {
     auto named = platform::parseAdapterName(plot.adapter);
     if (plot.target.empty() || !named) {
       std::cerr << "vantorex design: --adapter: " << (named ? "only with --plot" : named.error())
                 << "\n";
-      return 1;
+      return platform::kUsageStatus;
     }
     adapterClass = named.value();
   }
-  auto result = designer::runDesignRequest(request, files);
-  if (!result) {
-    std::cerr << "vantorex design: " << result.error() << "\n";
-    return 1;
+  const bool printsParts =
+      parts || (exportTarget.empty() && plot.target.empty() && schematicTarget.empty());
+  // A picture on standard output takes it alone.
+  const bool plotOut = plot.target == platform::kStandardStreamName;
+  const bool schematicOut = schematicTarget == platform::kStandardStreamName;
+  if (plotOut || schematicOut) {
+    const char* other = plotOut && schematicOut                         ? "--schematic -"
+                        : printsParts                                   ? "the parts list"
+                        : exportTarget == platform::kStandardStreamName ? "--export -"
+                                                                        : nullptr;
+    if (other != nullptr) {
+      std::cerr << "vantorex design: " << (plotOut ? "--plot -" : "--schematic -")
+                << ": standard output takes the picture alone, not " << other << " too\n";
+      return platform::kUsageStatus;
+    }
   }
-  const designer::DesignModel& ideal = result.value();
+  auto outcome = designer::designRequested(request, files);
+  if (!outcome.design) {
+    std::cerr << "vantorex design: " << outcome.design.error() << "\n";
+    return outcome.failureStatus;
+  }
+  const designer::DesignModel& ideal = outcome.design.value();
   // With a series, what is exported and drawn is the design of the parts that can be bought.
   std::optional<designer::SnappedDesign> snapped;
   if (series) {
@@ -69,14 +102,21 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
                    files.replaceFile(exportTarget, text, platform::FileRole::kNamedStream);
                !written) {
       std::cerr << "vantorex design: " << written.error() << "\n";
-      return 1;
+      return platform::kFailedStatus;
     }
   }
-  if (!plot.target.empty()) {
+  if (!plot.target.empty() && picture.style == platform::PlotStyle::kReport) {
+    if (auto written = designer::writeDesignReport(model, plot.target, picture.format, picture.size,
+                                                   files, std::cout);
+        !written) {
+      std::cerr << "vantorex design: --plot: " << written.error() << "\n";
+      return platform::kFailedStatus;
+    }
+  } else if (!plot.target.empty()) {
     if (auto written = designer::writeDesignResponsePng(model, adapterClass, plot.target, files);
         !written) {
       std::cerr << "vantorex design: --plot: " << written.error() << "\n";
-      return 1;
+      return platform::kFailedStatus;
     }
   }
   const float typed = request.higher ? std::strtof(request.higher->c_str(), nullptr) : 0.0f;
@@ -84,12 +124,12 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     const platform::Status written = writeSchematic(model, schematicTarget, typed, files);
     if (!written) {
       std::cerr << "vantorex design: --schematic: " << written.error() << "\n";
-      return 1;
+      return platform::kFailedStatus;
     }
   }
-  if (parts || (exportTarget.empty() && plot.target.empty() && schematicTarget.empty()))
+  if (printsParts)
     std::cout << designer::partsListText(ideal, typed, snapped ? &*snapped : nullptr);
-  return 0;
+  return platform::kDoneStatus;
 }
 
 }  // namespace
@@ -116,7 +156,12 @@ int main(int argc, char** argv) {
       ->required();
   design->add_flag("--absorb", request.absorb,
                    "Three ways: absorb the band-pass gain with a resistor before the mid driver");
-  design->add_option("--family", request.family, "Alignment family: apc or cpc")
+  design
+      ->add_option("--family", request.family,
+                   "Alignment family: apc or lr (Linkwitz-Riley at two-way orders 2 and 4: the "
+                   "outputs add up flat, each 6 dB down at the crossover), cpc or butterworth "
+                   "(Butterworth there: the powers add up flat, each 3 dB down); two-way orders 1 "
+                   "and 3 are alike in both")
       ->capture_default_str();
   design->add_option("--polarity", request.polarity,
                      "Y (inverted) or N for each driver: low,high or low,mid,high, as NN or NYN");
@@ -130,8 +175,10 @@ int main(int argc, char** argv) {
                    "Print the parts list (the default without --export, --plot and --schematic)");
   design
       ->add_option("--plot", plot.target,
-                   "Draw the response curve screen of the design as a PNG to FILE")
+                   "Draw the response curve screen of the design as a PNG to FILE, or a chart "
+                   "of the sum and each section as FILE.svg or FILE.pdf; - for standard output")
       ->check(platform::nonEmptyPath());
+  platform::addPictureOptions(*design, plot.picture);
   design->add_option("--adapter", plot.adapter,
                      "With --plot: the display whose plot mode is drawn, vga (default), ega, "
                      "cga or hercules");
@@ -158,6 +205,31 @@ int main(int argc, char** argv) {
                      "Directory of the alignment tables (default: the current directory, then "
                      "the installation's share folder)");
 
+  double zobelReOhms = 0, zobelLeMillihenries = 0;
+  CLI::App* zobel = app.add_subcommand(
+      "zobel", "Print the Zobel network that makes a voice coil's impedance resistive");
+  zobel->add_option("--re", zobelReOhms, "Voice coil resistance, ohms")
+      ->required()
+      ->check(platform::positiveNumber());
+  zobel->add_option("--le", zobelLeMillihenries, "Voice coil inductance, mH")
+      ->required()
+      ->check(platform::positiveNumber());
+  network::ThieleSmall notchDriver;
+  CLI::App* notch = app.add_subcommand(
+      "notch", "Print the series RLC that flattens a driver's impedance peak at resonance");
+  notch->add_option("--fs", notchDriver.fsHz, "Resonance frequency, Hz")
+      ->required()
+      ->check(platform::positiveNumber());
+  notch->add_option("--qms", notchDriver.qms, "Mechanical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  notch->add_option("--qes", notchDriver.qes, "Electrical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  notch->add_option("--re", notchDriver.reOhms, "Voice coil resistance, ohms")
+      ->required()
+      ->check(platform::positiveNumber());
+
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
@@ -169,10 +241,19 @@ int main(int argc, char** argv) {
                        : std::vector<std::filesystem::path>{tables};
     status = runDesign(request, exportTarget, parts, plot, schematicTarget,
                        network::seriesNamed(seriesName), platform::hostFiles());
+  } else if (*zobel || *notch) {
+    const auto report = *zobel ? designer::zobelReport(zobelReOhms, zobelLeMillihenries / 1000)
+                               : designer::notchReport(notchDriver);
+    if (report) {
+      std::cout << report.value();
+    } else {
+      std::cerr << "vantorex: " << report.error() << "\n";
+      status = platform::kFailedStatus;
+    }
   } else {
     const std::vector<std::filesystem::path> shares =
         platform::installedShareDirectories(platform::runningExecutable());
-    if (!platform::enterWorkspace(session, shares)) return 1;
+    if (!platform::enterWorkspace(session, shares)) return platform::kFailedStatus;
     // The workspace's own tables, else the installation's.
     std::filesystem::path tableDirectory = ".";
     std::error_code error;

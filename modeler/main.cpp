@@ -3,18 +3,22 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "modeler/cli/plot_command.h"
 #include "modeler/cli/print_command.h"
+#include "modeler/cli/report_plot_command.h"
 #include "modeler/cli/response_command.h"
 #include "modeler/cli/show_command.h"
 #include "modeler/cli/snap_command.h"
 #include "modeler/cli/tolerance_command.h"
+#include "modeler/cli/zma_command.h"
 #include "modeler/ui/modeler.h"
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
+#include "platform/session/picture_choice.h"
 #include "platform/session/session.h"
 #include "platform/session/workspace.h"
 
@@ -33,7 +37,7 @@ struct GridOptions {
 };
 
 void addModelArgument(CLI::App& command, std::string& modelFile) {
-  command.add_option("MODEL", modelFile, "Path of the model file")
+  command.add_option("MODEL", modelFile, "Path of the model file, or - for standard input")
       ->required()
       ->check(platform::nonEmptyPath());
 }
@@ -117,13 +121,17 @@ SubCommand plotCommand(CLI::App& app) {
     GridOptions grid;
     std::string adapter = "vga";
     std::string date;
+    platform::PictureOptions picture;
   };
   auto state = std::make_shared<State>();
   modeler::PlotRequest& request = state->request;
-  CLI::App* command =
-      app.add_subcommand("plot", "Write the response plot that the menu's R draws as a PNG");
+  CLI::App* command = app.add_subcommand(
+      "plot", "Write the response plot that the menu's R draws as a PNG, or a chart as SVG or PDF");
   addModelArgument(*command, request.modelFile);
-  command->add_option("-o,--output", request.outputFile, "The PNG file to write")
+  command
+      ->add_option("-o,--output", request.outputFile,
+                   "The picture to write; its extension names the format (.svg, .pdf, .png); - for "
+                   "standard output")
       ->required()
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
@@ -132,7 +140,8 @@ SubCommand plotCommand(CLI::App& app) {
   command->add_flag("--interp", request.interpolate, "Join the level points by dots");
   command
       ->add_option("--overlay", request.overlayFile,
-                   "A model whose curve is drawn as the kept curve's crosses")
+                   "A model whose curve is drawn too: as the kept curve's crosses, or as a second "
+                   "curve in report style (- for standard input, when MODEL is not)")
       ->type_name("OTHER_MODEL")
       ->check(platform::nonEmptyPath());
   command->add_option("--date", state->date, "The date in the heading (default today)")
@@ -141,10 +150,28 @@ SubCommand plotCommand(CLI::App& app) {
         auto parsed = modeler::parsePlotDate(text);
         return parsed ? std::string() : parsed.error();
       });
+  platform::addPictureOptions(*command, state->picture);
+  command
+      ->add_option("--format", state->picture.format,
+                   "The picture's format whatever the output's name (for -o -)")
+      ->check(CLI::IsMember({"svg", "pdf", "png"}));
   return {command, [state] {
             modeler::PlotRequest& request = state->request;
-            request.adapterClass = adapterNamed(state->adapter);
+            auto picture = platform::choosePicture(request.outputFile, state->picture);
+            if (!picture) {
+              std::cerr << "zentra: " << picture.error() << "\n";
+              return platform::kUsageStatus;
+            }
             takeGrid(state->grid, request);
+            if (picture.value().style == platform::PlotStyle::kReport) {
+              modeler::ReportPlotRequest report;
+              static_cast<modeler::CurveRequest&>(report) = request;
+              report.outputFile = request.outputFile;
+              report.overlayFile = request.overlayFile;
+              report.picture = picture.value();
+              return modeler::runReportPlot(report, platform::hostFiles(), std::cout, std::cerr);
+            }
+            request.adapterClass = adapterNamed(state->adapter);
             request.date = state->date.empty() ? platform::hostToday()
                                                : modeler::parsePlotDate(state->date).value();
             return modeler::runPlot(request, platform::hostFiles(), std::cerr);
@@ -172,7 +199,9 @@ SubCommand printCommand(CLI::App& app) {
   addGridOptions(*command, state->grid);
   // Where the bytes go: a file or a port, exactly one of them.
   CLI::Option_group* target = command->add_option_group("where the bytes go");
-  target->add_option("-o,--output", request.outputFile, "The file for the printer's bytes")
+  target
+      ->add_option("-o,--output", request.outputFile,
+                   "The file for the printer's bytes, or - for standard output")
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
   target->add_option("--port", request.port, "Printer port: ZENTRA_LPT1..3, else lp -o raw")
@@ -274,13 +303,63 @@ SubCommand toleranceCommand(CLI::App& app) {
           }};
 }
 
+SubCommand zmaCommand(CLI::App& app) {
+  struct State {
+    modeler::ZmaRequest request;
+    double leMillihenries = 0;
+    std::vector<double> range;
+  };
+  auto state = std::make_shared<State>();
+  modeler::ZmaRequest& request = state->request;
+  network::ThieleSmall& driver = request.driver;
+  CLI::App* command = app.add_subcommand(
+      "zma", "Write the impedance of a driver from its Thiele-Small parameters as a ZMA file");
+  command->add_option("--re", driver.reOhms, "Voice coil resistance, ohms")
+      ->required()
+      ->check(platform::positiveNumber());
+  command->add_option("--le", state->leMillihenries, "Voice coil inductance, mH")
+      ->required()
+      ->check(platform::nonNegativeNumber());
+  command->add_option("--fs", driver.fsHz, "Resonance frequency, Hz")
+      ->required()
+      ->check(platform::positiveNumber());
+  command->add_option("--qms", driver.qms, "Mechanical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  command->add_option("--qes", driver.qes, "Electrical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  command
+      ->add_option("--range", state->range,
+                   "Lowest and highest frequency in Hz (default 10 100000)")
+      ->expected(2)
+      ->type_name("LOW HIGH")
+      ->check(platform::positiveNumber());
+  command->add_option("--ppo", request.pointsPerOctave, "Points per octave, 1..1000")
+      ->check(CLI::Range(1, 1000))
+      ->default_str(std::to_string(modeler::kZmaPointsPerOctave));
+  command->add_option("-o,--output", request.output, "The ZMA file to write, - for standard output")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  return {command, [state] {
+            modeler::ZmaRequest& request = state->request;
+            request.driver.leHenries = state->leMillihenries / 1000;
+            if (state->range.size() == 2) {
+              request.lowHz = state->range[0];
+              request.highHz = state->range[1];
+            }
+            return modeler::runZma(request, platform::hostFiles(), std::cout, std::cerr);
+          }};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};
   app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
-  const SubCommand commands[] = {showCommand(app),  responseCommand(app), plotCommand(app),
-                                 printCommand(app), snapCommand(app),     toleranceCommand(app)};
+  const SubCommand commands[] = {showCommand(app),     responseCommand(app), plotCommand(app),
+                                 printCommand(app),    snapCommand(app),     zmaCommand(app),
+                                 toleranceCommand(app)};
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 
@@ -289,7 +368,7 @@ int main(int argc, char** argv) {
     if (*command.app) return platform::finishOutput("zentra", command.run());
   if (!platform::enterWorkspace(session,
                                 platform::installedShareDirectories(platform::runningExecutable())))
-    return 1;
+    return platform::kFailedStatus;
   const int status =
       platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {
         modeler::Modeler modeler(screen, services);

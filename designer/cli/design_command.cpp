@@ -10,6 +10,7 @@
 #include "numtext/number_text.h"
 #include "platform/core/cp437.h"
 #include "platform/files/file_layer.h"
+#include "platform/session/command_line.h"
 #include "platform/session/workspace.h"
 
 namespace designer {
@@ -83,13 +84,16 @@ platform::Result<int> readCommonEntries(const DesignRequest& request, DesignMode
   design.driverCount = static_cast<int16_t>(driverCount);
   design.order = static_cast<int16_t>(numtext::roundHalfEven(order.value()));
 
-  if (request.family == "apc" || request.family == "APC") {
+  // The families by their own names, or by the alignments that tell them apart.
+  std::string family = request.family;
+  for (char& c : family) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (family == "apc" || family == "lr") {
     design.family = TopologyFamily::kApc;
-  } else if (request.family == "cpc" || request.family == "CPC") {
+  } else if (family == "cpc" || family == "butterworth") {
     design.family = TopologyFamily::kCpc;
   } else {
     return platform::failure("--family: " + numtext::quotedItem(request.family) +
-                             " is neither apc nor cpc");
+                             " is none of apc, lr, cpc and butterworth");
   }
   return driverCount;
 }
@@ -192,12 +196,15 @@ TableDirectory findTableDirectory(const DesignRequest& request, const DesignMode
   return tables;
 }
 
-platform::Result<DesignModel> designThreeWayRequest(const DesignRequest& request,
-                                                    platform::FileLayer& files,
-                                                    const std::vector<std::string>& impedances,
-                                                    DesignModel& design) {
+DesignOutcome refused(std::string message, int status = platform::kUsageStatus) {
+  return {platform::failure(std::move(message)), status};
+}
+
+DesignOutcome designThreeWayRequest(const DesignRequest& request, platform::FileLayer& files,
+                                    const std::vector<std::string>& impedances,
+                                    DesignModel& design) {
   if (auto entries = readThreeWayEntries(request, impedances, design); !entries)
-    return platform::failure(entries.error());
+    return refused(entries.error());
   const TableDirectory tables = findTableDirectory(request, design);
   auto outcome = designThreeWay(design, files, ThreeWayOptions{false, tables.directory});
   if (!outcome) {
@@ -208,11 +215,11 @@ platform::Result<DesignModel> designThreeWayRequest(const DesignRequest& request
       for (std::size_t i = 0; i < request.tableDirectories.size(); ++i)
         message += (i == 0 ? "" : ", ") + request.tableDirectories[i].string();
     }
-    return platform::failure(message);
+    return refused(message, platform::kFailedStatus);
   }
   if (outcome.value().next != ThreeWayNext::kDesigned)
-    return platform::failure("--lower, --higher: " + outcome.value().message);
-  return design;
+    return refused("--lower, --higher: " + outcome.value().message);
+  return {design, platform::kDoneStatus};
 }
 
 }  // namespace
@@ -225,24 +232,30 @@ std::vector<std::filesystem::path> defaultTableDirectories(
   return directories;
 }
 
-platform::Result<DesignModel> runDesignRequest(const DesignRequest& request,
-                                               platform::FileLayer& files) {
+DesignOutcome designRequested(const DesignRequest& request, platform::FileLayer& files) {
   DesignModel design;
   auto driverCount = readCommonEntries(request, design);
-  if (!driverCount) return platform::failure(driverCount.error());
+  if (!driverCount) return refused(driverCount.error());
   const bool three = driverCount.value() == 3;
   if (auto drivers = readDrivers(request, driverCount.value(), design); !drivers)
-    return platform::failure(drivers.error());
+    return refused(drivers.error());
 
   const std::vector<std::string> impedances = split(request.impedances, ',');
   if (impedances.size() != static_cast<std::size_t>(driverCount.value()))
-    return platform::failure(three ? "--impedance: give low, mid and high, as 8,8,8"
-                                   : "--impedance: give low-pass and high-pass, as 8,8");
+    return refused(three ? "--impedance: give low, mid and high, as 8,8,8"
+                         : "--impedance: give low-pass and high-pass, as 8,8");
 
   design.validForApc = true;
   design.validForCpc = true;
-  return three ? designThreeWayRequest(request, files, impedances, design)
-               : designTwoWayRequest(request, impedances, design);
+  if (three) return designThreeWayRequest(request, files, impedances, design);
+  auto twoWay = designTwoWayRequest(request, impedances, design);
+  if (!twoWay) return refused(twoWay.error());
+  return {std::move(twoWay.value()), platform::kDoneStatus};
+}
+
+platform::Result<DesignModel> runDesignRequest(const DesignRequest& request,
+                                               platform::FileLayer& files) {
+  return designRequested(request, files).design;
 }
 
 }  // namespace designer

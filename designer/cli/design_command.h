@@ -22,7 +22,7 @@ struct DesignRequest {
   std::optional<std::string> higher;
   std::string impedances;  // "R1,R2" or "R1,R2,R3"
   bool absorb = false;
-  std::string family = "apc";
+  std::string family = "apc";           // apc or lr, cpc or butterworth, in any case
   std::optional<std::string> polarity;  // "NN", "NNY", ...
   std::vector<std::string> descriptions;
   // Where the alignment tables are looked for, in order: the first that holds the table the
@@ -35,9 +35,21 @@ struct DesignRequest {
 // ../share); from the build tree's bin/ the source tree's share/.
 std::vector<std::filesystem::path> defaultTableDirectories(const std::filesystem::path& executable);
 
+// A design computed from a request, or why there is none.
+struct DesignOutcome {
+  platform::Result<DesignModel> design;
+  // What the refusal ends `vantorex design` with: kUsageStatus when the request itself is at
+  // fault (an entry, a ratio the design cannot take), kFailedStatus when a table it needs
+  // cannot be read.
+  int failureStatus = 0;
+};
+
 // Fills and computes a design from the request. A refused entry gives an error that names the
 // field and its range; a three-way ratio the design cannot take gives the entry screens' text.
 // The alignment tables are read through `files`.
+DesignOutcome designRequested(const DesignRequest& request, platform::FileLayer& files);
+
+// designRequested's design alone.
 platform::Result<DesignModel> runDesignRequest(const DesignRequest& request,
                                                platform::FileLayer& files);
 

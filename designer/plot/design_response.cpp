@@ -91,13 +91,14 @@ void addSlot(const DesignDriver& driver, float w, float& sumMagnitude, float& su
     sumPhase = floats::sin(unwrapped) < 0 ? sumPhase - kPi : sumPhase + kPi;
 }
 
-ResponsePoint pointAt(const DesignModel& design, float f) {
+// The sum of slots `first` to `last` at `f`.
+ResponsePoint pointAt(const DesignModel& design, int first, int last, float f) {
   ResponsePoint point;
   point.frequencyHz = f;
   const float w = 6.28318f * f;
   float magnitude = 0;
   float phase = 0;
-  for (int j = 1; j <= design.driverCount && j < static_cast<int>(design.drivers.size()); ++j)
+  for (int j = first; j <= last && j < static_cast<int>(design.drivers.size()); ++j)
     addSlot(design.drivers[static_cast<std::size_t>(j)], w, magnitude, phase);
   point.magnitude = magnitude;
   point.phase = phase;
@@ -139,30 +140,38 @@ void drawHeadings(const DesignModel& design, platform::Drawing& draw) {
   draw.text(24, 2, "Response curve of model is based on resistive or impedance corrected loads.");
 }
 
+std::vector<ResponsePoint> slotPoints(const DesignModel& design, int first, int last) {
+  std::vector<ResponsePoint> points;
+  float f = 11.52001f;
+  do {
+    f = f * 1.15f;
+    points.push_back(pointAt(design, first, last, f));
+  } while (!(f >= 20000.0f));
+  return points;
+}
+
 }  // namespace
 
 ResponsePoint designResponseAt(const DesignModel& design, float frequencyHz) {
-  return pointAt(design, frequencyHz);
+  return pointAt(design, 1, design.driverCount, frequencyHz);
 }
 
 network::LevelDeviation designLevelDeviation(const DesignModel& ideal, const DesignModel& chosen) {
   const std::vector<float> frequencies = network::comparisonFrequencies();
   std::vector<float> idealMagnitude, chosenMagnitude;
   for (float f : frequencies) {
-    idealMagnitude.push_back(pointAt(ideal, f).magnitude);
-    chosenMagnitude.push_back(pointAt(chosen, f).magnitude);
+    idealMagnitude.push_back(designResponseAt(ideal, f).magnitude);
+    chosenMagnitude.push_back(designResponseAt(chosen, f).magnitude);
   }
   return network::largestLevelDeviation(frequencies, idealMagnitude, chosenMagnitude);
 }
 
 std::vector<ResponsePoint> designResponsePoints(const DesignModel& design) {
-  std::vector<ResponsePoint> points;
-  float f = 11.52001f;
-  do {
-    f = f * 1.15f;
-    points.push_back(pointAt(design, f));
-  } while (!(f >= 20000.0f));
-  return points;
+  return slotPoints(design, 1, design.driverCount);
+}
+
+std::vector<ResponsePoint> designSectionPoints(const DesignModel& design, int slot) {
+  return slotPoints(design, slot, slot);
 }
 
 platform::Status drawDesignResponse(const DesignModel& design, platform::AdapterClass adapterClass,

@@ -36,6 +36,10 @@ network::LevelDeviation designLevelDeviation(const DesignModel& ideal, const Des
 // The 54 points from 13.248 Hz to the first one at or above 20 kHz.
 std::vector<ResponsePoint> designResponsePoints(const DesignModel& design);
 
+// The same grid for slot `slot` (1 low, 2 high, 3 mid) alone: its section's output as a flat
+// source of the slot's sensitivity and polarity, its phase normalised as the sum's is.
+std::vector<ResponsePoint> designSectionPoints(const DesignModel& design, int slot);
+
 // The whole screen for a design: sets the plot mode of the display class on `screen`, draws
 // the grid, labels, headings and every point. Fails when the mode's font cannot be read (the
 // rest is drawn all the same).

@@ -14,7 +14,7 @@ namespace designer {
 namespace {
 
 using platform::Colour;
-using platform::Point;
+using platform::PagePoint;
 using platform::ReportCanvas;
 using platform::Stroke;
 using platform::TextAnchor;
@@ -64,26 +64,28 @@ std::string placedKind(const PartsListEntry& part) {
 }
 
 // A two-terminal symbol between `from` and `to` (one axis only), centred, with its leads.
-void drawSymbol(ReportCanvas& canvas, network::ElementKind kind, Point from, Point to) {
+void drawSymbol(ReportCanvas& canvas, network::ElementKind kind, PagePoint from, PagePoint to) {
   const bool across = from.y == to.y;  // along the signal line; else down to the return line
-  const Point mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+  const PagePoint mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
   // A point `along` the axis from the centre and `aside` of it.
   auto at = [&](double along, double aside) {
-    return across ? Point{mid.x + along, mid.y + aside} : Point{mid.x + aside, mid.y + along};
+    return across ? PagePoint{mid.x + along, mid.y + aside}
+                  : PagePoint{mid.x + aside, mid.y + along};
   };
   double half = 0;
   switch (kind) {
     case network::ElementKind::kResistor:
       half = 15;
-      canvas.rectangle(across ? Point{mid.x - half, mid.y - 5} : Point{mid.x - 5, mid.y - half},
-                       across ? 2 * half : 10, across ? 10 : 2 * half, kWire);
+      canvas.rectangle(
+          across ? PagePoint{mid.x - half, mid.y - 5} : PagePoint{mid.x - 5, mid.y - half},
+          across ? 2 * half : 10, across ? 10 : 2 * half, kWire);
       break;
     case network::ElementKind::kInductor: {
       constexpr int kHumps = 4;
       constexpr double kRadius = 4;
       half = kHumps * kRadius;
       for (int i = 0; i < kHumps; ++i) {
-        const Point centre = at(-half + kRadius * (2 * i + 1), 0);
+        const PagePoint centre = at(-half + kRadius * (2 * i + 1), 0);
         // Humps away from the return line across, towards the right going down.
         if (across)
           canvas.arc(centre, kRadius, std::numbers::pi, 2 * std::numbers::pi, kWire);
@@ -104,7 +106,7 @@ void drawSymbol(ReportCanvas& canvas, network::ElementKind kind, Point from, Poi
   canvas.line(at(half, 0), to, kWire);
 }
 
-void junction(ReportCanvas& canvas, Point at) {
+void junction(ReportCanvas& canvas, PagePoint at) {
   canvas.circle(at, 1.5, kPlate);
 }
 
@@ -115,7 +117,7 @@ void drawDriver(ReportCanvas& canvas, double x, double top, double bottom, bool 
   canvas.line({x, top}, {x, mid - 12}, kWire);
   canvas.line({x, mid + 12}, {x, bottom}, kWire);
   canvas.rectangle({x - 5, mid - 12}, 10, 24, kWire);
-  const Point cone[] = {
+  const PagePoint cone[] = {
       {x + 5, mid - 12}, {x + 17, mid - 24}, {x + 17, mid + 24}, {x + 5, mid + 12}};
   canvas.polyline(cone, kWire);
   canvas.text({x - 8, mid - 14}, inverted ? "\u2212" : "+", kTextSize, kInk, TextAnchor::kEnd);

@@ -19,10 +19,10 @@ int openCurveCommand(const CurveRequest& request, std::string_view modelName,
   clearModel(model);
   if (auto loaded = loadModelFile(model, request.modelFile, std::string(modelName), files);
       !loaded) {
-    err << loaded.error() << "\n";
-    return 1;
+    err << "zentra: " << loaded.error() << "\n";
+    return platform::kFailedStatus;
   }
-  return 0;
+  return platform::kDoneStatus;
 }
 
 }  // namespace modeler

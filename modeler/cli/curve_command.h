@@ -14,7 +14,7 @@
 namespace modeler {
 
 struct CurveRequest {
-  std::string modelFile;  // a path from the shell
+  std::string modelFile;  // a path from the shell; "-" reads the model from standard input
   Resolution resolution = Resolution::kLow;
   bool hasRange = false;  // else the start-up range, kStartLowLimitHz to kStartHighLimitHz
   float typedLow = 0;     // the range as typed, before the range rule
@@ -22,9 +22,9 @@ struct CurveRequest {
 };
 
 // Takes the request's grid into `settings` and loads its model file into `model` under
-// `modelName`, read through `files`. Answers 0 when both are done; a refused range is one line on
-// `err` naming --range and kUsageStatus, a model that cannot be read one line naming the file
-// and 1.
+// `modelName`, read through `files` ("-" is standard input). Answers kDoneStatus when both are
+// done; a refused range is one line on `err` naming --range and kUsageStatus, a model that cannot
+// be read one line naming the file and kFailedStatus.
 int openCurveCommand(const CurveRequest& request, std::string_view modelName,
                      platform::FileLayer& files, ModelerSettings& settings, SpeakerModel& model,
                      std::ostream& err);

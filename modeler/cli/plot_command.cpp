@@ -56,6 +56,12 @@ platform::Result<platform::CivilDate> parsePlotDate(std::string_view text) {
 
 int drawPlot(const PlotRequest& request, platform::FileLayer& files,
              platform::GraphicsScreen& screen, std::ostream& err) {
+  // Standard input holds one model.
+  if (request.modelFile == platform::kStandardStreamName &&
+      request.overlayFile == platform::kStandardStreamName) {
+    err << "zentra: MODEL and --overlay: only one of them can be read from standard input (-)\n";
+    return platform::kUsageStatus;
+  }
   ModelerSettings settings;
   settings.interpolate = request.interpolate;
   SpeakerModel model;
@@ -70,8 +76,8 @@ int drawPlot(const PlotRequest& request, platform::FileLayer& files,
   if (!request.overlayFile.empty()) {
     SpeakerModel other;
     if (auto loaded = loadNamed(other, request.overlayFile, files); !loaded) {
-      err << loaded.error() << "\n";
-      return 1;
+      err << "zentra: " << loaded.error() << "\n";
+      return platform::kFailedStatus;
     }
     platform::GraphicsScreen scratch;
     platform::Drawing drawing(scratch, request.fontDir);
@@ -85,19 +91,20 @@ int drawPlot(const PlotRequest& request, platform::FileLayer& files,
   drawResponsePlot(drawing, model, settings, view, curve);
   if (auto font = drawing.fontStatus(); !font) {
     err << "zentra: " << font.error() << "\n";
-    return 1;
+    return platform::kFailedStatus;
   }
-  return 0;
+  return platform::kDoneStatus;
 }
 
 int runPlot(const PlotRequest& request, platform::FileLayer& files, std::ostream& err) {
   platform::GraphicsScreen screen;
-  if (const int drawn = drawPlot(request, files, screen, err); drawn != 0) return drawn;
+  if (const int drawn = drawPlot(request, files, screen, err); drawn != platform::kDoneStatus)
+    return drawn;
   if (auto written = screen.writePng(request.outputFile, files); !written) {
-    err << written.error() << "\n";
-    return 1;
+    err << "zentra: " << written.error() << "\n";
+    return platform::kFailedStatus;
   }
-  return 0;
+  return platform::kDoneStatus;
 }
 
 }  // namespace modeler

@@ -101,7 +101,7 @@ int runResponse(const ResponseRequest& request, std::string_view date, platform:
 
   writeResponse(responsePoints(model, settings), request.format,
                 {request.modelFile, std::string(date), settings}, out);
-  return 0;
+  return platform::kDoneStatus;
 }
 
 }  // namespace modeler

@@ -48,7 +48,7 @@ void writeResponse(const std::vector<ResponsePoint>& points, ResponseFormat form
 // Loads the model through `files`, computes its response and writes it to `out` in the requested
 // format; `date` goes into the FRD comment lines. Returns the exit status: a refused range gives
 // one line on `err` naming --range and kUsageStatus, a model that cannot be read one line naming
-// the file and 1.
+// the file and kFailedStatus.
 int runResponse(const ResponseRequest& request, std::string_view date, platform::FileLayer& files,
                 std::ostream& out, std::ostream& err);
 

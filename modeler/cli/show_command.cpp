@@ -7,6 +7,7 @@
 #include "network/ladder_elements.h"
 #include "numtext/number_text.h"
 #include "platform/core/cp437.h"
+#include "platform/session/command_line.h"
 
 namespace modeler {
 namespace {
@@ -121,20 +122,20 @@ int runShow(const std::string& hostFile, bool asFile, platform::FileLayer& files
   clearModel(model);
   auto status = loadModelFile(model, hostFile, hostFile, files);
   if (!status) {
-    err << status.error() << "\n";
-    return 1;
+    err << "zentra: " << status.error() << "\n";
+    return platform::kFailedStatus;
   }
   if (!asFile) {
     out << describeModel(model);
-    return 0;
+    return platform::kDoneStatus;
   }
   auto text = modelFileText(model);
   if (!text) {
-    err << numtext::shownName(hostFile) << ": " << text.error() << "\n";
-    return 1;
+    err << "zentra: " << numtext::shownName(hostFile) << ": " << text.error() << "\n";
+    return platform::kFailedStatus;
   }
   out << text.value();
-  return 0;
+  return platform::kDoneStatus;
 }
 
 }  // namespace modeler

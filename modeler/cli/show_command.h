@@ -13,9 +13,9 @@ namespace modeler {
 // their component values in ohms, mH and µF, and the descriptions.
 std::string describeModel(const SpeakerModel& model);
 
-// Loads `hostFile` through `files` and prints it to `out` (readable, or as saveModel writes it when
-// `asFile`). Returns the exit status; a file that cannot be read gives one line on `err` and
-// status 1.
+// Loads `hostFile` through `files` ("-" is standard input) and prints it to `out` (readable, or as
+// saveModel writes it when `asFile`). Returns the exit status; a file that cannot be read gives
+// one line on `err` and kFailedStatus.
 int runShow(const std::string& hostFile, bool asFile, platform::FileLayer& files, std::ostream& out,
             std::ostream& err);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "modeler/engine/response_curve.h"
+#include "platform/session/command_line.h"
 
 namespace modeler {
 namespace {
@@ -154,7 +155,7 @@ int runTolerance(const ToleranceRequest& request, platform::FileLayer& files, st
   const ToleranceEnvelope envelope =
       toleranceEnvelope(model, curveFrequencies(settings), request.sweep);
   writeEnvelope(envelope, request.sweep, request.format, out);
-  return 0;
+  return platform::kDoneStatus;
 }
 
 }  // namespace modeler

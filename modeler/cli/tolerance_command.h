@@ -39,9 +39,9 @@ std::string sweepSummary(const ToleranceSweep& sweep);
 void writeEnvelope(const ToleranceEnvelope& envelope, const ToleranceSweep& sweep,
                    ToleranceFormat format, std::ostream& out);
 
-// Loads the model through `files`, sweeps it and writes the envelope to `out`. Returns the exit
-// status: a refused range gives one line on `err` naming --range and kUsageStatus, a model that
-// cannot be read one line naming the file and 1.
+// Loads the model through `files` ("-" is standard input), sweeps it and writes the envelope to
+// `out`. Returns the exit status: a refused range gives one line on `err` naming --range and
+// kUsageStatus, a model that cannot be read one line naming the file and kFailedStatus.
 int runTolerance(const ToleranceRequest& request, platform::FileLayer& files, std::ostream& out,
                  std::ostream& err);
 

@@ -244,11 +244,17 @@ platform::Status loadModel(SpeakerModel& model, std::string_view path, platform:
 
 platform::Status loadModelFile(SpeakerModel& model, const std::string& file,
                                std::string_view filePath, platform::FileLayer& files) {
-  auto text = files.readFile(file, platform::kMaxTextFileBytes, platform::FileRole::kStored);
+  // "-" is the shell's standard input; any other name is a model file.
+  const bool standardInput = file == platform::kStandardStreamName;
+  auto text = files.readFile(
+      file, platform::kMaxTextFileBytes,
+      standardInput ? platform::FileRole::kNamedStream : platform::FileRole::kStored);
   if (!text) return failure(text.error());
   SpeakerModel fresh = model;
   auto status = parseInto(fresh, text.value());
-  if (!status) return failure(numtext::shownName(file) + ": " + status.error());
+  if (!status)
+    return failure((standardInput ? std::string("standard input") : numtext::shownName(file)) +
+                   ": " + status.error());
   fresh.filePath = std::string(filePath);
   fresh.modified = false;
   model = std::move(fresh);

@@ -79,8 +79,8 @@ platform::Result<std::string> modelFileText(const SpeakerModel& model);
 // modified 0. Errors name the file, the item and what is wrong; on failure `model` is untouched.
 // A file larger than the file layer's text bound (1 MiB) is refused.
 platform::Status loadModel(SpeakerModel& model, std::string_view path, platform::FileLayer& files);
-// The same with the file read from `file` (a path from the shell, named so in errors) and
-// recorded as `filePath`.
+// The same with the file read from `file` (a path from the shell, named so in errors; "-" reads
+// standard input) and recorded as `filePath`.
 platform::Status loadModelFile(SpeakerModel& model, const std::string& file,
                                std::string_view filePath, platform::FileLayer& files);
 

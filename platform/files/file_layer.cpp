@@ -115,6 +115,50 @@ bool writeAll(int fd, std::string_view text) {
   return true;
 }
 
+// writeAll to a peer that may go away: a pipe whose reader has ended fails with EPIPE instead of
+// ending the program by SIGPIPE.
+bool writeAllToPeer(int fd, std::string_view text) {
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  const bool replaced = ::sigaction(SIGPIPE, &ignore, &previous) == 0;
+  const bool ok = writeAll(fd, text);
+  const int error = errno;
+  if (replaced) ::sigaction(SIGPIPE, &previous, nullptr);
+  errno = error;
+  return ok;
+}
+
+// Reads `fd` to its end, refusing more than `maxBytes`; errors name the file `name`.
+Result<std::string> readAll(int fd, const std::string& name, std::size_t maxBytes) {
+  std::string text;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed(name, "cannot read", errno);
+    if (n == 0) return text;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > maxBytes)
+      return failed(name, "cannot read", "larger than " + sizeText(maxBytes));
+  }
+}
+
+constexpr const char* kStandardInput = "standard input";
+constexpr const char* kStandardOutput = "standard output";
+
+bool isStandardStream(const std::string& name, FileRole role) {
+  return role == FileRole::kNamedStream && name == kStandardStreamName;
+}
+
+Status writeStandardOutput(std::string_view text) {
+  // Text the program printed before belongs before these bytes.
+  if (std::fflush(stdout) != 0) return failed(kStandardOutput, "cannot write", errno);
+  if (!writeAllToPeer(STDOUT_FILENO, text)) return failed(kStandardOutput, "cannot write", errno);
+  return success();
+}
+
 // The file a path finally names once its symbolic links are followed; what the path names
 // itself when it does not exist (yet), or a dangling link's target, which a replace creates.
 struct Target {
@@ -146,7 +190,7 @@ Result<Target> followLinks(const std::string& name, std::string path) {
 Status writeInPlace(const std::string& name, const std::string& path, std::string_view text) {
   const int fd = openWithoutWaiting(path, O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return failed(name, "cannot open", openFailureText(path, errno));
-  bool ok = writeAll(fd, text);
+  bool ok = writeAllToPeer(fd, text);
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -305,6 +349,7 @@ class HostFiles final : public FileLayer {
 
   Result<std::string> readFile(const std::string& name, std::size_t maxBytes,
                                FileRole role) override {
+    if (isStandardStream(name, role)) return readAll(STDIN_FILENO, kStandardInput, maxBytes);
     const std::string host = resolveHostPath(name);
     struct stat st {};
     // A stored file is looked at before it is opened: opening a device may act on it.
@@ -321,28 +366,13 @@ class HostFiles final : public FileLayer {
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        const int error = errno;
-        ::close(fd);
-        return failed(name, "cannot read", error);
-      }
-      if (n == 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-      if (text.size() > maxBytes) {
-        ::close(fd);
-        return failed(name, "cannot read", "larger than " + sizeText(maxBytes));
-      }
-    }
+    auto text = readAll(fd, name, maxBytes);
     ::close(fd);
     return text;
   }
 
   Status replaceFile(const std::string& name, std::string_view text, FileRole role) override {
+    if (isStandardStream(name, role)) return writeStandardOutput(text);
     const std::string host = resolveHostPath(name);
     auto target = followLinks(name, host);
     if (!target) return failure(target.error());

@@ -49,9 +49,14 @@ enum class FileRole {
   kStored,
   // What the user named on a command line for a command's output or input (-o, --export,
   // --dump, --keys-file): as a shell's redirection would take it, also a device, a terminal or
-  // a pipe, and a symbolic link wherever it leads.
+  // a pipe, and a symbolic link wherever it leads. The name "-" (kStandardStreamName) is the
+  // process's standard input for a read and its standard output for a replace.
   kNamedStream,
 };
+
+// The named stream that stands for standard input or output, as the shell's tools take "-". A
+// file of that name is still reached as ./-, and a stored file named "-" is a file like any other.
+inline constexpr std::string_view kStandardStreamName = "-";
 
 class FileLayer {
  public:
@@ -60,7 +65,8 @@ class FileLayer {
   // The whole file; a file larger than `maxBytes` is an error ("cannot read (larger than 1 MiB)").
   // Nothing waits for a peer: a stored file that is a pipe or a device is refused at once
   // ("cannot read (a named pipe, not a file)"), and a named stream that is a pipe no process
-  // writes to reads as empty.
+  // writes to reads as empty. Standard input is read to its end and left open; its errors name
+  // it "standard input".
   virtual Result<std::string> readFile(const std::string& name, std::size_t maxBytes,
                                        FileRole role) = 0;
 
@@ -76,6 +82,9 @@ class FileLayer {
   //   written in place: it cannot be replaced by a file, and renaming over it would destroy the
   //   device node. A FIFO that no process reads fails at once. A stored file is never a device
   //   or a pipe: that is refused, as a directory, a block device or a socket always is.
+  // Standard output takes the bytes as they are, after what stdio holds for it; its errors name
+  // it "standard output". A reader that has gone is a write error (EPIPE), never SIGPIPE, here
+  // and for a pipe written in place.
   // On failure an earlier file is as it was and no temporary file is left. The temporary file is
   // named .~NAME.<pid>-<n>.tmp, NAME cut short where the whole would not fit a file name; it is
   // locked (flock) while it is written. One that a killed process left is swept up (see

@@ -222,11 +222,11 @@ Status Drawing::turtle(std::string_view moves) {
 }
 
 int Drawing::cellWidth() const {
-  return screen_.mode() == GraphicsMode::kHercules ? 9 : 8;
+  return screen_.textCellWidth();
 }
 
 int Drawing::cellHeight() const {
-  return screen_.mode() == GraphicsMode::kCga ? 8 : 14;
+  return screen_.textCellHeight();
 }
 
 const Result<BitmapFont>* Drawing::font() {
@@ -267,7 +267,14 @@ void Drawing::text(int row, int column, std::string_view cp437) {
   for (std::size_t k = 0; k < cp437.size(); ++k) {
     const int cell = column + static_cast<int>(k);
     if (cell < 1 || cell > columns || row < 1) continue;
-    glyph((cell - 1) * width, (row - 1) * height, static_cast<uint8_t>(cp437[k]), loaded->value());
+    const auto code = static_cast<uint8_t>(cp437[k]);
+    glyph((cell - 1) * width, (row - 1) * height, code, loaded->value());
+    // Kept as the pixels keep them: modulo the mode's colours.
+    const int colours = screen_.colours();
+    std::optional<uint8_t> background;
+    if (background_) background = static_cast<uint8_t>(shown(*background_) % colours);
+    screen_.putText(row, cell,
+                    {code, static_cast<uint8_t>(shown(foreground_) % colours), background});
   }
 }
 

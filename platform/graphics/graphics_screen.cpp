@@ -48,6 +48,7 @@ void GraphicsScreen::setMode(GraphicsMode mode) {
       break;
   }
   pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
+  text_.assign(kTextColumns * kTextRows, std::nullopt);
 }
 
 int GraphicsScreen::colours() const {
@@ -62,7 +63,40 @@ int GraphicsScreen::colours() const {
 }
 
 void GraphicsScreen::clear(uint8_t colour) {
-  if (active()) pixels_.assign(pixels_.size(), static_cast<uint8_t>(colour % colours()));
+  if (!active()) return;
+  pixels_.assign(pixels_.size(), static_cast<uint8_t>(colour % colours()));
+  text_.assign(text_.size(), std::nullopt);
+}
+
+int GraphicsScreen::textCellWidth() const {
+  return mode_ == GraphicsMode::kHercules ? 9 : 8;
+}
+
+int GraphicsScreen::textCellHeight() const {
+  return mode_ == GraphicsMode::kCga ? 8 : 14;
+}
+
+namespace {
+// Codes whose glyph has no ink.
+bool blank(uint8_t code) {
+  return code == ' ' || code == 0 || code == 0xFF;
+}
+}  // namespace
+
+void GraphicsScreen::putText(int row, int column, TextCell cell) {
+  if (!active() || row < 1 || row > kTextRows || column < 1 || column > kTextColumns) return;
+  std::optional<TextCell>& slot =
+      text_[static_cast<std::size_t>(row - 1) * kTextColumns + (column - 1)];
+  if (!blank(cell.code))
+    slot = cell;
+  else if (cell.background)
+    slot.reset();
+}
+
+std::optional<TextCell> GraphicsScreen::textAt(int row, int column) const {
+  if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns || text_.empty())
+    return std::nullopt;
+  return text_[static_cast<std::size_t>(row - 1) * kTextColumns + (column - 1)];
 }
 
 uint8_t GraphicsScreen::pixel(int x, int y) const {

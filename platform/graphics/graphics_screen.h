@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,15 @@ struct Rgb {
 // The 16 colours of the EGA/VGA default palette, in PC colour order.
 const std::array<Rgb, 16>& egaPalette();
 
+// A character that text output left in a text cell, kept beside the pixels of its glyph so
+// that a terminal that cannot show the picture sharply can still show the text as characters.
+struct TextCell {
+  uint8_t code = ' ';                 // CP437
+  uint8_t foreground = 0;             // colour indexes of the mode, as drawn
+  std::optional<uint8_t> background;  // none: the glyph went over what was there
+  bool operator==(const TextCell&) const = default;
+};
+
 class GraphicsScreen {
  public:
   // Setting a mode clears the screen to colour 0, as the BIOS mode set does.
@@ -45,6 +55,18 @@ class GraphicsScreen {
   void setPixel(int x, int y, uint8_t colour);
   const std::vector<uint8_t>& pixels() const { return pixels_; }
 
+  // Text cells: 8 x 14 pixels in the 350-line modes, 8 x 8 at 200 lines, 9 pixels wide in the
+  // 720-pixel mode; 80 columns and 25 rows (the last one cut short at 348 lines).
+  static constexpr int kTextColumns = 80, kTextRows = 25;
+  int textCellWidth() const;
+  int textCellHeight() const;
+  // Records the character drawn at row and column (from 1; outside 80 x 25 nothing is kept).
+  // A blank with a background wipes the cell, one without leaves what the cell showed.
+  void putText(int row, int column, TextCell cell);
+  // The character a cell shows, if text put one there since the last clear or mode set.
+  std::optional<TextCell> textAt(int row, int column) const;
+  const std::vector<std::optional<TextCell>>& textCells() const { return text_; }
+
   // What each colour index looks like: the EGA palette, or black and white.
   std::vector<Rgb> palette() const;
   // A palette PNG of the screen; fails in text mode.
@@ -58,6 +80,7 @@ class GraphicsScreen {
   int width_ = 0;
   int height_ = 0;
   std::vector<uint8_t> pixels_;
+  std::vector<std::optional<TextCell>> text_;
 };
 
 }  // namespace platform

@@ -9,6 +9,14 @@
 #include <memory>
 #include <numbers>
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig, which cairo asks for the text's face, loses a few small blocks of its own once per
+// process; the leak checker of the sanitized build is told to let them be.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(readability-identifier-naming)
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace platform {
 namespace {
 
@@ -68,7 +76,7 @@ std::string strokeAttributes(const Stroke& stroke) {
   return out;
 }
 
-Point arcPoint(Point centre, double radius, double angle) {
+PagePoint arcPoint(PagePoint centre, double radius, double angle) {
   return {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
 }
 
@@ -104,8 +112,8 @@ std::string svgOf(double width, double height, const auto& items, auto kinds, in
                  strokeAttributes(item.stroke) + "/>\n";
           break;
         }
-        const Point from = arcPoint(item.points[0], item.radius, item.start);
-        const Point to = arcPoint(item.points[0], item.radius, item.end);
+        const PagePoint from = arcPoint(item.points[0], item.radius, item.start);
+        const PagePoint to = arcPoint(item.points[0], item.radius, item.end);
         out += "<path d=\"M" + number(from.x) + " " + number(from.y) + " A" + number(item.radius) +
                " " + number(item.radius) + " 0 " +
                (std::abs(sweep) > std::numbers::pi ? "1" : "0") + " " + (sweep > 0 ? "1" : "0") +
@@ -222,44 +230,44 @@ std::optional<PictureFormat> pictureFormatOf(std::string_view path) {
   return {};
 }
 
-void ReportCanvas::line(Point from, Point to, const Stroke& stroke) {
-  const Point points[] = {from, to};
+void ReportCanvas::line(PagePoint from, PagePoint to, const Stroke& stroke) {
+  const PagePoint points[] = {from, to};
   polyline(points, stroke);
 }
 
-ReportCanvas::Item& ReportCanvas::add(Item::Kind kind, Point at) {
+ReportCanvas::Item& ReportCanvas::add(Item::Kind kind, PagePoint at) {
   Item& item = items_.emplace_back();
   item.kind = kind;
   item.points = {at};
   return item;
 }
 
-void ReportCanvas::polyline(std::span<const Point> points, const Stroke& stroke) {
+void ReportCanvas::polyline(std::span<const PagePoint> points, const Stroke& stroke) {
   if (points.size() < 2) return;
   Item& item = add(Item::Kind::kPath, points[0]);
   item.points.assign(points.begin(), points.end());
   item.stroke = stroke;
 }
 
-void ReportCanvas::rectangle(Point corner, double width, double height, const Stroke& stroke) {
+void ReportCanvas::rectangle(PagePoint corner, double width, double height, const Stroke& stroke) {
   Item& item = add(Item::Kind::kRectangle, corner);
   item.stroke = stroke;
   item.width = width;
   item.height = height;
 }
 
-void ReportCanvas::fill(Point corner, double width, double height, Colour colour) {
+void ReportCanvas::fill(PagePoint corner, double width, double height, Colour colour) {
   Item& item = add(Item::Kind::kFill, corner);
   item.width = width;
   item.height = height;
   item.colour = colour;
 }
 
-void ReportCanvas::circle(Point centre, double radius, const Stroke& stroke) {
+void ReportCanvas::circle(PagePoint centre, double radius, const Stroke& stroke) {
   arc(centre, radius, 0, 2 * std::numbers::pi, stroke);
 }
 
-void ReportCanvas::arc(Point centre, double radius, double start, double end,
+void ReportCanvas::arc(PagePoint centre, double radius, double start, double end,
                        const Stroke& stroke) {
   Item& item = add(Item::Kind::kArc, centre);
   item.stroke = stroke;
@@ -268,7 +276,7 @@ void ReportCanvas::arc(Point centre, double radius, double start, double end,
   item.end = end;
 }
 
-void ReportCanvas::text(Point at, std::string_view utf8, double size, Colour colour,
+void ReportCanvas::text(PagePoint at, std::string_view utf8, double size, Colour colour,
                         TextAnchor anchor, bool bold) {
   Item& item = add(Item::Kind::kText, at);
   item.size = size;
@@ -278,7 +286,7 @@ void ReportCanvas::text(Point at, std::string_view utf8, double size, Colour col
   item.bold = bold;
 }
 
-void ReportCanvas::verticalText(Point at, std::string_view utf8, double size, Colour colour) {
+void ReportCanvas::verticalText(PagePoint at, std::string_view utf8, double size, Colour colour) {
   text(at, utf8, size, colour, TextAnchor::kMiddle);
   items_.back().vertical = true;
 }

@@ -23,7 +23,8 @@ struct Colour {
   double red = 0, green = 0, blue = 0;
 };
 
-struct Point {
+// A point on the page of a picture, apart from the graphics screen's pixel points.
+struct PagePoint {
   double x = 0, y = 0;
 };
 
@@ -45,19 +46,19 @@ class ReportCanvas {
   double width() const { return width_; }
   double height() const { return height_; }
 
-  void line(Point from, Point to, const Stroke& stroke);
+  void line(PagePoint from, PagePoint to, const Stroke& stroke);
   // One path through every point; fewer than two points draw nothing.
-  void polyline(std::span<const Point> points, const Stroke& stroke);
-  void rectangle(Point corner, double width, double height, const Stroke& stroke);
-  void fill(Point corner, double width, double height, Colour colour);
-  void circle(Point centre, double radius, const Stroke& stroke);
+  void polyline(std::span<const PagePoint> points, const Stroke& stroke);
+  void rectangle(PagePoint corner, double width, double height, const Stroke& stroke);
+  void fill(PagePoint corner, double width, double height, Colour colour);
+  void circle(PagePoint centre, double radius, const Stroke& stroke);
   // An arc from `start` to `end` in radians, clockwise on the page from the positive x axis.
-  void arc(Point centre, double radius, double start, double end, const Stroke& stroke);
+  void arc(PagePoint centre, double radius, double start, double end, const Stroke& stroke);
   // `at` is the text's baseline, at its start, middle or end as `anchor` says.
-  void text(Point at, std::string_view utf8, double size, Colour colour,
+  void text(PagePoint at, std::string_view utf8, double size, Colour colour,
             TextAnchor anchor = TextAnchor::kStart, bool bold = false);
   // Text turned a quarter left, reading upwards, for a vertical axis's title.
-  void verticalText(Point at, std::string_view utf8, double size, Colour colour);
+  void verticalText(PagePoint at, std::string_view utf8, double size, Colour colour);
   // What is drawn between the two calls belongs together: an SVG group of the class named
   // (words separated by blanks), so that a reader can find each drawn thing. Groups nest; the
   // other formats draw the same without them.
@@ -72,7 +73,7 @@ class ReportCanvas {
  private:
   struct Item {
     enum class Kind { kPath, kRectangle, kFill, kArc, kText, kGroup, kGroupEnd } kind = Kind::kPath;
-    std::vector<Point> points;
+    std::vector<PagePoint> points;
     Stroke stroke;
     double width = 0, height = 0, radius = 0, start = 0, end = 0, size = 0;
     Colour colour;
@@ -81,7 +82,7 @@ class ReportCanvas {
     bool bold = false, vertical = false;
   };
 
-  Item& add(Item::Kind kind, Point at);
+  Item& add(Item::Kind kind, PagePoint at);
 
   double width_, height_;
   std::vector<Item> items_;

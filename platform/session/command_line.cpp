@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -18,7 +21,38 @@ CLI::Validator nonEmptyPath() {
       "FILE", "non-empty path");
 }
 
+namespace {
+
+CLI::Validator numberFrom(bool zeroTaken) {
+  const char* wanted = zeroTaken ? "a number of at least 0" : "a number above 0";
+  return CLI::Validator(
+      [zeroTaken, wanted](const std::string& text) {
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(text.c_str(), &end);
+        const bool whole = !text.empty() && end == text.c_str() + text.size() && errno == 0;
+        if (whole && std::isfinite(value) && (value > 0 || (zeroTaken && value == 0)))
+          return std::string();
+        return std::string("expected ") + wanted + ", not \"" + text + "\"";
+      },
+      "NUMBER", wanted);
+}
+
+}  // namespace
+
+CLI::Validator positiveNumber() {
+  return numberFrom(false);
+}
+
+CLI::Validator nonNegativeNumber() {
+  return numberFrom(true);
+}
+
 std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv) {
+  // A reader of standard output that has gone (`| head`) makes the writes fail, so that the
+  // command ends through finishOutput with a message and status 1, not killed by SIGPIPE. The
+  // programs this one starts get the default back.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -51,7 +85,7 @@ int finishOutput(const std::string& program, int status) {
   if (!lost) return status;
   std::cerr << program << ": cannot write standard output"
             << (error ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
-  return 1;
+  return kFailedStatus;
 }
 
 }  // namespace platform

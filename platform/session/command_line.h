@@ -1,5 +1,5 @@
-// What every program's command line shares: refusing empty file names and making sure that
-// standard output really was written.
+// What every program's command line shares: the exit statuses, refusing empty file names and
+// making sure that standard output really was written.
 #pragma once
 
 #include <optional>
@@ -15,7 +15,16 @@ namespace platform {
 // A CLI11 check for options that name a file: the empty name is refused.
 CLI::Validator nonEmptyPath();
 
-// The exit status of a command line that cannot be taken.
+// CLI11 checks for options that take a physical quantity: a finite number above 0 (at least 0).
+CLI::Validator positiveNumber();
+CLI::Validator nonNegativeNumber();
+
+// The exit statuses of every command of both programs, as shells' own tools give them.
+constexpr int kDoneStatus = 0;
+// The job failed: a file, a device or a printer did not do what was asked.
+constexpr int kFailedStatus = 1;
+// A usage mistake: an unknown option, a refused or missing value, a command line that cannot
+// be taken as a whole (two models from standard input).
 constexpr int kUsageStatus = 2;
 
 // Parses the command line. When that ends the program the answer is its exit status: --help

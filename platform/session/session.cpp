@@ -46,10 +46,19 @@ struct Shown {
   int status = 0;
 };
 
-int report(const SessionOptions& options, const std::string& message) {
+// One line on stderr; the answer is `status`, a failed job unless told otherwise.
+int report(const SessionOptions& options, const std::string& message, int status = kFailedStatus) {
   if (!options.programName.empty()) std::cerr << options.programName << ": ";
   std::cerr << message << '\n';
-  return 1;
+  return status;
+}
+
+// The dumps that go to standard output: one at most, or their texts would run together.
+int standardOutputDumps(const SessionOptions& options) {
+  int count = 0;
+  for (const std::string* name : {&options.dump, &options.dumpAttrs, &options.dumpPng})
+    if (*name == kStandardStreamName) ++count;
+  return count;
 }
 
 // Runs the program until it returns or the keys run out; an error escaping it is returned.
@@ -106,19 +115,22 @@ void addSessionOptions(CLI::App& app, SessionOptions& options) {
                               "Run without a terminal on these keys; {Enter}, {Esc}, {F1} ... "
                               "name the other keys, {{ is a brace")
                    ->type_name("SCRIPT");
-  auto* keysFile = app.add_option("--keys-file", options.keysFile,
-                                  "Run without a terminal on the key script in FILE")
-                       ->type_name("FILE")
-                       ->check(nonEmptyPath());
+  auto* keysFile =
+      app.add_option("--keys-file", options.keysFile,
+                     "Run without a terminal on the key script in FILE (- for standard input)")
+          ->type_name("FILE")
+          ->check(nonEmptyPath());
   keys->excludes(keysFile);
-  app.add_option("--dump", options.dump, "At the end write the text screen to FILE (UTF-8)")
+  app.add_option("--dump", options.dump,
+                 "At the end write the text screen to FILE (UTF-8; - for standard output)")
       ->type_name("FILE")
       ->check(nonEmptyPath());
   app.add_option("--dump-attrs", options.dumpAttrs,
-                 "At the end write the screen attributes to FILE (hex)")
+                 "At the end write the screen attributes to FILE (hex; - for standard output)")
       ->type_name("FILE")
       ->check(nonEmptyPath());
-  app.add_option("--dump-png", options.dumpPng, "At the end write the graphics screen to FILE")
+  app.add_option("--dump-png", options.dumpPng,
+                 "At the end write the graphics screen to FILE (PNG; - for standard output)")
       ->type_name("FILE")
       ->check(nonEmptyPath());
   app.add_option("--adapter", options.adapter,
@@ -140,11 +152,15 @@ int runSession(const SessionOptions& options, const SessionProgram& program,
   std::optional<AdapterClass> adapterClass;
   if (!options.adapter.empty()) {
     auto parsed = parseAdapterName(options.adapter);
-    if (!parsed) return report(options, parsed.error());
+    if (!parsed) return report(options, parsed.error(), kUsageStatus);
     adapterClass = parsed.value();
   }
   if (options.keys && !options.keysFile.empty())
-    return report(options, "--keys and --keys-file cannot be used together");
+    return report(options, "--keys and --keys-file cannot be used together", kUsageStatus);
+  if (standardOutputDumps(options) > 1)
+    return report(options,
+                  "--dump, --dump-attrs, --dump-png: only one can go to standard output (-)",
+                  kUsageStatus);
 
   std::optional<Result<Shown>> shown;
   if (options.keys || !options.keysFile.empty()) {
@@ -159,10 +175,9 @@ int runSession(const SessionOptions& options, const SessionProgram& program,
     }
     auto keys = parseKeyScript(script);
     if (!keys) {
-      std::string message = keys.error();
-      if (!options.keysFile.empty())
-        message = numtext::shownName(options.keysFile) + ": " + message;
-      return report(options, message);
+      // A script typed on the command line is a usage mistake; one read from a file, a bad file.
+      if (options.keys) return report(options, keys.error(), kUsageStatus);
+      return report(options, numtext::shownName(options.keysFile) + ": " + keys.error());
     }
     HeadlessBackend backend(std::move(keys.value()));
     shown.emplace(runOn(backend, adapterClass, program, true, replaceServices));

@@ -40,7 +40,9 @@ using SessionProgram = std::function<int(Screen&, Services&)>;
 // put stand-ins in before the program starts): headless on the script's keys when one is
 // given, else on the terminal. When the program returns, or the script is used up, the
 // requested dumps are written; the answer is the program's status (0 when the script ended
-// it). Any failure is one line on stderr and status 1.
+// it). Any failure is one line on stderr: options that cannot go together (two dumps to
+// standard output, "-") and a --keys script that is no script are kUsageStatus, anything else
+// (a key file, a dump that cannot be written, no terminal) kFailedStatus.
 int runSession(const SessionOptions& options, const SessionProgram& program,
                const std::function<void(Services&)>& replaceServices = {});
 

@@ -195,8 +195,8 @@ class TerminalBackend : public Backend {
     const CellSize cell = cellSize();
     // Converting costs tens of milliseconds: only a changed picture is sent again.
     if (output_->showsImage() && graphics.mode() == shownMode_ &&
-        graphics.pixels() == shownPixels_ && cell.width == shownCell_.width &&
-        cell.height == shownCell_.height)
+        graphics.pixels() == shownPixels_ && graphics.textCells() == shownText_ &&
+        cell.width == shownCell_.width && cell.height == shownCell_.height)
       return;
     auto bytes = renderGraphics(graphics, graphicsOutput_, cell);
     if (!bytes) return;
@@ -213,6 +213,7 @@ class TerminalBackend : public Backend {
     output_->presentImage(std::move(rows), graphicsRemoval(graphicsOutput_));
     shownMode_ = graphics.mode();
     shownPixels_ = graphics.pixels();
+    shownText_ = graphics.textCells();
     shownCell_ = cell;
   }
   KeyPress waitKey() override {
@@ -312,6 +313,7 @@ class TerminalBackend : public Backend {
   // The picture last sent, while it is shown.
   GraphicsMode shownMode_ = GraphicsMode::kText;
   std::vector<uint8_t> shownPixels_;
+  std::vector<std::optional<TextCell>> shownText_;
   CellSize shownCell_;
 };
 

@@ -3,6 +3,7 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "numtext/number_text.h"
 #include "platform/core/cell_page.h"
+#include "platform/core/cp437.h"
 
 namespace platform {
 namespace {
@@ -178,19 +180,21 @@ Result<GraphicsOutput> chooseGraphicsOutput(const GraphicsEnvironment& environme
   return GraphicsOutput::kSymbols;
 }
 
-Result<std::string> renderGraphics(const GraphicsScreen& graphics, GraphicsOutput output,
-                                   CellSize cell) {
-  if (!graphics.active()) return failure("no graphics screen is shown");
-  const int width = graphics.width(), height = graphics.height();
+namespace {
+
+std::vector<uint8_t> rgbaOf(const GraphicsScreen& graphics) {
   const std::vector<Rgb> palette = graphics.palette();
-  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
   const std::vector<uint8_t>& pixels = graphics.pixels();
+  std::vector<uint8_t> rgba(pixels.size() * 4);
   for (size_t index = 0; index < pixels.size(); ++index) {
     const Rgb colour = palette[pixels[index] % palette.size()];
     uint8_t* to = &rgba[index * 4];
     to[0] = colour.red, to[1] = colour.green, to[2] = colour.blue, to[3] = 255;
   }
+  return rgba;
+}
 
+ChafaPtr<ChafaCanvasConfig> configFor(ChafaPixelMode mode) {
   ChafaPtr<ChafaCanvasConfig> config(chafa_canvas_config_new());
   chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
   chafa_canvas_config_set_geometry(config.get(), kColumns, kRows);
@@ -199,42 +203,186 @@ Result<std::string> renderGraphics(const GraphicsScreen& graphics, GraphicsOutpu
   chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
   // No repeat sequence (REP), which not every terminal knows.
   chafa_canvas_config_set_optimizations(config.get(), CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
-  ChafaPtr<ChafaSymbolMap> symbols;
-  switch (output) {
-    case GraphicsOutput::kSymbols:
-      chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_SYMBOLS);
-      symbols.reset(chafa_symbol_map_new());
-      chafa_symbol_map_add_by_tags(
-          symbols.get(),
-          static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                       CHAFA_SYMBOL_TAG_SPACE));
-      // Each symbol must take one cell, or the rows would run past 80 columns.
-      chafa_symbol_map_remove_by_tags(
-          symbols.get(),
-          static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
-      chafa_canvas_config_set_symbol_map(config.get(), symbols.get());
+  chafa_canvas_config_set_pixel_mode(config.get(), mode);
+  return config;
+}
+
+Result<std::string> printed(ChafaCanvas* canvas) {
+  GString* text = chafa_canvas_print(canvas, termInfo());
+  if (!text) return failure("cannot prepare the picture for the terminal");
+  std::string bytes(text->str, text->len);
+  g_string_free(text, TRUE);
+  return bytes;
+}
+
+ChafaSymbolTags tagsOf(SymbolSet symbols) {
+  int tags = CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID;
+  switch (symbols) {
+    case SymbolSet::kBlocks:
+      tags |= CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER;
       break;
-    case GraphicsOutput::kSixel:
-      chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_SIXELS);
-      chafa_canvas_config_set_cell_geometry(config.get(), std::max(cell.width, 1),
-                                            std::max(cell.height, 1));
+    case SymbolSet::kSextants:
+      // The halves complete the 64 patterns of a 2 x 3 cell.
+      tags |= CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_VHALF;
       break;
-    case GraphicsOutput::kKitty:
-      // Sent near the framebuffer's own size: the terminal scales it onto the 80 x 25 cells.
-      chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_KITTY);
-      chafa_canvas_config_set_cell_geometry(config.get(), (width + kColumns - 1) / kColumns,
-                                            (height + kRows - 1) / kRows);
+    case SymbolSet::kBraille:
+      tags |= CHAFA_SYMBOL_TAG_BRAILLE;
       break;
+  }
+  return static_cast<ChafaSymbolTags>(tags);
+}
+
+gint packed(Rgb colour) {
+  return static_cast<gint>(colour.red) << 16 | static_cast<gint>(colour.green) << 8 | colour.blue;
+}
+
+// Where text went over the picture without a background of its own, the cell shows the
+// colour that most of its other pixels have.
+uint8_t backgroundUnder(const GraphicsScreen& graphics, int row, int column, uint8_t foreground) {
+  const int width = graphics.textCellWidth(), height = graphics.textCellHeight();
+  std::array<int, 16> counts{};
+  for (int y = (row - 1) * height; y < row * height; ++y)
+    for (int x = (column - 1) * width; x < column * width; ++x)
+      if (y < graphics.height() && x < graphics.width()) ++counts[graphics.pixel(x, y) % 16];
+  counts[foreground % 16] = 0;
+  const auto most = std::max_element(counts.begin(), counts.end());
+  return *most > 0 ? static_cast<uint8_t>(most - counts.begin()) : 0;
+}
+
+// The text cells' characters written into the canvas over the symbols there.
+void overlayText(const GraphicsScreen& graphics, ChafaCanvas* canvas) {
+  const std::vector<Rgb> palette = graphics.palette();
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column) {
+      const std::optional<TextCell> cell = graphics.textAt(row, column);
+      if (!cell) continue;
+      const uint8_t background = cell->background
+                                     ? *cell->background
+                                     : backgroundUnder(graphics, row, column, cell->foreground);
+      chafa_canvas_set_char_at(canvas, column - 1, row - 1, cp437ToUnicode(cell->code));
+      chafa_canvas_set_colors_at(canvas, column - 1, row - 1,
+                                 packed(palette[cell->foreground % palette.size()]),
+                                 packed(palette[background % palette.size()]));
+    }
+}
+
+// libchafa matches symbols against each cell scaled to 8 x 8 pixels.
+constexpr int kChafaCell = 8;
+
+// Which piece row a pixel row of libchafa's 8 x 8 cell is in, as libchafa's own symbols cut the
+// cell: braille in quarters, sextants in rows of 3, 2 and 3 pixels.
+int pieceRowAt(int inCell, int pieceRows) {
+  if (pieceRows == 3) return inCell < 3 ? 0 : inCell < 5 ? 1 : 2;
+  return inCell * pieceRows / kChafaCell;
+}
+
+// The framebuffer as libchafa sees it cell by cell (80 x 25 cells of 8 x 8 pixels), each cell
+// cut into 2 x `pieceRows` pieces, one colour to a piece: the cell's most common colour, unless
+// something else was drawn there, in which case the highest colour drawn there. Scaled and
+// averaged instead, a line one pixel wide came out as a dim smear, a grid line nearly black.
+std::vector<uint8_t> pooledRgba(const GraphicsScreen& graphics, int pieceRows) {
+  const int height = graphics.height();
+  const int cellWidth = graphics.textCellWidth(), cellHeight = graphics.textCellHeight();
+  const std::vector<Rgb> palette = graphics.palette();
+  const int pieceColumns = 2;
+  std::vector<uint8_t> piece(static_cast<size_t>(kColumns) * pieceColumns * kRows * pieceRows);
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column) {
+      // The mode's text cells, so that the art keeps to the rows the text is in (at 348 lines
+      // the last one is cut short).
+      const int x0 = column * cellWidth, x1 = x0 + cellWidth;
+      const int y0 = row * cellHeight, y1 = y0 + cellHeight;
+      std::array<int, 16> counts{};
+      for (int y = y0; y < std::min(y1, height); ++y)
+        for (int x = x0; x < x1; ++x) ++counts[graphics.pixel(x, y) % 16];
+      const auto background =
+          static_cast<uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+      for (int v = 0; v < pieceRows; ++v)
+        for (int u = 0; u < pieceColumns; ++u) {
+          std::array<bool, 16> drawn{};
+          const int py0 = y0 + (y1 - y0) * v / pieceRows,
+                    py1 = y0 + (y1 - y0) * (v + 1) / pieceRows;
+          const int px0 = x0 + (x1 - x0) * u / pieceColumns,
+                    px1 = x0 + (x1 - x0) * (u + 1) / pieceColumns;
+          for (int y = py0; y < std::min(py1, height); ++y)
+            for (int x = px0; x < px1; ++x) drawn[graphics.pixel(x, y) % 16] = true;
+          drawn[background] = false;
+          // The highest colour number wins: the plots draw their curves in the bright colours
+          // above the grid's dark grey, and a curve crossing a grid line must stay the curve.
+          uint8_t colour = background;
+          for (int c = 0; c < 16; ++c)
+            if (drawn[c]) colour = static_cast<uint8_t>(c);
+          piece[(static_cast<size_t>(row) * pieceRows + v) * kColumns * pieceColumns +
+                column * pieceColumns + u] = colour;
+        }
+    }
+  const int outWidth = kColumns * kChafaCell, outHeight = kRows * kChafaCell;
+  std::vector<uint8_t> rgba(static_cast<size_t>(outWidth) * outHeight * 4);
+  for (int y = 0; y < outHeight; ++y)
+    for (int x = 0; x < outWidth; ++x) {
+      const int row = y / kChafaCell, v = pieceRowAt(y % kChafaCell, pieceRows);
+      const int column = x / kChafaCell, u = (x % kChafaCell) * pieceColumns / kChafaCell;
+      const uint8_t colour =
+          piece[(static_cast<size_t>(row) * pieceRows + v) * kColumns * pieceColumns +
+                column * pieceColumns + u];
+      const Rgb rgb = palette[colour % palette.size()];
+      uint8_t* to = &rgba[(static_cast<size_t>(y) * outWidth + x) * 4];
+      to[0] = rgb.red, to[1] = rgb.green, to[2] = rgb.blue, to[3] = 255;
+    }
+  return rgba;
+}
+
+}  // namespace
+
+Result<std::string> renderSymbolArt(const GraphicsScreen& graphics, SymbolArtStyle style) {
+  if (!graphics.active()) return failure("no graphics screen is shown");
+  std::vector<uint8_t> rgba;
+  int width = graphics.width(), height = graphics.height();
+  if (style.keepThinLines && style.symbols != SymbolSet::kBlocks) {
+    rgba = pooledRgba(graphics, style.symbols == SymbolSet::kBraille ? 4 : 3);
+    width = kColumns * kChafaCell, height = kRows * kChafaCell;
+  } else {
+    rgba = rgbaOf(graphics);
+  }
+  ChafaPtr<ChafaCanvasConfig> config = configFor(CHAFA_PIXEL_MODE_SYMBOLS);
+  ChafaPtr<ChafaSymbolMap> map(chafa_symbol_map_new());
+  chafa_symbol_map_add_by_tags(map.get(), tagsOf(style.symbols));
+  // Each symbol must take one cell, or the rows would run past 80 columns.
+  chafa_symbol_map_remove_by_tags(
+      map.get(), static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
+  // The blank braille pattern would stand in for a space that copy and paste should see.
+  chafa_symbol_map_remove_by_range(map.get(), 0x2800, 0x2800);
+  chafa_canvas_config_set_symbol_map(config.get(), map.get());
+  ChafaPtr<ChafaCanvas> canvas(chafa_canvas_new(config.get()));
+  if (!canvas) return failure("cannot prepare the picture for the terminal");
+  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width,
+                               height, width * 4);
+  if (style.withText) overlayText(graphics, canvas.get());
+  return printed(canvas.get());
+}
+
+Result<std::string> renderGraphics(const GraphicsScreen& graphics, GraphicsOutput output,
+                                   CellSize cell) {
+  if (!graphics.active()) return failure("no graphics screen is shown");
+  if (output == GraphicsOutput::kSymbols) return renderSymbolArt(graphics);
+  const int width = graphics.width(), height = graphics.height();
+  const std::vector<uint8_t> rgba = rgbaOf(graphics);
+  ChafaPtr<ChafaCanvasConfig> config;
+  if (output == GraphicsOutput::kSixel) {
+    config = configFor(CHAFA_PIXEL_MODE_SIXELS);
+    chafa_canvas_config_set_cell_geometry(config.get(), std::max(cell.width, 1),
+                                          std::max(cell.height, 1));
+  } else {
+    // Sent near the framebuffer's own size: the terminal scales it onto the 80 x 25 cells.
+    config = configFor(CHAFA_PIXEL_MODE_KITTY);
+    chafa_canvas_config_set_cell_geometry(config.get(), (width + kColumns - 1) / kColumns,
+                                          (height + kRows - 1) / kRows);
   }
   ChafaPtr<ChafaCanvas> canvas(chafa_canvas_new(config.get()));
   if (!canvas) return failure("cannot prepare the picture for the terminal");
   chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width,
                                height, width * 4);
-  GString* printed = chafa_canvas_print(canvas.get(), termInfo());
-  if (!printed) return failure("cannot prepare the picture for the terminal");
-  std::string bytes(printed->str, printed->len);
-  g_string_free(printed, TRUE);
-  return bytes;
+  return printed(canvas.get());
 }
 
 std::string graphicsRemoval(GraphicsOutput output) {

@@ -13,7 +13,7 @@
 namespace platform {
 
 enum class GraphicsOutput {
-  kSymbols,  // block and border symbols, 80 x 25 cells, true-colour SGR
+  kSymbols,  // symbol art of 80 x 25 cells in true-colour SGR, text cells as characters
   kSixel,    // a DEC sixel image
   kKitty,    // an image by the kitty graphics protocol
 };
@@ -63,6 +63,30 @@ struct CellSize {
 // the cursor where it is. Fails in text mode.
 Result<std::string> renderGraphics(const GraphicsScreen& graphics, GraphicsOutput output,
                                    CellSize cell = {});
+
+// The symbols that symbol art is drawn with: block and border pieces (half and quarter
+// cells), sextants (2 x 3 to a cell) or braille (2 x 4 dots); each with the blank and the
+// full block for plain areas.
+enum class SymbolSet { kBlocks, kSextants, kBraille };
+// What the plots are drawn with. Measured by bench/symbol_sets_check.cpp on a curve over the
+// plot's grid: both sets keep it within about a pixel of its place, braille a little thinner,
+// but a font draws braille as separate dots, which leave half the curve's columns empty;
+// sextants fill their pieces edge to edge and keep the curve one unbroken line.
+inline constexpr SymbolSet kPlotSymbols = SymbolSet::kSextants;
+
+struct SymbolArtStyle {
+  SymbolSet symbols = kPlotSymbols;
+  // Each piece of a symbol (a dot, a sextant) takes the colour of the strokes inside it rather
+  // than their average with the background, so that a line one pixel wide keeps its colour and
+  // its place (blocks are always averaged).
+  bool keepThinLines = true;
+  // Every cell that text output left a character in shows that character in its colours
+  // instead of the art: glyphs are too fine for symbols to keep them readable.
+  bool withText = true;
+};
+
+// The framebuffer as symbol art (what renderGraphics gives for kSymbols, in the plots' style).
+Result<std::string> renderSymbolArt(const GraphicsScreen& graphics, SymbolArtStyle style = {});
 
 // What takes a shown picture off the terminal before the text page is drawn again (the
 // kitty protocol keeps images apart from the cells; the other forms are overwritten).

@@ -33,7 +33,7 @@ PLACES = {
     # tmux shows no images, so the plot arrives as symbol art over the whole pane.
     "plot": (["l", "Enter", "r"],
              lambda lines: sum(1 for line in lines
-                               if re.search("[\u2580-\u259f\u2800-\u28ff]", line)) >= 20),
+                               if re.search("[\u2580-\u259f\U0001fb00-\U0001fb3b]", line)) >= 20),
 }
 SAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "share", "XFILES",
                       "TWOWAY.MOD")

@@ -80,8 +80,9 @@ def graphics_as_symbols(keys, tmp):
     text = capture_text()
     check(not any("Field:" in line for line in text), "the picture stands in for the page")
     check(any(ch in "\u2500\u2501\u2574\u2575\u2576\u2577\u2578\u2594\u2581" or
-              "\u2580" <= ch <= "\u259f" for line in text for ch in line),
-          "the diagonal is drawn with block or border symbols")
+              "\u2580" <= ch <= "\u259f" or "\U0001fb00" <= ch <= "\U0001fb3b"
+              for line in text for ch in line),
+          "the diagonal is drawn with block or sextant symbols")
 
     tmux("send-keys", "-t", "e2e", "x")
     keys += "{Enter}gx"

@@ -145,9 +145,9 @@ def hand_over(workspace, tmp):
         return
     # "R": tmux shows no images, so the plot arrives as symbol art over the whole pane.
     tmux("send-keys", "-t", "e2e", "r")
+    symbols = re.compile("[\u2580-\u259f\U0001fb00-\U0001fb3b]")
     art = wait_for(lambda lines: lacks("Loudspeaker Modeling")(lines) and
-                   sum(1 for line in lines if re.search("[\u2580-\u259f\u2800-\u28ff]", line))
-                   >= 20, timeout=10.0)
+                   sum(1 for line in lines if symbols.search(line)) >= 20, timeout=10.0)
     check(art is not None, '"R" shows the plot as symbol art')
     tmux("send-keys", "-t", "e2e", "m")
     check(wait_for(has("A Loudspeaker Modeling Program")) is not None, '"M" returns to the menu')

@@ -30,8 +30,10 @@ check() {
     failures=$((failures + 1))
   fi
 }
-check _zentra "show response plot print snap tolerance" zentra ""
-check _zentra "--output --adapter --resolution --range --interp --overlay --date --help" zentra plot --
+check _zentra "show response plot print snap zma tolerance" zentra ""
+check _zentra "--output --format --style --size --adapter --resolution --range --interp --overlay --date --help" zentra plot --
+check _zentra "svg pdf png" zentra plot M --format ""
+check _zentra "screen report" zentra plot M -o x.png --style ""
 check _zentra "--printer" zentra print M --pr
 check _zentra "table csv frd" zentra response M --format ""
 check _zentra "hercules" zentra --adapter h
@@ -41,18 +43,29 @@ check _zentra "--keys --keys-file" zentra --k
 check _zentra "--series" zentra snap M --se
 check _zentra "E24" zentra snap M --series E2
 check _zentra "--output" zentra snap M --o
+check _zentra "zma" zentra z
+check _zentra "--qms --qes" zentra zma --re 6 --q
+check _zentra "" zentra zma --fs ""
+check _zentra "--output" zentra zma --o
 check _zentra "--runs" zentra tolerance M --ru
 check _zentra "uniform normal" zentra tolerance M --distribution ""
 check _zentra "table csv" zentra tolerance M --format ""
 check _zentra "" zentra tolerance M --tolerance ""
 check _vantorex "design" vantorex d
+check _vantorex "design zobel notch" vantorex ""
+check _vantorex "--le" vantorex zobel --re 6 --l
+check _vantorex "--fs --qms --qes --re --help" vantorex notch --
+check _vantorex "" vantorex notch --qes ""
 check _vantorex "--family" vantorex design --fam
-check _vantorex "apc cpc" vantorex design --family ""
+check _vantorex "apc lr cpc butterworth" vantorex design --family ""
+check _vantorex "butterworth" vantorex design --family b
 check _vantorex "XFILES" vantorex design --tables X
 check _vantorex "--schematic" vantorex design --sch
 check _vantorex "XFILES/TWOWAY.MOD" vantorex design --schematic XFILES/TW
 check _vantorex "--series" vantorex design --ser
 check _vantorex "E6 E12 E24" vantorex design --series ""
+check _vantorex "--style --size --schematic --series" vantorex design --s
+check _vantorex "report" vantorex design --plot x.png --style r
 check _vantorex "--keys --keys-file" vantorex --k
 [[ $failures -eq 0 ]] || exit 1
 echo "completion: ok"

@@ -112,7 +112,7 @@ TEST(DesignCommand, RefusedEntriesNameTheFieldAndItsRange) {
       {"polarity letter", two([](auto& r) { r.polarity = "NX"; }),
        "--polarity: give Y or N for each of the 2 drivers, as NN"},
       {"family", two([](auto& r) { r.family = "bpc"; }),
-       "--family: \"bpc\" is neither apc nor cpc"},
+       "--family: \"bpc\" is none of apc, lr, cpc and butterworth"},
       {"lower", three("1", "20001", "30000", same),
        "--lower: lower frequency \"20001\" is outside 20 to 20000 Hz"},
       {"higher", three("1", "300", "19.5", same),
@@ -577,6 +577,43 @@ TEST(DesignCommand, ComponentNamesFollowTheSchematics) {
     EXPECT_EQ(componentName(threeWay.value(), at[i].first, at[i].second), names[i]);
 }
 
+// lr and butterworth name the families after their alignments; any case is taken. Order 2 is
+// where the families differ, two ways and three.
+TEST(DesignCommand, TheFamiliesAlsoGoByTheirAlignments) {
+  const struct {
+    const char* name;
+    TopologyFamily family;
+  } cases[] = {
+      {"apc", TopologyFamily::kApc},         {"lr", TopologyFamily::kApc},
+      {"LR", TopologyFamily::kApc},          {"cpc", TopologyFamily::kCpc},
+      {"butterworth", TopologyFamily::kCpc}, {"Butterworth", TopologyFamily::kCpc},
+  };
+  for (const bool three : {false, true}) {
+    DesignRequest apc = three ? threeWayRequest("2", "300", "3000") : twoWayRequest();
+    apc.order = "2";
+    DesignRequest cpc = apc;
+    cpc.family = "cpc";
+    auto apcDesign = runDesignRequest(apc, platform::hostFiles());
+    auto cpcDesign = runDesignRequest(cpc, platform::hostFiles());
+    ASSERT_TRUE(apcDesign.ok() && cpcDesign.ok());
+    ASSERT_NE(exportText(apcDesign.value()), exportText(cpcDesign.value()));
+    for (const auto& c : cases) {
+      DesignRequest request = apc;
+      request.family = c.name;
+      auto design = runDesignRequest(request, platform::hostFiles());
+      ASSERT_TRUE(design.ok()) << c.name << ": " << design.error();
+      EXPECT_EQ(design.value().family, c.family) << c.name;
+      const auto& same = c.family == TopologyFamily::kApc ? apcDesign : cpcDesign;
+      EXPECT_EQ(exportText(design.value()), exportText(same.value())) << c.name << " " << three;
+    }
+  }
+  // The help names all four and says which alignments tell them apart.
+  const ProgramRun help = test_support::runBuilt("vantorex", {"design", "--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* word : {"apc or lr", "Linkwitz-Riley", "cpc or butterworth", "Butterworth"})
+    EXPECT_NE(help.out.find(word), std::string::npos) << word << "\n" << help.out;
+}
+
 // The built designer, run in the installation's share folder (its alignment tables).
 test_support::ProgramRun vantorex(const std::vector<std::string>& arguments) {
   return test_support::runBuilt("vantorex", arguments, {.directory = kShare});
@@ -652,10 +689,18 @@ TEST(DesignCommand, SchematicPicture) {
         ">Higher frequency: 3150 Hz (adjusted from 3060 Hz)</text>", ">L26</text>", ">Rm</text>"})
     EXPECT_NE(picture.find(text), std::string::npos) << text;
 
-  const ProgramRun out = with({"--schematic", "-", "--parts"});
+  const ProgramRun out = with({"--schematic", "-"});
   EXPECT_EQ(out.status, 0) << out.err;
-  EXPECT_EQ(out.out.substr(0, picture.size()), picture);
-  EXPECT_NE(out.out.find("</svg>\nVANTOREX design: 3 ways"), std::string::npos);
+  EXPECT_EQ(out.out, picture);
+  // Standard output takes the picture alone.
+  for (const std::vector<std::string>& alone :
+       {std::vector<std::string>{"--schematic", "-", "--parts"},
+        std::vector<std::string>{"--schematic", "-", "--export", "-"},
+        std::vector<std::string>{"--schematic", "-", "--plot", "-"}}) {
+    const ProgramRun refused = with(alone);
+    EXPECT_EQ(refused.status, 2) << alone[2];
+    EXPECT_EQ(refused.out, "") << alone[2];
+  }
 
   const ProgramRun pdf = with({"--schematic", (dir.path() / "ladder.PDF").string()});
   EXPECT_EQ(pdf.status, 0) << pdf.err;

@@ -333,10 +333,12 @@ TEST(DesignResponse, BadPlotArguments) {
     std::string message;
   } cases[] = {
       {{"--plot", ""}, 2, "--plot"},
-      {{"--adapter", "cga"}, 1, "vantorex design: --adapter: only with --plot\n"},
-      {{"--plot", target, "--adapter", "tandy"}, 1, "unknown adapter tandy"},
+      {{"--adapter", "cga"}, 2, "vantorex design: --adapter: only with --plot\n"},
+      {{"--plot", target, "--adapter", "tandy"}, 2, "unknown adapter tandy"},
       {{"--plot", (dir.path() / "no" / "out.png").string()}, 1, "vantorex design: --plot: "},
-      {{"--plot", target, "--family", "xpc"}, 1, "--family: \"xpc\" is neither apc nor cpc"},
+      {{"--plot", target, "--family", "xpc"},
+       2,
+       "--family: \"xpc\" is none of apc, lr, cpc and butterworth"},
       {{"--plot"}, 2, "--plot"},
   };
   for (const auto& c : cases) {

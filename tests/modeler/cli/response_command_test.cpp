@@ -209,10 +209,10 @@ TEST(ResponseCommand, RefusalsFromTheProgram) {
   const test_support::ProgramRun missing = runZentra(temp.path(), {"response", "NONE.MOD"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "NONE.MOD: cannot open (No such file or directory)\n");
+  EXPECT_EQ(missing.err, "zentra: NONE.MOD: cannot open (No such file or directory)\n");
   const test_support::ProgramRun bad = runZentra(temp.path(), {"response", "BAD.MOD"});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "BAD.MOD: item 7: expected a number, found \"abc\"\n");
+  EXPECT_EQ(bad.err, "zentra: BAD.MOD: item 7: expected a number, found \"abc\"\n");
   EXPECT_EQ(runZentra(temp.path(), {"response"}).status, 2);
 
   const test_support::ProgramRun good =

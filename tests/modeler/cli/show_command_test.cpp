@@ -57,11 +57,11 @@ TEST(ZentraShow, GoodAndBadFiles) {
   test_support::ProgramRun bad = runZentra(dir, {"show", "XFILES/BAD.MOD"});
   EXPECT_NE(bad.status, 0);
   EXPECT_EQ(bad.out, "");
-  EXPECT_EQ(bad.err, "XFILES/BAD.MOD: item 7: expected a number, found \"abc\"\n");
+  EXPECT_EQ(bad.err, "zentra: XFILES/BAD.MOD: item 7: expected a number, found \"abc\"\n");
 
   test_support::ProgramRun missing = runZentra(dir, {"show", "XFILES/NONE.MOD", "--as-file"});
   EXPECT_NE(missing.status, 0);
-  EXPECT_EQ(missing.err, "XFILES/NONE.MOD: cannot open (No such file or directory)\n");
+  EXPECT_EQ(missing.err, "zentra: XFILES/NONE.MOD: cannot open (No such file or directory)\n");
 }
 
 // Descriptions are CP437 in the file and UTF-8 on the terminal; a control code never reaches the
@@ -105,7 +105,7 @@ TEST(ZentraShow, DescriptionsReachTheTerminalAsUtf8) {
       EXPECT_EQ(asFile.out, file);
     } else {
       EXPECT_NE(asFile.status, 0);
-      EXPECT_EQ(asFile.err, "M.MOD: driver 1: description " + c.asFileError + "\n");
+      EXPECT_EQ(asFile.err, "zentra: M.MOD: driver 1: description " + c.asFileError + "\n");
     }
   }
 }

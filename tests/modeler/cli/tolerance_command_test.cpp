@@ -150,6 +150,13 @@ TEST(ToleranceCommand, CommandLine) {
       run({"tolerance", "TWOWAY.MOD", "--tolerance", "C=5,L=2", "--runs", "200", "--seed", "7",
            "--distribution", "normal", "--format", "csv", "--threads", "6"});
   EXPECT_EQ(many.out, one.out);
+  const test_support::ProgramRun piped =
+      test_support::runBuilt("zentra",
+                             {"tolerance", "-", "--tolerance", "C=5,L=2", "--runs", "200", "--seed",
+                              "7", "--distribution", "normal", "--format", "csv"},
+                             {.directory = temp.path(), .input = temp.read("TWOWAY.MOD")});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, one.out);
   const test_support::ProgramRun table = run({"tolerance", "TWOWAY.MOD", "--resolution", "low"});
   EXPECT_EQ(table.status, 0) << table.err;
   EXPECT_EQ(linesOf(table.out).at(0), "Tolerance: R 5 %, L 5 %, C 5 %, uniform; 1000 runs, seed 1");

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,26 @@ TEST_F(PrinterPortTest, PrinterPortsSendJobsToTheirTargets) {
     EXPECT_EQ(port->endJob().ok(), c.sends) << c.what;
     EXPECT_EQ(fileText(out), c.printed) << c.what;
   }
+}
+
+// The programs ignore SIGPIPE for their own output; a print command gets it back, so that its
+// own pipelines end as they would in a shell.
+TEST_F(PrinterPortTest, APrintCommandDoesNotInheritAnIgnoredSigpipe) {
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous), 0);
+  ScopedEnv target("ZENTRA_LPT1", "|grep SigIgn /proc/self/status > ignored.txt");
+  auto port = hostPrinterPort(1);
+  EXPECT_TRUE(port->send("job").ok());
+  EXPECT_TRUE(port->endJob().ok());
+  sigaction(SIGPIPE, &previous, nullptr);
+  // "SigIgn:\t<hex mask>", bit n - 1 for signal n.
+  const std::string line = fileText(dir_ / "ignored.txt");
+  ASSERT_TRUE(line.starts_with("SigIgn:")) << line;
+  const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << line;
 }
 
 TEST_F(PrinterPortTest, APrinterPortWithoutLpIsNotReady) {

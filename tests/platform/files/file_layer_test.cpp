@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -273,6 +275,72 @@ TEST(FileLayer, ReplaceWritesDevicesInPlaceAndKeepsModes) {
     EXPECT_EQ(leftovers(here.root()), std::vector<std::string>{}) << "no temporary file is left";
   }
   ::umask(oldUmask);
+}
+
+// Puts `fd` (0 or 1) on another file for the scope, as a shell's redirection would.
+class Redirected {
+ public:
+  Redirected(int fd, int to) : fd_(fd), saved_(::dup(fd)) {
+    std::fflush(stdout);
+    ::dup2(to, fd);
+  }
+  ~Redirected() {
+    std::fflush(stdout);
+    ::dup2(saved_, fd_);
+    ::close(saved_);
+  }
+  Redirected(const Redirected&) = delete;
+  Redirected& operator=(const Redirected&) = delete;
+
+ private:
+  int fd_, saved_;
+};
+
+// "-" as a named stream is standard input or output, the bytes as they are and after what stdio
+// holds; as a stored file it is a file of that name. A reader that has gone fails the write.
+TEST(FileLayer, TheDashIsAStandardStreamOnlyAsANamedStream) {
+  Workspace here;
+  writeBytes("-", "stored");
+  writeBytes("input.txt", std::string("typed\0in", 8));
+  const std::string png("\x89PNG\r\n\x1a\n\0\n", 10);
+  Result<std::string> stored = hostFiles().readFile("-", 100, FileRole::kStored);
+  const Status replaced = hostFiles().replaceFile("-", "new", FileRole::kStored);
+
+  std::optional<Result<std::string>> input;
+  {
+    const int in = ::open("input.txt", O_RDONLY | O_CLOEXEC);
+    Redirected redirected(STDIN_FILENO, in);
+    ::close(in);
+    input = hostFiles().readFile("-", 100, FileRole::kNamedStream);
+  }
+  std::optional<Status> output;
+  {
+    const int out = ::open("output.bin", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    Redirected redirected(STDOUT_FILENO, out);
+    ::close(out);
+    std::fputs("printed first, ", stdout);
+    output = hostFiles().replaceFile("-", png, FileRole::kNamedStream);
+  }
+  std::optional<Status> gone;
+  {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    Redirected redirected(STDOUT_FILENO, ends[1]);
+    ::close(ends[1]);
+    gone = hostFiles().replaceFile("-", png, FileRole::kNamedStream);
+  }
+
+  ASSERT_TRUE(stored.ok()) << stored.error();
+  EXPECT_EQ(stored.value(), "stored");
+  EXPECT_TRUE(replaced.ok()) << replaced.error();
+  ASSERT_TRUE(input->ok()) << input->error();
+  EXPECT_EQ(input->value(), std::string("typed\0in", 8));
+  EXPECT_TRUE(output->ok()) << output->error();
+  EXPECT_EQ(readBytes("output.bin"), "printed first, " + png);
+  ASSERT_FALSE(gone->ok());
+  EXPECT_EQ(gone->error(), "standard output: cannot write (Broken pipe)");
+  EXPECT_EQ(readBytes("-"), "new");
 }
 
 TEST(FileLayer, ReplaceWritesATerminalInPlace) {

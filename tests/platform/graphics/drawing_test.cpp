@@ -476,5 +476,87 @@ TEST(DrawingText, ModeSetMakesTheStateFresh) {
   EXPECT_EQ(screen.pixel(0, 0), 0);
 }
 
+// What the cells hold as characters, row by row: '.' where none was kept.
+std::string keptText(const GraphicsScreen& screen, int rows) {
+  std::string out;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= 20; ++column) {
+      const std::optional<TextCell> cell = screen.textAt(row, column);
+      out += cell ? static_cast<char>(cell->code) : '.';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+// Beside its pixels, text keeps each cell's character and colours as drawn: the two-colour
+// modes keep 1 for every colour but black; a blank with a background wipes its cell (the
+// glyph under it is gone), a transparent one leaves what was there; a later character
+// replaces an earlier one.
+TEST(DrawingText, CellsKeepTheCharactersDrawnIntoThem) {
+  struct Case {
+    GraphicsMode mode;
+    uint8_t shownForeground, shownBackground;
+  };
+  const Case cases[] = {
+      {GraphicsMode::kEga, 14, 1},
+      {GraphicsMode::kCga, 1, 1},
+      {GraphicsMode::kHercules, 1, 1},
+  };
+  for (const Case& c : cases) {
+    GraphicsScreen screen;
+    Drawing draw(screen);
+    draw.setMode(c.mode);
+    draw.setColours(14, 1);
+    draw.text(1, 2, "100 1K");
+    draw.number(2, 3, "####", -90);
+    draw.setColours(14, std::nullopt);
+    draw.text(1, 1, "<S> ");  // the blank over the second "0" keeps it
+    draw.setColours(14, 1);
+    draw.text(1, 6, " x");  // the blank with a background wipes "1", "x" replaces "K"
+    draw.text(3, 1, "\xDB\x00\xFF");
+    EXPECT_EQ(keptText(screen, 3),
+              "<S>0..x.............\n"
+              "...-90..............\n"
+              "\xDB...................\n")
+        << "mode " << int(c.mode);
+    const std::optional<TextCell> opaque = screen.textAt(1, 4);
+    const std::optional<TextCell> transparent = screen.textAt(1, 1);
+    ASSERT_TRUE(opaque && transparent) << "mode " << int(c.mode);
+    EXPECT_EQ(*opaque, (TextCell{'0', c.shownForeground, c.shownBackground}))
+        << "mode " << int(c.mode);
+    EXPECT_EQ(*transparent, (TextCell{'<', c.shownForeground, std::nullopt}))
+        << "mode " << int(c.mode);
+  }
+}
+
+// A clear or a mode set wipes the characters with the pixels; cells off the 80 x 25 page and
+// text without its font keep nothing.
+TEST(DrawingText, ClearModeSetAndCellsOffThePageKeepNoCharacters) {
+  GraphicsScreen screen;
+  Drawing draw(screen);
+  draw.setMode(GraphicsMode::kEga);
+  draw.text(1, 1, "A");
+  draw.clear();
+  EXPECT_FALSE(screen.textAt(1, 1));
+  draw.text(1, 1, "A");
+  draw.setMode(GraphicsMode::kEga);
+  EXPECT_FALSE(screen.textAt(1, 1));
+  draw.text(25, 80, "AB");
+  draw.text(0, 1, "C");
+  draw.text(1, 0, "D");
+  int kept = 0;
+  for (const auto& cell : screen.textCells()) kept += cell.has_value();
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(screen.textAt(25, 80), (TextCell{'A', 15, 0}));
+
+  test_support::TempDir dir;
+  GraphicsScreen bare;
+  Drawing noFont(bare, dir.path().string());
+  noFont.setMode(GraphicsMode::kEga);
+  noFont.text(1, 1, "A");
+  EXPECT_FALSE(bare.textAt(1, 1));
+}
+
 }  // namespace
 }  // namespace platform

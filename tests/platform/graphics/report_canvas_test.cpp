@@ -17,7 +17,7 @@ ReportCanvas samplePicture() {
   const Stroke grid{.colour = {0.6, 0.6, 0.6}, .width = 0.5, .dashes = {2, 2}};
   canvas.rectangle({40, 20}, 340, 240, {.colour = {0, 0, 0}, .width = 1, .dashes = {}});
   canvas.line({40, 140}, {380, 140}, grid);
-  const Point curve[] = {{40, 200}, {100, 150.25}, {380, 140.0005}};
+  const PagePoint curve[] = {{40, 200}, {100, 150.25}, {380, 140.0005}};
   canvas.polyline(curve, {.colour = {0, 0, 1}, .width = 1.5, .dashes = {}});
   canvas.arc({200, 100}, 10, 0, 3.14159, {.colour = {0, 0, 0}, .width = 1, .dashes = {}});
   canvas.circle({300, 100}, 5, {.colour = {1, 0, 0}, .width = 1, .dashes = {}});

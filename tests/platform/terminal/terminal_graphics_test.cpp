@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/drawing.h"
+
 namespace platform {
 namespace {
 
@@ -25,6 +27,8 @@ std::string rgbText(Rgb colour) {
 struct ShownLine {
   std::vector<std::string> cells;
   std::string unknown;  // escape sequences other than true-colour SGR, reset and inverse
+  // Each cell's character with the colours it is shown in.
+  std::vector<std::string> characters, fronts, backs;
 };
 
 ShownLine readSymbolLine(std::string_view line) {
@@ -75,6 +79,9 @@ ShownLine readSymbolLine(std::string_view line) {
     at += length;
     const std::string& front = inverse ? background : foreground;
     const std::string& back = inverse ? foreground : background;
+    shown.characters.emplace_back(character);
+    shown.fronts.push_back(front);
+    shown.backs.push_back(back);
     if (character == " ")
       shown.cells.push_back(back);
     else if (character == "\u2588")
@@ -147,6 +154,92 @@ TEST(TerminalGraphics, SymbolArtFollowsTheShapes) {
     const std::vector<std::string> cells = readSymbolLine(rows[row]).cells;
     const std::string want = row < 12 ? "255,255,255" : row == 12 ? "mixed" : "0,0,0";
     EXPECT_EQ(cells, std::vector<std::string>(80, want)) << "row " << row + 1;
+  }
+}
+
+// A plot's text over a grid line through the middle of every text row: each cell the text
+// wrote shows its character (CP437 as Unicode), every other cell the line as the sextant
+// U+1FB0B (here "="), and the blanks written with a background show blank, as they wiped the
+// line. Text rows are the mode's: 14, 8 and 14 pixels high, 9 pixels wide at 720.
+TEST(TerminalGraphics, TextCellsShowTheirCharactersOverTheSymbolArt) {
+  const std::string expected =
+      R"(======================================================================110=======
+=FULLRNG.MOD====================================================================
+================================================================================
+================================================================================
+================================================================================
+================================================================================
+================================================================================
+================================================================================
+================================================================================
+================================================================================
+================================================================================
+=======================================│↑=======================================
+================================================================================
+================================================================================
+================================================================================
+================================================================================
+================================================================================
+================================================================================
+================================================================================
+================================================================================
+================================================================================
+================100               1K              10K===========================
+================================================================================
+=<S>ave            <P>rint           <M>enu         Resolution LOW =============
+================================================================================
+)";
+  for (GraphicsMode mode : {GraphicsMode::kEga, GraphicsMode::kCga, GraphicsMode::kHercules}) {
+    GraphicsScreen graphics;
+    Drawing draw(graphics);
+    draw.setMode(mode);
+    const int height = draw.cellHeight();
+    for (int row = 0; row < 25; ++row)
+      draw.line(0, row * height + height / 2 - 1, graphics.width() - 1,
+                row * height + height / 2 - 1, 8);
+    draw.setColours(14, 1);
+    draw.number(1, 71, "###", 110);
+    draw.setColours(3, std::nullopt);
+    draw.text(2, 2, "FULLRNG.MOD");
+    draw.text(12, 40, "\xB3\x18");
+    draw.setColours(2, 0);
+    draw.text(22, 17, "100               1K              10K");
+    draw.setColours(3, 0);
+    draw.text(24, 2, "<S>ave            <P>rint           <M>enu         Resolution LOW ");
+    ASSERT_TRUE(draw.fontStatus()) << draw.fontStatus().error();
+
+    auto bytes = renderGraphics(graphics, GraphicsOutput::kSymbols);
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    const std::vector<std::string> rows = lines(bytes.value());
+    ASSERT_EQ(rows.size(), 25u);
+    std::string page;
+    std::vector<ShownLine> shown;
+    for (const std::string& row : rows) {
+      shown.push_back(readSymbolLine(row));
+      EXPECT_EQ(shown.back().unknown, "") << "mode " << int(mode);
+      for (const std::string& character : shown.back().characters)
+        page += character == "\U0001FB0B" ? "=" : character;
+      page += "\n";
+    }
+    EXPECT_EQ(page, expected) << "mode " << int(mode);
+
+    // The text's colours: its own background, or the one it went over (black beside the
+    // line's few grey pixels).
+    if (mode != GraphicsMode::kEga) continue;
+    struct ColourCase {
+      int row, column;
+      const char *front, *back;
+    };
+    const ColourCase colours[] = {
+        {1, 71, "255,255,85", "0,0,170"}, {2, 2, "0,170,170", "0,0,0"},
+        {12, 41, "0,170,170", "0,0,0"},   {22, 35, "0,170,0", "0,0,0"},
+        {24, 2, "0,170,170", "0,0,0"},    {3, 1, "85,85,85", "0,0,0"},
+    };
+    for (const ColourCase& c : colours) {
+      const ShownLine& line = shown[c.row - 1];
+      EXPECT_EQ(line.fronts[c.column - 1], c.front) << "row " << c.row << " column " << c.column;
+      EXPECT_EQ(line.backs[c.column - 1], c.back) << "row " << c.row << " column " << c.column;
+    }
   }
 }
 
