@@ -284,6 +284,11 @@ SubCommand toleranceCommand(CLI::App& app) {
   command->add_option("--format", state->format, "Output: table or csv")
       ->check(CLI::IsMember({"table", "csv"}))
       ->default_str("table");
+  command
+      ->add_option("--plot", state->request.plotFile,
+                   "Also draw the spread behind the nominal curve: FILE.svg, .pdf or .png")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
   return {command, [state] {
             modeler::ToleranceRequest& request = state->request;
             takeGrid(state->grid, request);

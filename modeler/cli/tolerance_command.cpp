@@ -5,8 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 #include "modeler/engine/response_curve.h"
+#include "modeler/plot/tolerance_report.h"
+#include "numtext/number_text.h"
 #include "platform/session/command_line.h"
 
 namespace modeler {
@@ -148,12 +152,33 @@ void writeEnvelope(const ToleranceEnvelope& envelope, const ToleranceSweep& swee
 
 int runTolerance(const ToleranceRequest& request, platform::FileLayer& files, std::ostream& out,
                  std::ostream& err) {
+  const std::optional<platform::PictureFormat> picture =
+      platform::pictureFormatOf(request.plotFile);
+  if (!request.plotFile.empty() && !picture) {
+    err << "zentra: --plot: " << numtext::shownName(request.plotFile)
+        << ": the name ends in neither .svg, .pdf nor .png\n";
+    return platform::kUsageStatus;
+  }
   ModelerSettings settings;
   SpeakerModel model;
-  if (const int opened = openCurveCommand(request, request.modelFile, files, settings, model, err))
+  // Named as the browser would name it after loading it from XFILES, as the plots are.
+  const std::string name =
+      "XFILES\\" + std::filesystem::path(request.modelFile).filename().string();
+  if (const int opened = openCurveCommand(request, name, files, settings, model, err))
     return opened;
   const ToleranceEnvelope envelope =
       toleranceEnvelope(model, curveFrequencies(settings), request.sweep);
+  if (picture) {
+    auto canvas = platform::drawReportChart(
+        toleranceReportChart(model, envelope, sweepSummary(request.sweep)), {});
+    const platform::Status written = canvas
+                                         ? canvas.value().write(request.plotFile, *picture, files)
+                                         : platform::Status(platform::failure(canvas.error()));
+    if (!written) {
+      err << "zentra: " << written.error() << "\n";
+      return platform::kFailedStatus;
+    }
+  }
   writeEnvelope(envelope, request.sweep, request.format, out);
   return platform::kDoneStatus;
 }

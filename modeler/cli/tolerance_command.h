@@ -23,6 +23,9 @@ constexpr double kDefaultTolerancePercent = 5;
 struct ToleranceRequest : CurveRequest {
   ToleranceSweep sweep;
   ToleranceFormat format = ToleranceFormat::kTable;
+  // The chart of the spread behind the nominal curve, as SVG, PDF or PNG by the name's
+  // extension; empty: none.
+  std::string plotFile;
 };
 
 // The tolerances as --tolerance takes them: one percentage for every part ("5", "2.5") or a
@@ -39,9 +42,11 @@ std::string sweepSummary(const ToleranceSweep& sweep);
 void writeEnvelope(const ToleranceEnvelope& envelope, const ToleranceSweep& sweep,
                    ToleranceFormat format, std::ostream& out);
 
-// Loads the model through `files` ("-" is standard input), sweeps it and writes the envelope to
-// `out`. Returns the exit status: a refused range gives one line on `err` naming --range and
-// kUsageStatus, a model that cannot be read one line naming the file and kFailedStatus.
+// Loads the model through `files` ("-" is standard input), sweeps it, writes the chart to the
+// plot file when one is named and then the envelope to `out`. Returns the exit status: a refused
+// range gives one line on `err` naming --range and kUsageStatus, a model that cannot be read or a
+// chart that cannot be written one line naming the file and kFailedStatus (and nothing on
+// `out`).
 int runTolerance(const ToleranceRequest& request, platform::FileLayer& files, std::ostream& out,
                  std::ostream& err);
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "modeler/cli/response_command.h"
+#include "tests/support/chart_reading.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -161,6 +163,24 @@ TEST(ToleranceCommand, CommandLine) {
   EXPECT_EQ(table.status, 0) << table.err;
   EXPECT_EQ(linesOf(table.out).at(0), "Tolerance: R 5 %, L 5 %, C 5 %, uniform; 1000 runs, seed 1");
 
+  // The chart beside the table: the nominal curve as the table has it, the two bands behind it.
+  const test_support::ProgramRun plotted =
+      run({"tolerance", "TWOWAY.MOD", "--tolerance", "10", "--runs", "300", "--plot", "t.svg"});
+  ASSERT_EQ(plotted.status, 0) << plotted.err;
+  EXPECT_EQ(plotted.out.substr(0, 10), "Tolerance:");
+  const std::string svg = temp.read("t.svg");
+  const test_support::ChartReading chart = test_support::readChart(svg);
+  ASSERT_EQ(chart.error, "");
+  EXPECT_EQ(chart.legend, std::vector<std::string>{"nominal"});
+  for (const char* text : {"TWOWAY.MOD", "min to max", "5 % to 95 %",
+                           "R 10 %, L 10 %, C 10 %, uniform; 300 runs, seed 1"})
+    EXPECT_NE(std::find(chart.texts.begin(), chart.texts.end(), text), chart.texts.end()) << text;
+  EXPECT_EQ(chart.curves.at("nominal").level.size(), linesOf(plotted.out).size() - 3);
+  std::size_t bands = 0;
+  for (std::size_t at = 0; (at = svg.find("<g class=\"band\">", at)) != std::string::npos; ++at)
+    ++bands;
+  EXPECT_EQ(bands, 2u);
+
   struct Wrong {
     std::vector<std::string> args;
     int status;
@@ -172,6 +192,8 @@ TEST(ToleranceCommand, CommandLine) {
       {{"tolerance", "TWOWAY.MOD", "--distribution", "poisson"}, 2, "--distribution"},
       {{"tolerance", "TWOWAY.MOD", "--range", "50", "10"}, 2, "--range"},
       {{"tolerance", "NONE.MOD"}, 1, "NONE.MOD"},
+      {{"tolerance", "TWOWAY.MOD", "--plot", "t.gif"}, 2, "--plot: t.gif"},
+      {{"tolerance", "TWOWAY.MOD", "--plot", "none/t.svg"}, 1, "none/t.svg"},
   };
   for (const Wrong& w : wrongs) {
     const test_support::ProgramRun refused = run(w.args);
