@@ -80,7 +80,8 @@ std::string integerLabel(double value) {
 
 // A rough width of a text in the picture's sans face, for laying the legend out.
 double textWidth(std::string_view text, double size) {
-  return 0.6 * size * static_cast<double>(text.size());
+  // Wide enough for capitals, which model names mostly are.
+  return 0.7 * size * static_cast<double>(text.size());
 }
 
 bool usable(const ReportCurve& curve, std::size_t i) {
@@ -287,7 +288,7 @@ Result<ReportCanvas> drawReportChart(const ReportChart& chart, PictureSize size)
   for (std::size_t i = 0; i < chart.curves.size(); ++i)
     entries.push_back({&chart.curves[i].name, i, nullptr});
   for (const ReportBand& band : chart.bands) entries.push_back({&band.name, 0, &band});
-  const double sample = 2.2 * base, sampleGap = 0.4 * base, entryGap = 1.5 * base;
+  const double sample = 2.2 * base, sampleGap = 0.4 * base, entryGap = 2.5 * base;
   std::vector<std::vector<Entry>> rows(1);
   double rowWidth = 0;
   for (const Entry& e : entries) {
