@@ -272,7 +272,9 @@ SubCommand toleranceCommand(CLI::App& app) {
   command->add_option("--runs", sweep.runs, "Number of runs")
       ->check(CLI::Range(1, modeler::kMaxToleranceRuns))
       ->default_str("1000");
-  command->add_option("--seed", sweep.seed, "Seed of the draws")->default_str("1");
+  command->add_option("--seed", sweep.seed, "Seed of the draws, 0 or more")
+      ->check(CLI::NonNegativeNumber)
+      ->default_str("1");
   command
       ->add_option("--distribution", state->distribution,
                    "uniform, or normal with the tolerance as 3 sigma")

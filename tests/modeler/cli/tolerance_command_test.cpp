@@ -189,6 +189,7 @@ TEST(ToleranceCommand, CommandLine) {
   const Wrong wrongs[] = {
       {{"tolerance", "TWOWAY.MOD", "--tolerance", "100"}, 2, "--tolerance"},
       {{"tolerance", "TWOWAY.MOD", "--runs", "0"}, 2, "--runs"},
+      {{"tolerance", "TWOWAY.MOD", "--seed", "-1"}, 2, "--seed"},
       {{"tolerance", "TWOWAY.MOD", "--distribution", "poisson"}, 2, "--distribution"},
       {{"tolerance", "TWOWAY.MOD", "--range", "50", "10"}, 2, "--range"},
       {{"tolerance", "NONE.MOD"}, 1, "NONE.MOD"},
