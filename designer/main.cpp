@@ -3,6 +3,7 @@
 
 #include "designer/cli/compensation_command.h"
 #include "designer/cli/design_command.h"
+#include "designer/model/design_netlist.h"
 #include "designer/model/export_design.h"
 #include "designer/model/parts_list.h"
 #include "designer/model/snapped_design.h"
@@ -38,10 +39,28 @@ platform::Status writeSchematic(const designer::DesignModel& model, const std::s
   return platform::success();
 }
 
+// The design's circuit at `target` ("-": standard output), its analysis over the response
+// curve's range.
+platform::Status writeNetlist(const designer::DesignModel& model, const std::string& target,
+                              platform::FileLayer& files) {
+  const std::vector<designer::ResponsePoint> points = designer::designResponsePoints(model);
+  const network::AcSweep sweep{network::pointsPerDecadeOf(designer::kResponseStep),
+                               points.front().frequencyHz, points.back().frequencyHz};
+  const std::vector<network::NetlistSection> sections = designer::designNetlistSections(model);
+  if (const std::string refusal = network::netlistRefusal(sections); !refusal.empty())
+    return platform::failure(refusal);
+  const std::string text = designer::designNetlist(model, sweep);
+  if (target != platform::kStandardStreamName)
+    return files.replaceFile(target, text, platform::FileRole::kNamedStream);
+  std::cout << text << std::flush;
+  return platform::success();
+}
+
 // The design command, its files read and written through `files`; the answer is its exit status.
 int runDesign(const designer::DesignRequest& request, const std::string& exportTarget, bool parts,
               const PlotRequest& plot, const std::string& schematicTarget,
-              std::optional<network::Series> series, platform::FileLayer& files) {
+              const std::string& netlistTarget, std::optional<network::Series> series,
+              platform::FileLayer& files) {
   platform::PictureChoice picture;
   if (!plot.target.empty()) {
     auto chosen = platform::choosePicture(plot.target, plot.picture);
@@ -65,21 +84,29 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     }
     adapterClass = named.value();
   }
-  const bool printsParts =
-      parts || (exportTarget.empty() && plot.target.empty() && schematicTarget.empty());
+  const bool printsParts = parts || (exportTarget.empty() && plot.target.empty() &&
+                                     schematicTarget.empty() && netlistTarget.empty());
   // A picture on standard output takes it alone.
   const bool plotOut = plot.target == platform::kStandardStreamName;
   const bool schematicOut = schematicTarget == platform::kStandardStreamName;
   if (plotOut || schematicOut) {
-    const char* other = plotOut && schematicOut                         ? "--schematic -"
-                        : printsParts                                   ? "the parts list"
-                        : exportTarget == platform::kStandardStreamName ? "--export -"
-                                                                        : nullptr;
+    const char* other = plotOut && schematicOut                          ? "--schematic -"
+                        : printsParts                                    ? "the parts list"
+                        : exportTarget == platform::kStandardStreamName  ? "--export -"
+                        : netlistTarget == platform::kStandardStreamName ? "--netlist -"
+                                                                         : nullptr;
     if (other != nullptr) {
       std::cerr << "vantorex design: " << (plotOut ? "--plot -" : "--schematic -")
                 << ": standard output takes the picture alone, not " << other << " too\n";
       return platform::kUsageStatus;
     }
+  }
+  // So does the circuit.
+  if (netlistTarget == platform::kStandardStreamName &&
+      (parts || exportTarget == platform::kStandardStreamName)) {
+    std::cerr << "vantorex design: --netlist -: standard output takes the circuit alone, not "
+              << (parts ? "the parts list" : "--export -") << " too\n";
+    return platform::kUsageStatus;
   }
   auto outcome = designer::designRequested(request, files);
   if (!outcome.design) {
@@ -124,6 +151,12 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
     const platform::Status written = writeSchematic(model, schematicTarget, typed, files);
     if (!written) {
       std::cerr << "vantorex design: --schematic: " << written.error() << "\n";
+      return platform::kFailedStatus;
+    }
+  }
+  if (!netlistTarget.empty()) {
+    if (const platform::Status written = writeNetlist(model, netlistTarget, files); !written) {
+      std::cerr << "vantorex design: --netlist: " << written.error() << "\n";
       return platform::kFailedStatus;
     }
   }
@@ -194,6 +227,12 @@ int main(int argc, char** argv) {
                        : "name a .svg, .pdf or .png file, or - for standard output";
           },
           "FILE", "picture name"));
+  std::string netlistTarget;
+  design
+      ->add_option("--netlist", netlistTarget,
+                   "Write the sections as a SPICE circuit with an AC analysis to FILE, or - for "
+                   "standard output")
+      ->check(platform::nonEmptyPath());
   std::string seriesName;
   design
       ->add_option("--series", seriesName,
@@ -239,7 +278,7 @@ int main(int argc, char** argv) {
     request.tableDirectories =
         tables.empty() ? designer::defaultTableDirectories(platform::runningExecutable())
                        : std::vector<std::filesystem::path>{tables};
-    status = runDesign(request, exportTarget, parts, plot, schematicTarget,
+    status = runDesign(request, exportTarget, parts, plot, schematicTarget, netlistTarget,
                        network::seriesNamed(seriesName), platform::hostFiles());
   } else if (*zobel || *notch) {
     const auto report = *zobel ? designer::zobelReport(zobelReOhms, zobelLeMillihenries / 1000)

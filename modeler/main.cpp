@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "modeler/cli/netlist_command.h"
 #include "modeler/cli/plot_command.h"
 #include "modeler/cli/print_command.h"
 #include "modeler/cli/report_plot_command.h"
@@ -247,6 +248,91 @@ SubCommand snapCommand(CLI::App& app) {
           }};
 }
 
+SubCommand netlistCommand(CLI::App& app) {
+  struct State {
+    modeler::NetlistRequest request;
+    GridOptions grid;
+    std::vector<std::string> loads;
+  };
+  auto state = std::make_shared<State>();
+  CLI::App* command = app.add_subcommand(
+      "netlist", "Write the model's crossover networks as a SPICE circuit with an AC analysis");
+  addModelArgument(*command, state->request.curve.modelFile);
+  command
+      ->add_option("-o,--output", state->request.outputFile,
+                   "Write the circuit to FILE; without it, or with -, to standard output")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  command
+      ->add_option("--ts", state->loads,
+                   "Driver N's voice coil in place of its load resistor k0: Re ohms, Le mH, fs Hz, "
+                   "Qms, Qes")
+      ->type_name("N=RE,LE_MH,FS,QMS,QES")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            auto parsed = modeler::parseThieleSmallLoad(text);
+            return parsed ? std::string() : parsed.error();
+          },
+          "", "voice coil"));
+  addGridOptions(*command, state->grid);
+  return {command, [state] {
+            modeler::NetlistRequest& request = state->request;
+            takeGrid(state->grid, request.curve);
+            for (const std::string& text : state->loads)
+              request.loads.push_back(modeler::parseThieleSmallLoad(text).value());
+            return modeler::runNetlist(request, platform::hostFiles(), std::cout, std::cerr);
+          }};
+}
+
+SubCommand zmaCommand(CLI::App& app) {
+  struct State {
+    modeler::ZmaRequest request;
+    double leMillihenries = 0;
+    std::vector<double> range;
+  };
+  auto state = std::make_shared<State>();
+  modeler::ZmaRequest& request = state->request;
+  network::ThieleSmall& driver = request.driver;
+  CLI::App* command = app.add_subcommand(
+      "zma", "Write the impedance of a driver from its Thiele-Small parameters as a ZMA file");
+  command->add_option("--re", driver.reOhms, "Voice coil resistance, ohms")
+      ->required()
+      ->check(platform::positiveNumber());
+  command->add_option("--le", state->leMillihenries, "Voice coil inductance, mH")
+      ->required()
+      ->check(platform::nonNegativeNumber());
+  command->add_option("--fs", driver.fsHz, "Resonance frequency, Hz")
+      ->required()
+      ->check(platform::positiveNumber());
+  command->add_option("--qms", driver.qms, "Mechanical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  command->add_option("--qes", driver.qes, "Electrical Q at resonance")
+      ->required()
+      ->check(platform::positiveNumber());
+  command
+      ->add_option("--range", state->range,
+                   "Lowest and highest frequency in Hz (default 10 100000)")
+      ->expected(2)
+      ->type_name("LOW HIGH")
+      ->check(platform::positiveNumber());
+  command->add_option("--ppo", request.pointsPerOctave, "Points per octave, 1..1000")
+      ->check(CLI::Range(1, 1000))
+      ->default_str(std::to_string(modeler::kZmaPointsPerOctave));
+  command->add_option("-o,--output", request.output, "The ZMA file to write, - for standard output")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  return {command, [state] {
+            modeler::ZmaRequest& request = state->request;
+            request.driver.leHenries = state->leMillihenries / 1000;
+            if (state->range.size() == 2) {
+              request.lowHz = state->range[0];
+              request.highHz = state->range[1];
+            }
+            return modeler::runZma(request, platform::hostFiles(), std::cout, std::cerr);
+          }};
+}
+
 SubCommand toleranceCommand(CLI::App& app) {
   struct State {
     modeler::ToleranceRequest request;
@@ -310,63 +396,14 @@ SubCommand toleranceCommand(CLI::App& app) {
           }};
 }
 
-SubCommand zmaCommand(CLI::App& app) {
-  struct State {
-    modeler::ZmaRequest request;
-    double leMillihenries = 0;
-    std::vector<double> range;
-  };
-  auto state = std::make_shared<State>();
-  modeler::ZmaRequest& request = state->request;
-  network::ThieleSmall& driver = request.driver;
-  CLI::App* command = app.add_subcommand(
-      "zma", "Write the impedance of a driver from its Thiele-Small parameters as a ZMA file");
-  command->add_option("--re", driver.reOhms, "Voice coil resistance, ohms")
-      ->required()
-      ->check(platform::positiveNumber());
-  command->add_option("--le", state->leMillihenries, "Voice coil inductance, mH")
-      ->required()
-      ->check(platform::nonNegativeNumber());
-  command->add_option("--fs", driver.fsHz, "Resonance frequency, Hz")
-      ->required()
-      ->check(platform::positiveNumber());
-  command->add_option("--qms", driver.qms, "Mechanical Q at resonance")
-      ->required()
-      ->check(platform::positiveNumber());
-  command->add_option("--qes", driver.qes, "Electrical Q at resonance")
-      ->required()
-      ->check(platform::positiveNumber());
-  command
-      ->add_option("--range", state->range,
-                   "Lowest and highest frequency in Hz (default 10 100000)")
-      ->expected(2)
-      ->type_name("LOW HIGH")
-      ->check(platform::positiveNumber());
-  command->add_option("--ppo", request.pointsPerOctave, "Points per octave, 1..1000")
-      ->check(CLI::Range(1, 1000))
-      ->default_str(std::to_string(modeler::kZmaPointsPerOctave));
-  command->add_option("-o,--output", request.output, "The ZMA file to write, - for standard output")
-      ->type_name("FILE")
-      ->check(platform::nonEmptyPath());
-  return {command, [state] {
-            modeler::ZmaRequest& request = state->request;
-            request.driver.leHenries = state->leMillihenries / 1000;
-            if (state->range.size() == 2) {
-              request.lowHz = state->range[0];
-              request.highHz = state->range[1];
-            }
-            return modeler::runZma(request, platform::hostFiles(), std::cout, std::cerr);
-          }};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};
   app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
-  const SubCommand commands[] = {showCommand(app),     responseCommand(app), plotCommand(app),
-                                 printCommand(app),    snapCommand(app),     zmaCommand(app),
-                                 toleranceCommand(app)};
+  const SubCommand commands[] = {showCommand(app),    responseCommand(app), plotCommand(app),
+                                 printCommand(app),   snapCommand(app),     zmaCommand(app),
+                                 netlistCommand(app), toleranceCommand(app)};
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 

@@ -144,7 +144,7 @@ std::vector<ResponsePoint> slotPoints(const DesignModel& design, int first, int 
   std::vector<ResponsePoint> points;
   float f = 11.52001f;
   do {
-    f = f * 1.15f;
+    f = f * kResponseStep;
     points.push_back(pointAt(design, first, last, f));
   } while (!(f >= 20000.0f));
   return points;

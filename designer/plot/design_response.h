@@ -33,6 +33,9 @@ ResponsePoint designResponseAt(const DesignModel& design, float frequencyHz);
 // frequencies (network/standard_values.h), each evaluated as the curve is.
 network::LevelDeviation designLevelDeviation(const DesignModel& ideal, const DesignModel& chosen);
 
+// The ratio between the curve's neighbouring frequencies.
+constexpr float kResponseStep = 1.15f;
+
 // The 54 points from 13.248 Hz to the first one at or above 20 kHz.
 std::vector<ResponsePoint> designResponsePoints(const DesignModel& design);
 

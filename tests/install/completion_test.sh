@@ -30,7 +30,7 @@ check() {
     failures=$((failures + 1))
   fi
 }
-check _zentra "show response plot print snap zma tolerance" zentra ""
+check _zentra "show response plot print snap zma netlist tolerance" zentra ""
 check _zentra "--output --format --style --size --adapter --resolution --range --interp --overlay --date --help" zentra plot --
 check _zentra "svg pdf png" zentra plot M --format ""
 check _zentra "screen report" zentra plot M -o x.png --style ""
@@ -47,6 +47,11 @@ check _zentra "zma" zentra z
 check _zentra "--qms --qes" zentra zma --re 6 --q
 check _zentra "" zentra zma --fs ""
 check _zentra "--output" zentra zma --o
+check _zentra "netlist" zentra n
+check _zentra "--ts" zentra netlist M --t
+check _zentra "" zentra netlist M --ts ""
+check _zentra "--resolution --range" zentra netlist M --r
+check _zentra "XFILES/TWOWAY.MOD" zentra netlist M -o XFILES/TW
 check _zentra "--runs" zentra tolerance M --ru
 check _zentra "uniform normal" zentra tolerance M --distribution ""
 check _zentra "table csv" zentra tolerance M --format ""
@@ -65,6 +70,8 @@ check _vantorex "XFILES" vantorex design --tables X
 check _vantorex "--schematic" vantorex design --sch
 check _vantorex "XFILES/TWOWAY.MOD" vantorex design --schematic XFILES/TW
 check _vantorex "--series" vantorex design --ser
+check _vantorex "--netlist" vantorex design --net
+check _vantorex "XFILES/TWOWAY.MOD" vantorex design --netlist XFILES/TW
 check _vantorex "E6 E12 E24" vantorex design --series ""
 check _vantorex "--style --size --schematic --series" vantorex design --s
 check _vantorex "report" vantorex design --plot x.png --style r
