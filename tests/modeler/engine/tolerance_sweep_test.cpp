@@ -259,16 +259,17 @@ TEST(SweepResponses, RunsDependOnTheSeedAndTheRunAlone) {
         byRun.insert(byRun.end(), {m[i * runs + r], p[i * runs + r]});
     return byRun;
   };
-  const std::vector<float> one = sweepOf(64, 1, 9);
+  // More runs than a thread takes at a time, so that several threads share them.
+  const std::vector<float> one = sweepOf(300, 1, 9);
   for (int threads : {2, 5, 16}) {
-    const std::vector<float> many = sweepOf(64, threads, 9);
+    const std::vector<float> many = sweepOf(300, threads, 9);
     ASSERT_EQ(one.size(), many.size());
     EXPECT_EQ(std::memcmp(one.data(), many.data(), one.size() * sizeof(float)), 0)
         << threads << " threads";
   }
-  const std::vector<float> shorter = sweepOf(10, 3, 9);
+  const std::vector<float> shorter = sweepOf(70, 3, 9);
   EXPECT_EQ(std::memcmp(one.data(), shorter.data(), shorter.size() * sizeof(float)), 0);
-  EXPECT_NE(sweepOf(64, 1, 10), one);
+  EXPECT_NE(sweepOf(300, 1, 10), one);
 }
 
 }  // namespace
