@@ -11,6 +11,7 @@
 #include "designer/plot/design_response.h"
 #include "designer/plot/schematic_picture.h"
 #include "designer/ui/designer.h"
+#include "network/coil_wire.h"
 #include "platform/files/file_layer.h"
 #include "platform/session/command_line.h"
 #include "platform/session/picture_choice.h"
@@ -56,11 +57,18 @@ platform::Status writeNetlist(const designer::DesignModel& model, const std::str
   return platform::success();
 }
 
+// The figure of --coil-resistance, which its check has taken already; nothing when not given.
+std::optional<double> coilOhmPerMillihenry(const std::string& text) {
+  network::CoilWire wire;
+  if (text.empty() || !network::addCoilWire(text, false, wire).empty()) return std::nullopt;
+  return wire.ohmPerMillihenry;
+}
+
 // The design command, its files read and written through `files`; the answer is its exit status.
 int runDesign(const designer::DesignRequest& request, const std::string& exportTarget, bool parts,
               const PlotRequest& plot, const std::string& schematicTarget,
               const std::string& netlistTarget, std::optional<network::Series> series,
-              platform::FileLayer& files) {
+              std::optional<double> coilOhmPerMillihenry, platform::FileLayer& files) {
   platform::PictureChoice picture;
   if (!plot.target.empty()) {
     auto chosen = platform::choosePicture(plot.target, plot.picture);
@@ -118,7 +126,12 @@ int runDesign(const designer::DesignRequest& request, const std::string& exportT
   std::optional<designer::SnappedDesign> snapped;
   if (series) {
     snapped = designer::snapDesign(ideal, *series);
-    snapped->deviation = designer::designLevelDeviation(ideal, snapped->chosen);
+    if (coilOhmPerMillihenry) {
+      designer::addCoilResistance(*snapped, *coilOhmPerMillihenry);
+      snapped->deviation = designer::coilLevelDeviation(ideal, *snapped);
+    } else {
+      snapped->deviation = designer::designLevelDeviation(ideal, snapped->chosen);
+    }
   }
   const designer::DesignModel& model = snapped ? snapped->chosen : ideal;
   if (!exportTarget.empty()) {
@@ -234,11 +247,26 @@ int main(int argc, char** argv) {
                    "standard output")
       ->check(platform::nonEmptyPath());
   std::string seriesName;
+  CLI::Option* seriesOption =
+      design
+          ->add_option(
+              "--series", seriesName,
+              "Round every part to a standard series, E6, E12 or E24: the parts list shows "
+              "both values and the largest deviation of the rounded design from the ideal")
+          ->check(CLI::IsMember({"E6", "E12", "E24"}, CLI::ignore_case));
+  std::string coilResistance;
   design
-      ->add_option("--series", seriesName,
-                   "Round every part to a standard series, E6, E12 or E24: the parts list shows "
-                   "both values and the largest deviation of the rounded design from the ideal")
-      ->check(CLI::IsMember({"E6", "E12", "E24"}, CLI::ignore_case));
+      ->add_option("--coil-resistance", coilResistance,
+                   "With --series: the coils' wire in series, OHM_PER_MH times each chosen coil's "
+                   "mH, in the parts list and the deviation")
+      ->type_name("OHM_PER_MH")
+      ->needs(seriesOption)
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            network::CoilWire wire;
+            return network::addCoilWire(text, false, wire);
+          },
+          "", "coil resistance"));
   std::string tables;
   design->add_option("--tables", tables,
                      "Directory of the alignment tables (default: the current directory, then "
@@ -279,7 +307,8 @@ int main(int argc, char** argv) {
         tables.empty() ? designer::defaultTableDirectories(platform::runningExecutable())
                        : std::vector<std::filesystem::path>{tables};
     status = runDesign(request, exportTarget, parts, plot, schematicTarget, netlistTarget,
-                       network::seriesNamed(seriesName), platform::hostFiles());
+                       network::seriesNamed(seriesName), coilOhmPerMillihenry(coilResistance),
+                       platform::hostFiles());
   } else if (*zobel || *notch) {
     const auto report = *zobel ? designer::zobelReport(zobelReOhms, zobelLeMillihenries / 1000)
                                : designer::notchReport(notchDriver);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "modeler/cli/impedance_command.h"
 #include "modeler/cli/netlist_command.h"
 #include "modeler/cli/plot_command.h"
 #include "modeler/cli/print_command.h"
@@ -70,6 +71,60 @@ void takeGrid(const GridOptions& grid, modeler::CurveRequest& request) {
   }
 }
 
+// --frd N=FILE and --zma N=FILE, each as often as there are drivers; the texts are checked here
+// and parsed into `arguments` when the command runs.
+struct MeasuredOptions {
+  std::vector<std::string> frd, zma;
+};
+
+CLI::Validator measuredFileCheck() {
+  return CLI::Validator(
+      [](std::string& text) {
+        auto parsed = modeler::parseMeasuredFileArgument(text);
+        return parsed ? std::string() : parsed.error();
+      },
+      "");
+}
+
+void addMeasuredOptions(CLI::App& command, MeasuredOptions& options, bool frd) {
+  if (frd)
+    command
+        .add_option("--frd", options.frd,
+                    "Driver N's measured response (an FRD file) in place of its model")
+        ->type_name("N=FILE")
+        ->check(measuredFileCheck());
+  command
+      .add_option("--zma", options.zma,
+                  "Driver N's measured impedance (a ZMA file) as its network's load")
+      ->type_name("N=FILE")
+      ->check(measuredFileCheck());
+}
+
+modeler::MeasuredFileArguments takeMeasured(const MeasuredOptions& options) {
+  modeler::MeasuredFileArguments arguments;
+  for (const std::string& text : options.frd)
+    arguments.frd.push_back(modeler::parseMeasuredFileArgument(text).value());
+  for (const std::string& text : options.zma)
+    arguments.zma.push_back(modeler::parseMeasuredFileArgument(text).value());
+  return arguments;
+}
+
+void addPointsPerOctaveOption(CLI::App& command, int& pointsPerOctave) {
+  command
+      .add_option("--ppo", pointsPerOctave,
+                  "Points per octave from the range's low limit, in place of --resolution's grid")
+      ->type_name("P")
+      ->check(CLI::Range(1, modeler::kMaxPointsPerOctave));
+}
+
+// Today as the files' comment lines give it, yyyy-mm-dd.
+std::string isoToday() {
+  char date[16];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
+  return date;
+}
+
 platform::AdapterClass adapterNamed(const std::string& name) {
   return platform::parseAdapterName(name).value();
 }
@@ -93,6 +148,7 @@ SubCommand responseCommand(CLI::App& app) {
   struct State {
     modeler::ResponseRequest request;
     GridOptions grid;
+    MeasuredOptions measured;
     std::string format = "table";
   };
   auto state = std::make_shared<State>();
@@ -100,19 +156,92 @@ SubCommand responseCommand(CLI::App& app) {
       app.add_subcommand("response", "Print a model's system response over the frequency grid");
   addModelArgument(*command, state->request.modelFile);
   addGridOptions(*command, state->grid);
+  addPointsPerOctaveOption(*command, state->request.pointsPerOctave);
   command->add_option("--format", state->format, "Output: table, csv or frd")
       ->check(CLI::IsMember({"table", "csv", "frd"}))
       ->default_str("table");
+  addMeasuredOptions(*command, state->measured, true);
+  CLI::Option* driver =
+      command
+          ->add_option("--driver", state->request.driver,
+                       "Driver N's own response after its network, in place of the sum")
+          ->type_name("N")
+          ->check(CLI::Range(1, modeler::kMaxDrivers));
+  command
+      ->add_flag("--alone", state->request.alone,
+                 "With --driver: its acoustic response alone, without network, depth and polarity")
+      ->needs(driver);
   return {command, [state] {
             modeler::ResponseRequest& request = state->request;
             takeGrid(state->grid, request);
+            request.measured = takeMeasured(state->measured);
             request.format = state->format == "csv"   ? modeler::ResponseFormat::kCsv
                              : state->format == "frd" ? modeler::ResponseFormat::kFrd
                                                       : modeler::ResponseFormat::kTable;
-            char date[16];
-            const std::time_t now = std::time(nullptr);
-            std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
-            return modeler::runResponse(request, date, platform::hostFiles(), std::cout, std::cerr);
+            return modeler::runResponse(request, isoToday(), platform::hostFiles(), std::cout,
+                                        std::cerr);
+          }};
+}
+
+SubCommand impedanceCommand(CLI::App& app) {
+  struct State {
+    modeler::ImpedanceRequest request;
+    GridOptions grid;
+    MeasuredOptions measured;
+    std::string format = "table";
+    platform::PictureOptions picture;
+  };
+  auto state = std::make_shared<State>();
+  CLI::App* command = app.add_subcommand(
+      "impedance",
+      "Print the impedance of each network into its driver and of them all in parallel");
+  addModelArgument(*command, state->request.modelFile);
+  addGridOptions(*command, state->grid);
+  addPointsPerOctaveOption(*command, state->request.pointsPerOctave);
+  command->add_option("--format", state->format, "Output: table, csv or zma")
+      ->check(CLI::IsMember({"table", "csv", "zma"}))
+      ->default_str("table");
+  addMeasuredOptions(*command, state->measured, false);
+  command
+      ->add_option("--driver", state->request.driver,
+                   "Driver N's network alone, in place of every network and their sum")
+      ->type_name("N")
+      ->check(CLI::Range(1, modeler::kMaxDrivers));
+  command
+      ->add_option("--plot", state->request.plotFile,
+                   "The curve as a chart there too: SVG, PDF or PNG by the name's extension")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  command
+      ->add_option("--size", state->picture.size,
+                   "The chart's size, points for SVG and PDF, pixels for PNG (default 720x480)")
+      ->type_name("WxH")
+      ->check([](const std::string& text) {
+        auto parsed = platform::parsePictureSize(text);
+        return parsed ? std::string() : parsed.error();
+      });
+  return {command, [state] {
+            modeler::ImpedanceRequest& request = state->request;
+            takeGrid(state->grid, request);
+            request.measured = takeMeasured(state->measured);
+            request.format = state->format == "csv"   ? modeler::ImpedanceFormat::kCsv
+                             : state->format == "zma" ? modeler::ImpedanceFormat::kZma
+                                                      : modeler::ImpedanceFormat::kTable;
+            if (!request.plotFile.empty()) {
+              if (request.plotFile == platform::kStandardStreamName) {
+                std::cerr << "zentra: --plot: standard output has the curve; name a file\n";
+                return platform::kUsageStatus;
+              }
+              state->picture.style = "report";
+              auto picture = platform::choosePicture(request.plotFile, state->picture);
+              if (!picture) {
+                std::cerr << "zentra: " << picture.error() << "\n";
+                return platform::kUsageStatus;
+              }
+              request.picture = picture.value();
+            }
+            return modeler::runImpedance(request, isoToday(), platform::hostFiles(), std::cout,
+                                         std::cerr);
           }};
 }
 
@@ -123,6 +252,8 @@ SubCommand plotCommand(CLI::App& app) {
     std::string adapter = "vga";
     std::string date;
     platform::PictureOptions picture;
+    MeasuredOptions measured;
+    bool impedance = false;
   };
   auto state = std::make_shared<State>();
   modeler::PlotRequest& request = state->request;
@@ -156,11 +287,21 @@ SubCommand plotCommand(CLI::App& app) {
       ->add_option("--format", state->picture.format,
                    "The picture's format whatever the output's name (for -o -)")
       ->check(CLI::IsMember({"svg", "pdf", "png"}));
+  addMeasuredOptions(*command, state->measured, true);
+  command->add_flag("--impedance", state->impedance,
+                    "Report style: the impedance the amplifier sees, in place of the response");
   return {command, [state] {
             modeler::PlotRequest& request = state->request;
             auto picture = platform::choosePicture(request.outputFile, state->picture);
             if (!picture) {
               std::cerr << "zentra: " << picture.error() << "\n";
+              return platform::kUsageStatus;
+            }
+            const bool measured = !state->measured.frd.empty() || !state->measured.zma.empty();
+            if ((measured || state->impedance) &&
+                picture.value().style != platform::PlotStyle::kReport) {
+              std::cerr << "zentra: --frd, --zma and --impedance draw the report chart: write an "
+                           ".svg or .pdf, or add --style report\n";
               return platform::kUsageStatus;
             }
             takeGrid(state->grid, request);
@@ -170,6 +311,8 @@ SubCommand plotCommand(CLI::App& app) {
               report.outputFile = request.outputFile;
               report.overlayFile = request.overlayFile;
               report.picture = picture.value();
+              report.measured = takeMeasured(state->measured);
+              report.impedance = state->impedance;
               return modeler::runReportPlot(report, platform::hostFiles(), std::cout, std::cerr);
             }
             request.adapterClass = adapterNamed(state->adapter);
@@ -229,6 +372,7 @@ SubCommand snapCommand(CLI::App& app) {
   struct State {
     modeler::SnapRequest request;
     std::string series;
+    std::vector<std::string> coils;
   };
   auto state = std::make_shared<State>();
   CLI::App* command = app.add_subcommand(
@@ -242,10 +386,30 @@ SubCommand snapCommand(CLI::App& app) {
                    "Write the rounded model to FILE, or - for standard output")
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
-  return {command, [state] {
-            state->request.series = *network::seriesNamed(state->series);
-            return modeler::runSnap(state->request, platform::hostFiles(), std::cout, std::cerr);
-          }};
+  command
+      ->add_option("--coil-resistance", state->coils,
+                   "The coils' wire in series: OHM_PER_MH for every coil, SLOT:K=OHM for driver "
+                   "SLOT's coil kK; repeated or joined by commas")
+      ->type_name("OHM_PER_MH|SLOT:K=OHM")
+      // One word each time, so that the model's name after it stays the model's.
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            network::CoilWire wire;
+            return network::addCoilWire(text, true, wire);
+          },
+          "", "coil resistance"));
+  return {
+      command, [state] {
+        for (const std::string& text : state->coils)
+          if (const std::string refused = network::addCoilWire(text, true, state->request.coilWire);
+              !refused.empty()) {
+            std::cerr << "zentra snap: --coil-resistance: " << refused << "\n";
+            return platform::kUsageStatus;
+          }
+        state->request.series = *network::seriesNamed(state->series);
+        return modeler::runSnap(state->request, platform::hostFiles(), std::cout, std::cerr);
+      }};
 }
 
 SubCommand netlistCommand(CLI::App& app) {
@@ -401,9 +565,9 @@ SubCommand toleranceCommand(CLI::App& app) {
 int main(int argc, char** argv) {
   CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};
   app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
-  const SubCommand commands[] = {showCommand(app),    responseCommand(app), plotCommand(app),
-                                 printCommand(app),   snapCommand(app),     zmaCommand(app),
-                                 netlistCommand(app), toleranceCommand(app)};
+  const SubCommand commands[] = {showCommand(app), responseCommand(app), impedanceCommand(app),
+                                 plotCommand(app), printCommand(app),    snapCommand(app),
+                                 zmaCommand(app),  netlistCommand(app),  toleranceCommand(app)};
   platform::SessionOptions session;
   platform::addSessionOptions(app, session);
 

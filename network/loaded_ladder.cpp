@@ -19,12 +19,12 @@ struct Immittance {
   ComplexValue value;
 };
 
-Immittance immittanceOf(ElementKind kind, double value, double w) {
+Immittance immittanceOf(ElementKind kind, double value, double coilResistance, double w) {
   switch (kind) {
     case ElementKind::kResistor:
       return {true, value};
     case ElementKind::kInductor:
-      return {true, ComplexValue(0, w * value)};
+      return {true, ComplexValue(coilResistance, w * value)};
     case ElementKind::kCapacitor:
       return {false, ComplexValue(0, w * value)};
     default:
@@ -32,10 +32,15 @@ Immittance immittanceOf(ElementKind kind, double value, double w) {
   }
 }
 
-// The notch's R, C and L in parallel: an admittance, or a short where R or wL is zero.
-Immittance parallelGroup(double r, double c, double l, double w) {
-  if (r == 0 || w * l == 0) return {true, 0};
-  return {false, ComplexValue(1 / r, w * c - 1 / (w * l))};
+// The notch's R, C and L (with its wire's resistance rl) in parallel: an admittance, or a short
+// where R or the coil's impedance is zero.
+Immittance parallelGroup(double r, double c, double l, double rl, double w) {
+  if (rl == 0) {
+    if (r == 0 || w * l == 0) return {true, 0};
+    return {false, ComplexValue(1 / r, w * c - 1 / (w * l))};
+  }
+  if (r == 0) return {true, 0};
+  return {false, ComplexValue(1 / r, w * c) + 1.0 / ComplexValue(rl, w * l)};
 }
 
 // The state walking from the load towards the source, in homogeneous form: the load's voltage,
@@ -79,7 +84,8 @@ struct Walk {
 
 }  // namespace
 
-LadderSolution solveLadder(int choice, const Components& k, ComplexValue load, double w) {
+LadderSolution solveLadder(int choice, const Components& k, const CoilResistances& coil,
+                           ComplexValue load, double w) {
   if (!isKnownChoice(choice)) return {0, kInfinity};
   if (choice == crossover::kNone) return {1, load};
   Walk walk;
@@ -92,12 +98,12 @@ LadderSolution solveLadder(int choice, const Components& k, ComplexValue load, d
     const Element e = elementOf(choice, i);
     if (e.placement == Placement::kParallelGroup) {
       // k1, k2, k3: R, C and L of the one group; it lies in series.
-      walk.series(parallelGroup(k[1], k[2], k[3], w));
+      walk.series(parallelGroup(k[1], k[2], k[3], coil[3], w));
       i += 2;
     } else if (e.placement == Placement::kSeries) {
-      walk.series(immittanceOf(e.kind, k[i], w));
+      walk.series(immittanceOf(e.kind, k[i], coil[i], w));
     } else if (e.placement == Placement::kShunt) {
-      walk.shunt(immittanceOf(e.kind, k[i], w));
+      walk.shunt(immittanceOf(e.kind, k[i], coil[i], w));
     }
   }
   LadderSolution solution;
@@ -108,6 +114,10 @@ LadderSolution solveLadder(int choice, const Components& k, ComplexValue load, d
   solution.inputImpedance =
       walk.current == ComplexValue(0) ? ComplexValue(kInfinity) : walk.voltage / walk.current;
   return solution;
+}
+
+LadderSolution solveLadder(int choice, const Components& k, ComplexValue load, double w) {
+  return solveLadder(choice, k, CoilResistances{}, load, w);
 }
 
 LadderSolution solveLadder(int choice, const Components& k, double w) {

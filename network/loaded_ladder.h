@@ -4,6 +4,7 @@
 // takes the place of the resistor k0 (a measured voice coil, a Thiele-Small circuit).
 #pragma once
 
+#include <array>
 #include <complex>
 
 #include "network/network_polynomial.h"
@@ -27,5 +28,15 @@ LadderSolution solveLadder(int crossoverChoice, const Components& components,
 
 // The same into the resistor k0, as the polynomial sees its load.
 LadderSolution solveLadder(int crossoverChoice, const Components& components, double w);
+
+// The resistance in series with each component k of a network, ohms, by k; read only where k is
+// an inductor (the wire of a coil as built), 0 for an ideal one.
+using CoilResistances = std::array<double, kComponentSlots>;
+
+// The ladder as above with each inductor k in series with `coilResistance[k]`: a series coil,
+// a shunt coil and the notch's coil alike. All zeros is the ideal ladder.
+LadderSolution solveLadder(int crossoverChoice, const Components& components,
+                           const CoilResistances& coilResistance, ComplexValue loadImpedance,
+                           double w);
 
 }  // namespace network

@@ -79,18 +79,29 @@ std::size_t shownWidth(const std::string& text) {
   return width;
 }
 
-// "  L2 = 0.4268 mH", and with a chosen part "-> 0.39 mH (-8.6 %)" beside it in one column.
-std::string partLine(const std::string& name, char kind, float ideal, const SnappedPart* part) {
+// A coil's resistance to three significant digits, as a builder reads it ("0.36", "1.2").
+std::string resistanceText(double ohms) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3g", ohms);
+  return buf;
+}
+
+// "  L2 = 0.4268 mH", and with a chosen part "-> 0.39 mH (-8.6 %)" beside it in one column;
+// with `coils` a coil's wire after it (", 0.12 ohm").
+std::string partLine(const std::string& name, char kind, float ideal, const SnappedPart* part,
+                     bool coils) {
   std::string line = "  " + name + " = " + valueText(kind, ideal);
   if (part == nullptr) return line + "\n";
+  const std::string coil =
+      coils && kind == 'L' ? ", " + resistanceText(part->coilResistance) + " ohm" : "";
   constexpr std::size_t kChosenColumn = 22;
   if (shownWidth(line) < kChosenColumn) line.append(kChosenColumn - shownWidth(line), ' ');
-  if (!part->snapped) return line + "  (kept: no standard value)\n";
+  if (!part->snapped) return line + "  (kept: no standard value)" + coil + "\n";
   char change[32];
   std::snprintf(change, sizeof change, "%+.1f %%",
                 (static_cast<double>(part->chosen) / part->ideal - 1) * 100);
   return line + "-> " + standardNumber(static_cast<float>(shownValue(kind, part->chosen))) +
-         unitOf(kind) + " (" + change + ")\n";
+         unitOf(kind) + " (" + change + ")" + coil + "\n";
 }
 
 std::string trimmed(const std::string& text) {
@@ -255,7 +266,15 @@ std::string partsListText(const DesignModel& design, float enteredHigherFrequenc
     text += line + "\n";
   const std::string seriesName =
       snapped == nullptr ? "" : std::string(network::seriesName(snapped->series));
+  const bool coils = snapped != nullptr && snapped->coilOhmPerMillihenry.has_value();
   if (snapped != nullptr) text += "Standard values: " + seriesName + " (ideal -> chosen)\n";
+  if (coils)
+    text += "Coil resistance: " + resistanceText(*snapped->coilOhmPerMillihenry) +
+            " ohm per mH, in series with each chosen coil\n"
+            "(in the deviation only: the export, the plot and the schematic hold no coil "
+            "resistance)\n";
+  const std::string values =
+      coils ? seriesName + " values and the coils' resistance" : seriesName + " values";
   for (const PartsListSection& section : partsListSections(design)) {
     text += "\n" + sectionHeading(design, section) + "\n";
     const std::string description = trimmed(design.drivers[section.slot].description);
@@ -264,7 +283,7 @@ std::string partsListText(const DesignModel& design, float enteredHigherFrequenc
       text += part.k < 0 || snapped == nullptr
                   ? "  " + part.name + " = " + part.value + "\n"
                   : partLine(part.name, part.kind, part.ideal,
-                             snappedPartOf(*snapped, section.slot, part.k));
+                             snappedPartOf(*snapped, section.slot, part.k), coils);
   }
   if (design.driverCount == 3) text += "\n";
   for (const std::string& line : partsListNotes(design)) text += line + "\n";
@@ -274,13 +293,12 @@ std::string partsListText(const DesignModel& design, float enteredHigherFrequenc
       char figures[64];
       std::snprintf(figures, sizeof figures, "%+.2f dB at %.0f Hz", deviation.db,
                     deviation.frequencyHz);
-      text +=
-          "\nWith " + seriesName +
-          " values, the largest deviation of the summed level from the ideal design: " + figures +
-          " (20 Hz to 20 kHz).\n";
+      text += "\nWith " + values +
+              ", the largest deviation of the summed level from the ideal design: " + figures +
+              " (20 Hz to 20 kHz).\n";
     } else {
-      text += "\nWith " + seriesName +
-              " values, the summed level has no point to compare with the ideal design.\n";
+      text += "\nWith " + values +
+              ", the summed level has no point to compare with the ideal design.\n";
     }
   }
   return text;

@@ -1,13 +1,15 @@
 #include "designer/model/snapped_design.h"
 
 #include <cmath>
+#include <complex>
 
 #include "designer/model/parts_list.h"
+#include "network/loaded_ladder.h"
 
 namespace designer {
 
 SnappedDesign snapDesign(const DesignModel& ideal, network::Series series) {
-  SnappedDesign snapped{series, ideal, {}, std::nullopt};
+  SnappedDesign snapped{series, ideal, {}, std::nullopt, std::nullopt};
   DesignModel& chosen = snapped.chosen;
   auto snap = [&](int slot, int k, char kind, float value) {
     const network::SnappedValue part = network::snapToSeries(value, series);
@@ -39,6 +41,49 @@ SnappedDesign snapDesign(const DesignModel& ideal, network::Series series) {
     assignNetwork(chosen.drivers[slot], driver.crossoverChoice, load, values);
   }
   return snapped;
+}
+
+void addCoilResistance(SnappedDesign& snapped, double ohmPerMillihenry) {
+  snapped.coilOhmPerMillihenry = ohmPerMillihenry;
+  for (SnappedPart& part : snapped.parts)
+    if (part.kind == 'L') part.coilResistance = ohmPerMillihenry * part.chosen * 1E3;
+}
+
+namespace {
+
+// The summed pressure of `design` at `frequencyHz`, in double: each slot a flat source of its
+// sensitivity behind its ladder, its coils in series with `coils` of it (nullptr: ideal coils).
+std::complex<double> designSum(const DesignModel& design, const SnappedDesign* coils,
+                               double frequencyHz) {
+  const double w = 6.28318 * frequencyHz;
+  std::complex<double> sum = 0;
+  for (int slot = 1; slot <= design.driverCount && slot < static_cast<int>(design.drivers.size());
+       ++slot) {
+    const DesignDriver& driver = design.drivers[slot];
+    network::CoilResistances resistance{};
+    if (coils != nullptr)
+      for (int k = 1; k < driver.componentCount() && k < network::kComponentSlots; ++k)
+        if (const SnappedPart* part = snappedPartOf(*coils, slot, k); part && part->kind == 'L')
+          resistance[k] = part->coilResistance;
+    const std::complex<double> h = network::solveLadder(driver.crossoverChoice, driver.components,
+                                                        resistance, double(driver.components[0]), w)
+                                       .transfer;
+    const double level = std::pow(10.0, driver.sensitivityDb / 20.0);
+    sum += (driver.polarity == "Y" ? -level : level) * h;
+  }
+  return sum;
+}
+
+}  // namespace
+
+network::LevelDeviation coilLevelDeviation(const DesignModel& ideal, const SnappedDesign& snapped) {
+  const std::vector<float> frequencies = network::comparisonFrequencies();
+  std::vector<float> idealMagnitude, chosenMagnitude;
+  for (float f : frequencies) {
+    idealMagnitude.push_back(static_cast<float>(std::abs(designSum(ideal, nullptr, f))));
+    chosenMagnitude.push_back(static_cast<float>(std::abs(designSum(snapped.chosen, &snapped, f))));
+  }
+  return network::largestLevelDeviation(frequencies, idealMagnitude, chosenMagnitude);
 }
 
 const SnappedPart* snappedPartOf(const SnappedDesign& snapped, int slot, int k) {

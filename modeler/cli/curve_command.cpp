@@ -1,5 +1,8 @@
 #include "modeler/cli/curve_command.h"
 
+#include <cmath>
+
+#include "modeler/engine/response_curve.h"
 #include "modeler/model/model_file.h"
 #include "platform/session/command_line.h"
 
@@ -23,6 +26,26 @@ int openCurveCommand(const CurveRequest& request, std::string_view modelName,
     return platform::kFailedStatus;
   }
   return platform::kDoneStatus;
+}
+
+std::vector<double> curveFrequencies(const ModelerSettings& settings, int pointsPerOctave) {
+  std::vector<double> frequencies;
+  if (pointsPerOctave <= 0) {
+    // The plot's own grid, from its own walk: a model without drivers costs nothing else.
+    SpeakerModel blank;
+    clearModel(blank);
+    computeResponseCurve(blank, settings,
+                         [&](int, float f, float, float) { frequencies.push_back(f); });
+    return frequencies;
+  }
+  const double low = settings.lowLimitHz, high = settings.highLimitHz;
+  if (!(low > 0) || !std::isfinite(low)) return frequencies;
+  for (int k = 0;; ++k) {
+    const double f = low * std::exp2(double(k) / pointsPerOctave);
+    frequencies.push_back(f);
+    if (!(f < high)) break;
+  }
+  return frequencies;
 }
 
 }  // namespace modeler

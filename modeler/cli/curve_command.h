@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "modeler/model/response_settings.h"
 #include "modeler/model/speaker_model.h"
@@ -28,5 +29,13 @@ struct CurveRequest {
 int openCurveCommand(const CurveRequest& request, std::string_view modelName,
                      platform::FileLayer& files, ModelerSettings& settings, SpeakerModel& model,
                      std::ostream& err);
+
+// The densest grid a curve command takes: 1000 points per octave, 12000 over the widest range.
+constexpr int kMaxPointsPerOctave = 1000;
+
+// The frequencies of a curve under `settings`: with `pointsPerOctave` 0 the resolution's grid
+// the plot walks (as floats); else lowLimitHz * 2^(k / pointsPerOctave) from the low limit up to
+// the first at or above the high limit.
+std::vector<double> curveFrequencies(const ModelerSettings& settings, int pointsPerOctave);
 
 }  // namespace modeler

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "modeler/cli/impedance_command.h"
+#include "modeler/cli/response_command.h"
 #include "modeler/model/model_file.h"
 #include "modeler/plot/response_report.h"
 #include "platform/graphics/report_chart.h"
@@ -33,9 +35,43 @@ int runReportPlot(const ReportPlotRequest& request, platform::FileLayer& files, 
       return 1;
     }
   }
-  auto canvas = platform::drawReportChart(
-      responseReportChart(model, request.overlayFile.empty() ? nullptr : &other, settings),
-      request.picture.size);
+  MeasuredDrivers measured;
+  // Standard input goes to one reader only, the overlay counted.
+  const bool inputTaken = request.modelFile == platform::kStandardStreamName ||
+                          request.overlayFile == platform::kStandardStreamName;
+  if (const int loaded =
+          loadMeasuredFiles(request.measured, inputTaken ? platform::kStandardStreamName : "",
+                            model, files, measured, err))
+    return loaded;
+  const SpeakerModel* overlay = request.overlayFile.empty() ? nullptr : &other;
+  platform::ReportChart chart;
+  if (request.impedance) {
+    const std::vector<double> grid = curveFrequencies(settings, 0);
+    const ImpedanceCurves curves = impedanceCurves(model, measured, 0, grid);
+    writeMeasuredNotes(curves.notes, err);
+    ImpedanceCurves more;
+    if (overlay) more = impedanceCurves(*overlay, MeasuredDrivers{}, 0, grid);
+    chart = impedanceReportChart(model, curves, drivenSummary(curves, 0), overlay ? &more : nullptr,
+                                 overlay ? reportName(*overlay) : "");
+  } else {
+    chart = responseReportChart(model, overlay, settings);
+    if (!request.measured.empty()) {
+      // The model's own curve as its measured drivers make it.
+      std::vector<std::string> notes;
+      const std::vector<double> grid = curveFrequencies(settings, 0);
+      platform::ReportCurve& curve = chart.curves.front();
+      curve.name += ", measured drivers";
+      curve.frequencyHz.clear(), curve.levelDb.clear(), curve.phaseDegrees.clear();
+      for (const ResponsePoint& p :
+           measuredResponsePoints(model, measured, 0, false, grid, notes)) {
+        curve.frequencyHz.push_back(p.frequencyHz);
+        curve.levelDb.push_back(p.levelDb);
+        curve.phaseDegrees.push_back(p.phaseDegrees);
+      }
+      writeMeasuredNotes(notes, err);
+    }
+  }
+  auto canvas = platform::drawReportChart(chart, request.picture.size);
   if (!canvas) {
     err << "zentra: " << canvas.error() << "\n";
     return 1;

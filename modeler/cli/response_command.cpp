@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <vector>
 
 #include "modeler/engine/response_curve.h"
@@ -18,9 +19,9 @@ constexpr float kPi = 3.14159f;
 
 // A fixed-point number with `decimals` places and '.' as the point; a value that rounds to zero
 // has no minus sign.
-std::string fixed(float value, int decimals) {
+std::string fixed(double value, int decimals) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(value));
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
   std::string text = buf;
   if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
   return text;
@@ -50,10 +51,16 @@ void writeFrd(const std::vector<ResponsePoint>& points, const ResponseHeader& he
   out << "* zentra " ZENTRA_VERSION " response\n";
   out << "* model: " << numtext::shownName(header.modelFile) << "\n";
   out << "* date: " << header.date << "\n";
-  std::string resolution(resolutionLabel(settings.resolution));
-  if (resolution.ends_with(' ')) resolution.pop_back();
-  out << "* resolution: " << resolution << ", range " << limitText(settings.lowLimitHz) << " to "
-      << limitText(settings.highLimitHz) << " Hz\n";
+  const std::string range =
+      "range " + limitText(settings.lowLimitHz) + " to " + limitText(settings.highLimitHz) + " Hz";
+  if (header.pointsPerOctave > 0) {
+    out << "* grid: " << header.pointsPerOctave << " points per octave, " << range << "\n";
+  } else {
+    std::string resolution(resolutionLabel(settings.resolution));
+    if (resolution.ends_with(' ')) resolution.pop_back();
+    out << "* resolution: " << resolution << ", " << range << "\n";
+  }
+  for (const std::string& remark : header.remarks) out << "* " << remark << "\n";
   out << "* columns: frequency (Hz), level (dB), phase (degrees)\n";
   // Readers of this format want strictly rising frequencies, as printed.
   double last = -1;
@@ -66,14 +73,71 @@ void writeFrd(const std::vector<ResponsePoint>& points, const ResponseHeader& he
   }
 }
 
+// "2 \"TWEETER\"": a driver's number and its description.
+std::string driverLabel(const SpeakerModel& model, int slot) {
+  std::string title = std::to_string(slot);
+  std::string description = model.drivers[slot].description;
+  description.erase(description.find_last_not_of(' ') + 1);
+  if (!description.empty())
+    title += " " + numtext::quotedItem(description, kDriverDescriptionWidth);
+  return title;
+}
+
+// The FRD's lines on what the curve is and what it was made from.
+std::vector<std::string> remarksOf(const ResponseRequest& request, const SpeakerModel& model) {
+  std::vector<std::string> remarks;
+  if (request.driver > 0) {
+    bool measured = false;
+    for (const MeasuredFileArgument& a : request.measured.frd) measured |= a.slot == request.driver;
+    remarks.push_back("driver: " + driverLabel(model, request.driver) +
+                      (measured ? ", its FRD" : ", the model's parametric driver") +
+                      (request.alone ? " alone, without its network, depth and polarity"
+                                     : ", after its network"));
+  }
+  for (const MeasuredFileArgument& a : request.measured.frd)
+    remarks.push_back("frd " + std::to_string(a.slot) + ": " + numtext::shownName(a.path));
+  for (const MeasuredFileArgument& a : request.measured.zma)
+    remarks.push_back("zma " + std::to_string(a.slot) + ": " + numtext::shownName(a.path));
+  return remarks;
+}
+
 }  // namespace
 
 std::vector<ResponsePoint> responsePoints(const SpeakerModel& model,
                                           const ModelerSettings& settings) {
   std::vector<ResponsePoint> points;
   computeResponseCurve(model, settings, [&](int k, float f, float m, float p) {
-    points.push_back({k, f, 20 * std::log10(m), p * 180 / kPi});
+    const float levelDb = 20 * std::log10(m), phaseDegrees = p * 180 / kPi;
+    points.push_back({k, f, levelDb, phaseDegrees});
   });
+  return points;
+}
+
+std::vector<ResponsePoint> measuredResponsePoints(const SpeakerModel& model,
+                                                  const MeasuredDrivers& measured, int driver,
+                                                  bool alone, std::span<const double> frequencyHz,
+                                                  std::vector<std::string>& notes) {
+  MeasuredResult result;
+  if (driver == 0) {
+    result = measuredSystemResponse(model, measured, frequencyHz);
+  } else if (alone) {
+    // The driver as its file or its model has it: nothing in front of it, at the baffle.
+    SpeakerModel bare = model;
+    DriverParams& d = bare.drivers[driver];
+    d.crossoverChoice = crossover::kNone;
+    d.depthInches = 0;
+    d.polarity = "N";
+    result = measuredDriverResponse(bare, measured, driver, frequencyHz);
+  } else {
+    result = measuredDriverResponse(model, measured, driver, frequencyHz);
+  }
+  notes.insert(notes.end(), result.notes.begin(), result.notes.end());
+  std::vector<ResponsePoint> points;
+  for (std::size_t i = 0; i < frequencyHz.size(); ++i) {
+    const double m = std::max(std::abs(result.values[i]), double(kSilentMagnitude));
+    points.push_back({int(i) + 1, frequencyHz[i], 20 * std::log10(m),
+                      std::arg(result.values[i]) * 180 / std::numbers::pi});
+  }
   return points;
 }
 
@@ -99,8 +163,29 @@ int runResponse(const ResponseRequest& request, std::string_view date, platform:
   if (const int opened = openCurveCommand(request, request.modelFile, files, settings, model, err))
     return opened;
 
-  writeResponse(responsePoints(model, settings), request.format,
-                {request.modelFile, std::string(date), settings}, out);
+  if (request.driver > model.driverCount) {
+    err << "zentra: --driver: the model has " << model.driverCount
+        << (model.driverCount == 1 ? " driver" : " drivers") << ", not " << request.driver << "\n";
+    return platform::kUsageStatus;
+  }
+  MeasuredDrivers measured;
+  if (const int loaded =
+          loadMeasuredFiles(request.measured, request.modelFile, model, files, measured, err))
+    return loaded;
+
+  ResponseHeader header{request.modelFile, std::string(date), settings, request.pointsPerOctave};
+  if (request.measured.empty() && request.driver == 0 && request.pointsPerOctave == 0) {
+    writeResponse(responsePoints(model, settings), request.format, header, out);
+    return platform::kDoneStatus;
+  }
+  std::vector<std::string> notes;
+  const std::vector<double> frequencies = curveFrequencies(settings, request.pointsPerOctave);
+  const std::vector<ResponsePoint> points =
+      measuredResponsePoints(model, measured, request.driver, request.alone, frequencies, notes);
+  header.remarks = remarksOf(request, model);
+  for (const std::string& note : notes) header.remarks.push_back("note: " + note);
+  writeMeasuredNotes(notes, err);
+  writeResponse(points, request.format, header, out);
   return platform::kDoneStatus;
 }
 

@@ -144,6 +144,10 @@ std::vector<Complex> loadOf(const SpeakerModel& model, const MeasuredDriver& dat
   return load;
 }
 
+bool idealCoils(const MeasuredDriver& data) {
+  return data.coilResistance == network::CoilResistances{};
+}
+
 bool knownSlot(int slot) {
   return slot >= 1 && slot <= kMaxDrivers;
 }
@@ -158,7 +162,7 @@ MeasuredResult measuredDriverResponse(const SpeakerModel& model, const MeasuredD
   const DriverParams& driver = model.drivers[slot];
   const MeasuredDriver& data = measured[slot];
 
-  if (!usable(data.frd) && !usable(data.zma)) {
+  if (!usable(data.frd) && !usable(data.zma) && idealCoils(data)) {
     const DriverConstants constants = driverConstants(driver);
     for (std::size_t i = 0; i < frequencyHz.size(); ++i) {
       if (!goodFrequency(frequencyHz[i])) continue;
@@ -199,10 +203,11 @@ MeasuredResult measuredDriverResponse(const SpeakerModel& model, const MeasuredD
     const double f = frequencyHz[i];
     if (!goodFrequency(f)) continue;
     const double w = kTwoPi * f;
-    const Complex network =
-        driver.crossoverChoice == crossover::kNone
-            ? Complex(1)
-            : network::solveLadder(driver.crossoverChoice, driver.components, load[i], w).transfer;
+    const Complex network = driver.crossoverChoice == crossover::kNone
+                                ? Complex(1)
+                                : network::solveLadder(driver.crossoverChoice, driver.components,
+                                                       data.coilResistance, load[i], w)
+                                      .transfer;
     const double delay = double(driver.depthInches) * w / kSpeedOfSound;
     result.values[i] = alone[i] * network * std::polar(1.0, delay + sign);
   }
@@ -241,7 +246,8 @@ MeasuredResult networkInputImpedance(const SpeakerModel& model, const MeasuredDr
   for (std::size_t i = 0; i < frequencyHz.size(); ++i) {
     if (!goodFrequency(frequencyHz[i])) continue;
     result.values[i] = network::solveLadder(driver.crossoverChoice, driver.components,
-                                            result.values[i], kTwoPi * frequencyHz[i])
+                                            measured[slot].coilResistance, result.values[i],
+                                            kTwoPi * frequencyHz[i])
                            .inputImpedance;
   }
   return result;

@@ -13,15 +13,18 @@
 
 #include "modeler/model/measurement_file.h"
 #include "modeler/model/speaker_model.h"
+#include "network/loaded_ladder.h"
 
 namespace modeler {
 
 // What was measured of one driver. The FRD's level and phase are the driver alone at the drive
 // voltage it was measured with: its network, depth displacement and polarity are applied to it
-// as the model gives them. The ZMA is its impedance, the load of its network.
+// as the model gives them. The ZMA is its impedance, the load of its network. The coils of its
+// network as built have their wire's resistance in series, by component k (0: an ideal coil).
 struct MeasuredDriver {
   std::optional<MeasuredCurve> frd;
   std::optional<MeasuredCurve> zma;
+  network::CoilResistances coilResistance{};
 };
 // By driver slot, 1..9 as in SpeakerModel; slot 0 is not read.
 using MeasuredDrivers = std::array<MeasuredDriver, kMaxDrivers + 1>;
@@ -37,9 +40,10 @@ struct MeasuredResult {
 // The sound pressure of driver `slot` of `model` behind its network at each frequency (Hz):
 // 1.0 is 0 dB, the phase in the engine's sense. Without measured data it is the parametric
 // engine's evaluateDriver; with a ZMA the network drives that impedance instead of the resistor
-// k0; with an FRD the file gives the driver's level and phase, interpolated linearly in log
-// frequency (the level in dB, the phase unwrapped). A slot outside 1..9 or a frequency that is
-// not above 0 answers silence. One thread at a time where an FRD has no phase (minimum_phase.h).
+// k0; with coil resistances the network is solved with them; with an FRD the file gives the
+// driver's level and phase, interpolated linearly in log frequency (the level in dB, the phase
+// unwrapped). A slot outside 1..9 or a frequency that is not above 0 answers silence. One thread at
+// a time where an FRD has no phase (minimum_phase.h).
 MeasuredResult measuredDriverResponse(const SpeakerModel& model, const MeasuredDrivers& measured,
                                       int slot, std::span<const double> frequencyHz);
 
@@ -52,8 +56,8 @@ MeasuredResult measuredSystemResponse(const SpeakerModel& model, const MeasuredD
 MeasuredResult driverImpedance(const SpeakerModel& model, const MeasuredDrivers& measured, int slot,
                                std::span<const double> frequencyHz);
 
-// The impedance the amplifier sees at driver `slot`'s network: the ladder into driverImpedance
-// (the driver's own impedance for choice 0).
+// The impedance the amplifier sees at driver `slot`'s network: the ladder, with its coils'
+// resistances, into driverImpedance (the driver's own impedance for choice 0).
 MeasuredResult networkInputImpedance(const SpeakerModel& model, const MeasuredDrivers& measured,
                                      int slot, std::span<const double> frequencyHz);
 

@@ -30,12 +30,20 @@ check() {
     failures=$((failures + 1))
   fi
 }
-check _zentra "show response plot print snap zma netlist tolerance" zentra ""
-check _zentra "--output --format --style --size --adapter --resolution --range --interp --overlay --date --help" zentra plot --
+check _zentra "show response impedance plot print snap zma netlist tolerance" zentra ""
+check _zentra "--output --format --style --size --adapter --resolution --range --interp --overlay --date --frd --zma --impedance --help" zentra plot --
+check _zentra "--impedance" zentra plot M --imp
+check _zentra "--plot" zentra impedance M --pl
 check _zentra "svg pdf png" zentra plot M --format ""
 check _zentra "screen report" zentra plot M -o x.png --style ""
 check _zentra "--printer" zentra print M --pr
 check _zentra "table csv frd" zentra response M --format ""
+check _zentra "table csv zma" zentra impedance M --format ""
+check _zentra "impedance" zentra im
+check _zentra "--ppo" zentra response M --pp
+check _zentra "--driver" zentra impedance M --dr
+check _zentra "--frd" zentra response M --fr
+check _zentra "--alone" zentra response M --driver 1 --al
 check _zentra "hercules" zentra --adapter h
 check _zentra "XFILES" zentra show XF
 check _zentra "XFILES/TWOWAY.MOD" zentra show XFILES/TW
@@ -43,6 +51,8 @@ check _zentra "--keys --keys-file" zentra --k
 check _zentra "--series" zentra snap M --se
 check _zentra "E24" zentra snap M --series E2
 check _zentra "--output" zentra snap M --o
+check _zentra "--coil-resistance" zentra snap M --co
+check _zentra "" zentra snap M --coil-resistance ""
 check _zentra "zma" zentra z
 check _zentra "--qms --qes" zentra zma --re 6 --q
 check _zentra "" zentra zma --fs ""
@@ -73,6 +83,8 @@ check _vantorex "--series" vantorex design --ser
 check _vantorex "--netlist" vantorex design --net
 check _vantorex "XFILES/TWOWAY.MOD" vantorex design --netlist XFILES/TW
 check _vantorex "E6 E12 E24" vantorex design --series ""
+check _vantorex "--coil-resistance" vantorex design --co
+check _vantorex "" vantorex design --series E12 --coil-resistance ""
 check _vantorex "--style --size --schematic --series" vantorex design --s
 check _vantorex "report" vantorex design --plot x.png --style r
 check _vantorex "--keys --keys-file" vantorex --k

@@ -338,7 +338,9 @@ TEST_F(Installed, ZentraWorksInTheWorkspaceAUserExpects) {
        "home/.local/share/zentra",
        "MINE.MOD"},
   };
-  const std::vector<std::string> shareFiles = filesBelow(installedShare());
+  // What a workspace is seeded with: the share but its examples, which are read where they are.
+  std::vector<std::string> shareFiles = filesBelow(installedShare());
+  std::erase_if(shareFiles, [](const std::string& file) { return file.starts_with("examples/"); });
   for (const Case& c : cases) {
     Place place;
     const fs::path root = place.root.path();
@@ -491,6 +493,7 @@ TEST_F(Installed, VantorexReadsTheWorkspacesTablesElseTheInstalledOnes) {
 // empty directory they write only what they were asked to, and leave the home empty.
 TEST_F(Installed, TheShellsCommandsWorkFromAnEmptyDirectory) {
   const std::string sample = (installedShare() / "XFILES/TWOWAY.MOD").string();
+  const std::string examples = (installedShare() / "examples").string() + "/";
   // The model file ends with the drivers' descriptions and then the model's, a line each.
   std::vector<std::string> sampleLines;
   {
@@ -578,6 +581,22 @@ TEST_F(Installed, TheShellsCommandsWorkFromAnEmptyDirectory) {
        "",
        startUpGrid},
       {"zentra plot", "zentra", {"plot", sample, "-o", "two.png"}, "", {}, "two.png", vgaPng},
+      // The worked example, from the installed examples: the summed response with the woofer's
+      // files, then the impedance the amplifier sees.
+      {"zentra response with the examples",
+       "zentra",
+       {"response", sample, "--range", "20", "20000", "--frd", "1=" + examples + "woofer.frd",
+        "--zma", "1=" + examples + "woofer.zma"},
+       "",
+       {"    1         28.28", "   20      20480.01"},
+       ""},
+      {"zentra impedance with the examples",
+       "zentra",
+       {"impedance", sample, "--range", "20", "20000", "--zma", "1=" + examples + "woofer.zma",
+        "--zma", "2=" + examples + "tweeter.zma", "--plot", "two-z.svg"},
+       "",
+       {"system (all networks in parallel): minimum "},
+       "two-z.svg"},
       {"zentra print -o",
        "zentra",
        {"print", sample, "--printer", "150", "-o", "two.pcl"},

@@ -91,6 +91,33 @@ inline Complex ladderResponseAt(int choice, const Components& k, Complex s) {
   return 1.0 / v;
 }
 
+// The ladder into k0 with `coil[k]` ohms in series with each inductor k (the notch's too), at
+// angular frequency w: V(load) / V(source) and the impedance the source sees.
+struct CoilLadder {
+  Complex transfer, inputImpedance;
+};
+inline CoilLadder coilLadderResponse(int choice, const Components& k,
+                                     const std::array<double, kComponentSlots>& coil, double w) {
+  const Complex s(0, w);
+  auto coilAt = [&](int i) { return coil[i] + s * double(k[i]); };
+  Complex v = 1, current = 1.0 / double(k[0]);
+  const auto ladder = ladderOf(choice);
+  for (auto e = ladder.rbegin(); e != ladder.rend(); ++e) {
+    Complex z;
+    if (e->kind == Kind::kNotch)
+      z = 1.0 / (1.0 / double(k[1]) + s * double(k[2]) + 1.0 / coilAt(3));
+    else if (e->kind == Kind::kL)
+      z = coilAt(e->k);
+    else
+      z = impedance(e->kind, k[e->k], s);
+    if (e->series)
+      v += current * z;
+    else
+      current += v / z;
+  }
+  return {1.0 / v, v / current};
+}
+
 // The same on the frequency axis, at angular frequency w.
 inline Complex ladderResponse(int choice, const Components& k, double w) {
   return ladderResponseAt(choice, k, Complex(0, w));

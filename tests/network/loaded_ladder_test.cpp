@@ -202,5 +202,55 @@ TEST(LoadedLadder, DegenerateCircuits) {
   EXPECT_LT(std::abs(s.inputImpedance - Complex(4, 4)), 1E-6);
 }
 
+// A series coil into a resistor, solved by hand: H = R / (R + Rc + jwL), so that at direct
+// current the coil's wire takes 20 log10(R / (R + Rc)) off the level, and at the corner
+// w = (R + Rc) / L a further 3 dB.
+TEST(LoadedLadder, CoilResistanceOfAFirstOrderLowPass) {
+  struct Case {
+    double r, l, rc;
+  };
+  const Case cases[] = {{8, 1.2e-3, 0.35}, {4, 4.7e-3, 1.1}, {6, 0.27e-3, 0.09}, {8, 1e-3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "R " << c.r << " L " << c.l << " Rc " << c.rc);
+    Components k{};
+    k[0] = static_cast<float>(c.r), k[1] = static_cast<float>(c.l), k[2] = -1;
+    CoilResistances coil{};
+    coil[1] = c.rc;
+    const double r = k[0], l = k[1];  // the float parts as the ladder takes them
+    const double dc = 20 * std::log10(std::abs(solveLadder(2, k, coil, r, 1E-6).transfer));
+    EXPECT_NEAR(dc, 20 * std::log10(r / (r + c.rc)), 1E-9);
+    const double corner = (r + c.rc) / l;
+    const LadderSolution atCorner = solveLadder(2, k, coil, r, corner);
+    EXPECT_NEAR(20 * std::log10(std::abs(atCorner.transfer)),
+                20 * std::log10(r / (r + c.rc)) - 10 * std::log10(2.0), 1E-9);
+    EXPECT_LT(std::abs(atCorner.inputImpedance - Complex(r + c.rc, corner * l)), 1E-9 * r);
+  }
+}
+
+// Every choice with a resistance in series with each of its coils (series, shunt and the
+// notch's) against the ladder written out element by element, the coil as Rc + sL.
+TEST(LoadedLadder, CoilResistanceAgreesWithTheElementReference) {
+  std::mt19937 rng(0x5eed);
+  std::uniform_real_distribution<double> ohms(0.1, 3);
+  for (int choice = 1; choice <= 13; ++choice) {
+    for (int set = 0; set < 30; ++set) {
+      const Components k = testing::randomComponents(choice, rng);
+      CoilResistances coil{};
+      // Resistances on every k, inductor or not: only the coils may take them.
+      for (int i = 1; i < componentCountOf(choice); ++i) coil[i] = ohms(rng);
+      for (double f = 10; f <= 100000; f *= 1.5) {
+        const double w = 6.28318 * f;
+        const testing::CoilLadder expected = testing::coilLadderResponse(choice, k, coil, w);
+        const LadderSolution actual = solveLadder(choice, k, coil, double(k[0]), w);
+        EXPECT_LT(std::abs(actual.transfer - expected.transfer), 1E-9 * std::abs(expected.transfer))
+            << "choice " << choice << " set " << set << " f " << f;
+        EXPECT_LT(std::abs(actual.inputImpedance - expected.inputImpedance),
+                  1E-9 * std::abs(expected.inputImpedance))
+            << "choice " << choice << " set " << set << " f " << f;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace network

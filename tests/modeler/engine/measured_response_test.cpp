@@ -282,6 +282,49 @@ TEST(MeasuredResponse, NetworkDepthAndPolarityApplyToTheFile) {
   EXPECT_EQ(networkInputImpedance(model, measured, 1, f).values[0], Complex(8));
 }
 
+// A coil's wire in series with the network's inductor, for a driver of the model and for one
+// given by its ZMA: the low-pass is Z / (Z + Rc + jwL), the amplifier sees Z + Rc + jwL.
+TEST(MeasuredResponse, CoilResistanceInTheNetwork) {
+  SpeakerModel model;
+  clearModel(model);
+  model.driverCount = 1;
+  DriverParams& d = model.drivers[1];
+  d.sensitivityDb = 90;
+  d.lowCornerHz = 40, d.lowDamping = 0.7f;
+  d.polarity = "Y";
+  d.crossoverChoice = crossover::kFirstLowpass;
+  d.components[0] = 8, d.components[1] = 1.5e-3f, d.components[2] = -1;
+  prepareNetwork(d);
+  DriverParams bare = d;
+  bare.crossoverChoice = crossover::kNone;
+  bare.polarity = "N";
+  MeasuredDrivers measured;
+  measured[1].coilResistance[1] = 0.45;
+  const double f[] = {25, 400, 1000, 6000};
+  for (bool zma : {false, true}) {
+    std::vector<MeasuredPoint> points;
+    for (double x = 10; x <= 40000 && zma; x *= std::pow(2.0, 1.0 / 96)) {
+      const Complex z(6, 6.28318 * x * 0.5e-3);
+      points.push_back({x, std::abs(z), std::arg(z) * 180 / kPi});
+    }
+    if (zma) measured[1].zma = MeasuredCurve{"T.ZMA", points, true};
+    const MeasuredResult response = measuredDriverResponse(model, measured, 1, f);
+    const MeasuredResult input = networkInputImpedance(model, measured, 1, f);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(::testing::Message() << (zma ? "ZMA " : "k0 ") << f[i]);
+      const double w = 6.28318 * f[i];
+      const Complex z = zma ? Complex(6, w * 0.5e-3) : Complex(8);
+      const Complex coil(0.45, w * double(d.components[1]));
+      const DriverResponse alone = evaluateDriver(bare, float(f[i]));
+      const Complex want =
+          std::polar(double(alone.magnitude), double(alone.phase) + 3.14159) * z / (z + coil);
+      const double within = zma ? 1E-4 : 1E-6;
+      EXPECT_LT(std::abs(response.values[i] - want), within * std::abs(want));
+      EXPECT_LT(std::abs(input.values[i] - (z + coil)), within * std::abs(z + coil));
+    }
+  }
+}
+
 // A driver without measured data is the parametric engine's to the bit; slots outside 1..9 and
 // frequencies that are not above 0 are silent.
 TEST(MeasuredResponse, ModelDriversAndSilence) {
