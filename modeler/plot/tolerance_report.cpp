@@ -10,7 +10,8 @@ platform::ReportChart toleranceReportChart(const SpeakerModel& model,
   platform::ReportChart chart;
   chart.title = reportName(model);
   chart.subtitle = summary;
-  platform::ReportCurve nominal{.name = "nominal"};
+  platform::ReportCurve nominal;
+  nominal.name = "nominal";
   nominal.frequencyHz.assign(envelope.frequencyHz.begin(), envelope.frequencyHz.end());
   nominal.levelDb.assign(envelope.levelDb.begin(), envelope.levelDb.end());
   nominal.phaseDegrees.assign(envelope.phaseDegrees.begin(), envelope.phaseDegrees.end());
@@ -25,7 +26,9 @@ platform::ReportChart toleranceReportChart(const SpeakerModel& model,
   } bands[] = {{"min to max", {0.86, 0.90, 0.97}, &Spread::min, &Spread::max},
                {"5 % to 95 %", {0.66, 0.76, 0.92}, &Spread::p5, &Spread::p95}};
   for (const auto& b : bands) {
-    platform::ReportBand band{.name = b.name, .colour = b.colour};
+    platform::ReportBand band;
+    band.name = b.name;
+    band.colour = b.colour;
     band.frequencyHz = chart.curves[0].frequencyHz;
     for (std::size_t i = 0; i < envelope.frequencyHz.size(); ++i) {
       band.levelLow.push_back(envelope.level[i].*b.low);

@@ -198,7 +198,9 @@ TEST(ReportChart, BandsLieBehindTheGridAndTheCurves) {
   ReportChart chart;
   chart.curves = {formulaCurve("nominal", 80, 0)};
   const ReportCurve& curve = chart.curves[0];
-  ReportBand band{.name = "spread", .colour = {0.8, 0.85, 0.95}};
+  ReportBand band;
+  band.name = "spread";
+  band.colour = {0.8, 0.85, 0.95};
   band.frequencyHz = curve.frequencyHz;
   for (std::size_t i = 0; i < curve.frequencyHz.size(); ++i) {
     band.levelLow.push_back(curve.levelDb[i] - 3);
