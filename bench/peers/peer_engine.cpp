@@ -3,6 +3,13 @@
 // reads one frequency (Hz) a line, evaluates each network through the response engine at
 // every frequency RUNS times, writes "f m1 p1 m2 p2 m3 p3" lines (linear, radians) and prints
 // the median time per point and network of the evaluation alone.
+//
+// The tolerance sweep (nine-driver HIGH model, every part within 5 %, uniform, seed 1):
+// "peer_engine tolerance-sweep RUNS" prints the best of three times of the whole sweep on one
+// thread and on every processor; "peer_engine tolerance-parts RUNS OUT" writes the HIGH grid
+// and each run's parts ("grid f..." then "run r slot k0 k1 ..." lines); "peer_engine
+// tolerance-networks GRID RUN OUT" writes run RUN's nine networks alone (0 dB, no corners) at
+// the frequencies of GRID as "f m1 p1 ... m9 p9" lines.
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -11,11 +18,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_models.h"
+#include "modeler/engine/response_curve.h"
 #include "modeler/engine/response_engine.h"
 #include "modeler/engine/response_grid.h"
+#include "modeler/engine/tolerance_sweep.h"
 
 namespace {
 
@@ -109,12 +119,102 @@ int sweep(const char* gridPath, const char* outPath, int runs) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+modeler::ToleranceSweep fivePercent(int runs, int threads) {
+  modeler::ToleranceSweep sweep;
+  sweep.tolerances = {5, 5, 5};
+  sweep.runs = runs;
+  sweep.threads = threads;
+  return sweep;
+}
+
+int toleranceSweep(int runs) {
+  const modeler::SpeakerModel model = bench::nineBandPassModel();
+  const std::vector<float> f = modeler::curveFrequencies(bench::highResolution());
+  std::vector<float> m(f.size() * runs), p(f.size() * runs);
+  for (int threads : {1, 0}) {
+    double best = 1E30;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      const auto start = std::chrono::steady_clock::now();
+      modeler::sweepResponses(model, f.data(), f.size(), fivePercent(runs, threads), m.data(),
+                              p.data());
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      best = std::min(best, took.count());
+    }
+    std::printf("%s %.6f\n", threads == 1 ? "one_core_s" : "all_cores_s", best);
+  }
+  std::printf("threads %u\npoints %zu\ndrivers 9\n", std::thread::hardware_concurrency(), f.size());
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int toleranceParts(int runs, const char* outPath) {
+  const modeler::SpeakerModel model = bench::nineBandPassModel();
+  const std::vector<float> f = modeler::curveFrequencies(bench::highResolution());
+  const modeler::ToleranceSweep sweep = fivePercent(runs, 1);
+  FILE* out = std::fopen(outPath, "w");
+  if (!out) {
+    std::perror(outPath);
+    return 1;
+  }
+  std::fprintf(out, "grid");
+  for (float v : f) std::fprintf(out, " %.9g", double(v));
+  std::fprintf(out, "\n");
+  for (int run = 0; run < runs; ++run)
+    for (int slot = 1; slot <= 9; ++slot) {
+      const modeler::DriverParams& d = model.drivers[slot];
+      const network::Components k = modeler::drawnComponents(d, slot, sweep, run);
+      std::fprintf(out, "run %d %d %d", run, slot, int(d.crossoverChoice));
+      for (int i = 0; i < network::componentCountOf(d.crossoverChoice); ++i)
+        std::fprintf(out, " %.9g", double(k[i]));
+      std::fprintf(out, "\n");
+    }
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
+int toleranceNetworks(const char* gridPath, int run, const char* outPath) {
+  std::vector<float> grid;
+  {
+    std::ifstream in(gridPath);
+    for (float f; in >> f;) grid.push_back(f);
+  }
+  const modeler::SpeakerModel model = bench::nineBandPassModel();
+  const modeler::ToleranceSweep sweep = fivePercent(run + 1, 1);
+  std::vector<std::vector<float>> m(10, std::vector<float>(grid.size())), p = m;
+  for (int slot = 1; slot <= 9; ++slot) {
+    // The network alone: 0 dB, no corners, no step, as ngspice's ladder gives it.
+    modeler::DriverParams alone;
+    alone.polarity = "N";
+    alone.crossoverChoice = model.drivers[slot].crossoverChoice;
+    alone.components = modeler::drawnComponents(model.drivers[slot], slot, sweep, run);
+    modeler::prepareNetwork(alone);
+    modeler::evaluateDriverGrid(alone, modeler::driverConstants(alone), grid.data(), grid.size(),
+                                m[slot].data(), p[slot].data());
+  }
+  FILE* out = std::fopen(outPath, "w");
+  if (!out) {
+    std::perror(outPath);
+    return 1;
+  }
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    std::fprintf(out, "%.9g", double(grid[i]));
+    for (int slot = 1; slot <= 9; ++slot)
+      std::fprintf(out, " %.9g %.9g", double(m[slot][i]), double(p[slot][i]));
+    std::fprintf(out, "\n");
+  }
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "networks" && argc == 2) return printNetworks();
   if (command == "sweep" && argc == 5) return sweep(argv[2], argv[3], std::atoi(argv[4]));
-  std::fprintf(stderr, "usage: peer_engine networks | peer_engine sweep GRID OUT RUNS\n");
+  if (command == "tolerance-sweep" && argc == 3) return toleranceSweep(std::atoi(argv[2]));
+  if (command == "tolerance-parts" && argc == 4) return toleranceParts(std::atoi(argv[2]), argv[3]);
+  if (command == "tolerance-networks" && argc == 5)
+    return toleranceNetworks(argv[2], std::atoi(argv[3]), argv[4]);
+  std::fprintf(stderr,
+               "usage: peer_engine networks | sweep GRID OUT RUNS | tolerance-sweep RUNS | "
+               "tolerance-parts RUNS OUT | tolerance-networks GRID RUN OUT\n");
   return 2;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "modeler/engine/response_grid.h"
 
@@ -21,19 +22,24 @@ float resolutionStep(Resolution resolution) {
   return r;
 }
 
-int computeResponseCurve(const SpeakerModel& model, const ModelerSettings& settings,
-                         const PointConsumer& consumer) {
+std::vector<float> curveFrequencies(const ModelerSettings& settings) {
   const float r = resolutionStep(settings.resolution);
   float f = settings.lowLimitHz;
-  if (!(f > 0) || !std::isfinite(f)) return 0;
-  std::array<float, kCurveSlots> grid;
-  int points = 0;
+  std::vector<float> grid;
+  if (!(f > 0) || !std::isfinite(f)) return grid;
   for (;;) {
     f = f * r;
-    grid[points++] = f;
+    grid.push_back(f);
     // Also ends on a high limit that is not a number, which no frequency is below.
-    if (!(f < settings.highLimitHz) || points == kCurveSlots) break;
+    if (!(f < settings.highLimitHz) || grid.size() == kCurveSlots) break;
   }
+  return grid;
+}
+
+int computeResponseCurve(const SpeakerModel& model, const ModelerSettings& settings,
+                         const PointConsumer& consumer) {
+  const std::vector<float> grid = curveFrequencies(settings);
+  const int points = static_cast<int>(grid.size());
   std::array<float, kCurveSlots> magnitude, phase;
   systemResponseGrid(model, model.driverCount, grid.data(), points, magnitude.data(), phase.data());
   for (int i = 0; i < points; ++i)

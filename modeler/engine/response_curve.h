@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "modeler/engine/engine_limits.h"
 #include "modeler/model/response_settings.h"
@@ -13,6 +14,10 @@ namespace modeler {
 // The grid's ratio between neighbouring frequencies: SQR(2) for kLow, SQR(SQR(2)) for kMed and
 // SQR(SQR(SQR(2))) for kHigh.
 float resolutionStep(Resolution resolution);
+
+// The frequencies of the grid of `settings`, as computeResponseCurve walks them: lowLimitHz * r,
+// lowLimitHz * r^2, ... up to the first at or above highLimitHz, at most kCurveSlots of them.
+std::vector<float> curveFrequencies(const ModelerSettings& settings);
 
 // Receives grid point `index` (1, 2, ...) at `frequencyHz` with the system magnitude (linear,
 // at least kSilentMagnitude) and phase (radians, -pi..pi).

@@ -73,14 +73,13 @@ namespace {
 // The steps of a driver's response, in the order they apply, each turning the vector (m, p).
 
 // 1. Sensitivity and crossover network.
-void addSensitivityAndNetwork(const DriverParams& d, const DriverConstants& constants, float f,
-                              float& m, float& p) {
+void addSensitivityAndNetwork(const DriverParams& d, const network::NetworkPolynomial& net,
+                              const DriverConstants& constants, float f, float& m, float& p) {
   const float w = kTwoPi * f;
   const float level = constants.level;
   if (d.crossoverChoice == 0) {
     m = bounded(level);
   } else {
-    const network::NetworkPolynomial& net = d.polynomial;
     const network::NetworkFactor factor = network::evaluateNetwork(net, w);
     m = product(
         {level, net.gain, floats::pow(w, static_cast<float>(net.sPower)), factor.magnitude});
@@ -163,10 +162,15 @@ void addPolarity(const DriverConstants& constants, float& p) {
 }  // namespace
 
 DriverResponse evaluateDriver(const DriverParams& d, const DriverConstants& constants, float f) {
+  return evaluateDriver(d, d.polynomial, constants, f);
+}
+
+DriverResponse evaluateDriver(const DriverParams& d, const network::NetworkPolynomial& network,
+                              const DriverConstants& constants, float f) {
   if (!(f > 0) || !std::isfinite(f)) return {};
   float m = 0;
   float p = 0;
-  addSensitivityAndNetwork(d, constants, f, m, p);
+  addSensitivityAndNetwork(d, network, constants, f, m, p);
   addLowCorner(d, f, m, p);
   addHighCorner(d, f, m, p);
   addResponseStep(d, constants, f, m, p);

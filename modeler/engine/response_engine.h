@@ -28,6 +28,9 @@ DriverResponse evaluateDriver(const DriverParams& driver, float frequencyHz);
 // The same with the constants of `driver` already worked out; the result is the same to the bit.
 DriverResponse evaluateDriver(const DriverParams& driver, const DriverConstants& constants,
                               float frequencyHz);
+// The same with `network` in place of the driver's own polynomial (a variant of its parts).
+DriverResponse evaluateDriver(const DriverParams& driver, const network::NetworkPolynomial& network,
+                              const DriverConstants& constants, float frequencyHz);
 
 // The same for slot 1..9 of `model`; a slot outside 1..kMaxDrivers answers silence.
 DriverResponse evaluateDriver(const SpeakerModel& model, int slot, float frequencyHz);

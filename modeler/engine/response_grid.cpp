@@ -51,6 +51,14 @@ bool finite(float v) {
   return std::fabs(v) <= kFloatMax;
 }
 
+// Whether any of marks[0..n) is set, in one pass that vectorises: the rare paths' scalar loops
+// then run only for a block that needs them.
+[[gnu::always_inline]] inline bool anyMarked(const int* marks, std::size_t n) {
+  int any = 0;
+  for (std::size_t i = 0; i < n; ++i) any |= marks[i];
+  return any != 0;
+}
+
 // Re and Im of P(jw) at each w, as the network's own evaluation forms them.
 [[gnu::always_inline]] inline void polynomialBlock(const std::array<float, 11>& c, int degree,
                                                    const float* w, std::size_t n, float* re,
@@ -64,21 +72,136 @@ bool finite(float v) {
       });
 }
 
+// What a driver's response takes from the frequency alone over one block, worked out once: the
+// network's angular frequency and its power of s, each corner's divisor and angle, the step's
+// factor and angles, the depth's delay, and the frequencies that take the slow path whatever
+// the network. Only the network depends on the parts, so a sweep over part values keeps these.
+struct FrequencyStages {
+  Block w, sPower;
+  Block lowDivisor, lowAngle;
+  Block highDivisor, highAngle;
+  Block stepScale, stepZero, stepPole;
+  Block delay;
+  Marks lowNear, highNear, delayFinite, slow;
+};
+
+[[gnu::always_inline]] inline void prepareNetworkStage(const DriverParams& d, const float* f,
+                                                       std::size_t n, FrequencyStages& s) {
+  for (std::size_t i = 0; i < n; ++i) s.w[i] = kTwoPi * f[i];
+  if (d.crossoverChoice == 0) return;
+  const float k = static_cast<float>(d.polynomial.sPower);
+  if (k == 0) {
+    std::fill_n(s.sPower.begin(), n, 1.0f);  // pow(x, 0) is 1 for every x, NaN too
+  } else {
+    Block exponent;
+    std::fill_n(exponent.begin(), n, k);
+    lanes::pow(s.w.data(), exponent.data(), s.sPower.data(), n);
+  }
+}
+
+[[gnu::always_inline]] inline void prepareLowCorner(const DriverParams& d, const float* f,
+                                                    std::size_t n, FrequencyStages& s) {
+  const float fc = d.lowCornerHz;
+  const float z = d.lowDamping;
+  Block arg;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = f[i] / fc;
+    const float a = 1 - x * x;
+    const float b = 2 * z / fc * f[i];
+    const float root = std::sqrt(a * a + b * b);
+    s.slow[i] |= !(finite(root) & (root > 1E-18f));
+    s.lowDivisor[i] = divisor(root);
+    s.lowNear[i] = nearZero(a);
+    arg[i] = s.lowNear[i] ? 0.0f : 2 * z * f[i] / (fc * a);
+  }
+  lanes::atan(arg.data(), s.lowAngle.data(), n);
+}
+
+[[gnu::always_inline]] inline void prepareHighCorner(const DriverParams& d, const float* f,
+                                                     std::size_t n, FrequencyStages& s) {
+  const float fh = d.highCornerHz;
+  const float zh = d.highDamping;
+  const int order = d.highRolloffOrder;
+  const float nf = static_cast<float>(order);
+  Block base, exponent, power, arg, angle;
+  std::fill_n(exponent.begin(), n, order / 4.0f);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = f[i] / fh;
+    const float a = 1 - x * x;
+    const float b = 2 * zh / fh * f[i];
+    base[i] = a * a + b * b;
+    s.highNear[i] = nearZero(a);
+    arg[i] = s.highNear[i] ? 0.0f : 2 * zh * f[i] / (fh * a);
+  }
+  // The usual 4th-order rolloff raises to the power 1, where pow gives x itself for every
+  // float x >= 0 (checked for all of them); the squares are never below 0.
+  if (order == 4)
+    std::copy_n(base.begin(), n, power.begin());
+  else
+    lanes::pow(base.data(), exponent.data(), power.data(), n);
+  lanes::atan(arg.data(), angle.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float pw = power[i];
+    // Squares out of range: the root first, then the power of it, on the slow path.
+    s.slow[i] |= !finite(pw) | (pw == 0);
+    s.highDivisor[i] = order > 0 ? divisor(pw) : pw;
+    s.highAngle[i] = nf * angle[i] / 2;
+  }
+}
+
+[[gnu::always_inline]] inline void prepareStep(const DriverParams& d, const DriverConstants& c,
+                                               const float* f, std::size_t n, FrequencyStages& s) {
+  const float fs = d.stepFrequencyHz;
+  const float power = c.stepPower;
+  const float pole = c.stepPole;
+  Block zeroArg, poleArg;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float top = fs * fs + 36 * f[i] * f[i];
+    s.stepScale[i] = std::sqrt(top / (fs * fs + 36 * f[i] * f[i] / power));
+    poleArg[i] = pole == 0 ? 0.0f : kStepShape / pole * f[i];
+    zeroArg[i] = kStepShape / fs * f[i];
+  }
+  lanes::atan(zeroArg.data(), s.stepZero.data(), n);
+  if (pole == 0)
+    std::fill_n(s.stepPole.begin(), n, std::copysign(kHalfPi, fs));
+  else
+    lanes::atan(poleArg.data(), s.stepPole.data(), n);
+}
+
+// Built twice, for the baseline processor and for AVX2 (twice as many lanes), with every stage
+// inlined (so that it too is built twice); the same operations either way, as nothing is
+// contracted in this file.
+[[gnu::target_clones("avx2", "default")]] void prepareBlock(const DriverParams& d,
+                                                            const DriverConstants& c,
+                                                            const float* f, std::size_t n,
+                                                            FrequencyStages& s) {
+  for (std::size_t i = 0; i < n; ++i) s.slow[i] = !(f[i] > 0) | !finite(f[i]);
+  prepareNetworkStage(d, f, n, s);
+  if (d.lowCornerHz != 0) prepareLowCorner(d, f, n, s);
+  if (d.highCornerHz != 0) prepareHighCorner(d, f, n, s);
+  if (d.stepFrequencyHz != 0) prepareStep(d, c, f, n, s);
+  const float depth = d.depthInches;
+  for (std::size_t i = 0; i < n; ++i) {
+    s.delay[i] = depth * kTwoPi * f[i] / kSpeedOfSound;
+    // A delay too long for a float is a whole number of turns: it adds nothing.
+    s.delayFinite[i] = finite(s.delay[i]);
+  }
+}
+
 // Stage 1: sensitivity and network. Leaves m, p and marks the frequencies for the slow path.
-[[gnu::always_inline]] inline void networkStage(const DriverParams& d, const DriverConstants& c,
-                                                const float* f, std::size_t n, float* m, float* p,
-                                                int* slow) {
+[[gnu::always_inline]] inline void networkStage(const DriverParams& d,
+                                                const network::NetworkPolynomial& net,
+                                                const DriverConstants& c, const FrequencyStages& s,
+                                                std::size_t n, float* m, float* p, int* slow) {
   if (d.crossoverChoice == 0) {
     const float level = bounded(c.level);
     for (std::size_t i = 0; i < n; ++i) m[i] = level, p[i] = 0;
     return;
   }
-  const network::NetworkPolynomial& net = d.polynomial;
-  Block w{}, reA, imA, reB, imB, arg, angle, power, sPower;
-  for (std::size_t i = 0; i < n; ++i) w[i] = kTwoPi * f[i];
-  polynomialBlock(net.numeratorCoeffs, net.numeratorDegree, w.data(), n, reA.data(), imA.data());
-  polynomialBlock(net.denominatorCoeffs, net.denominatorDegree, w.data(), n, reB.data(),
-                  imB.data());
+  const float* w = s.w.data();
+  Block reA, imA, reB, imB, arg, angle;
+  polynomialBlock(net.numeratorCoeffs, net.numeratorDegree, w, n, reA.data(), imA.data());
+  polynomialBlock(net.denominatorCoeffs, net.denominatorDegree, w, n, reB.data(), imB.data());
   Block re, im, magnitude;
   Marks silent, vertical;
   for (std::size_t i = 0; i < n; ++i) {
@@ -94,18 +217,13 @@ bool finite(float v) {
     arg[i] = vertical[i] | silent[i] ? 0.0f : im[i] / re[i];
   }
   lanes::atan(arg.data(), angle.data(), n);
+  // The power of s belongs to the choice, which a variant of the parts keeps.
   const float k = static_cast<float>(net.sPower);
-  if (k == 0) {
-    std::fill_n(power.begin(), n, 1.0f);  // pow(x, 0) is 1 for every x, NaN too
-  } else {
-    std::fill_n(sPower.begin(), n, k);
-    lanes::pow(w.data(), sPower.data(), power.data(), n);
-  }
+  const float* power = s.sPower.data();
   const float level = c.level;
   const float gain = net.gain;
   // A factor of 0 or NaN makes the product 0.
   const bool constantZero = (level == 0) | (gain == 0) | (level != level) | (gain != gain);
-  Block mOut, pOut;
   for (std::size_t i = 0; i < n; ++i) {
     const float upright = im[i] > 0 ? kHalfPi : -kHalfPi;
     const float slanted = re[i] < 0 ? angle[i] + kPi : angle[i];
@@ -122,34 +240,20 @@ bool finite(float v) {
     slow[i] |= (zero == 0) & !(finite(direct) & (direct != 0));
     const float mi = zero != 0 ? 0.0f : bounded(direct);
     const float pi = k * kHalfPi + a;
-    // Into the block's own arrays first: stores the compiler may make unconditionally.
-    mOut[i] = mi < 0 ? -mi : mi;
-    pOut[i] = mi < 0 ? pi + kPi : pi;
+    // m and p are the block's own arrays (networkBlock's), so the stores vectorise.
+    m[i] = mi < 0 ? -mi : mi;
+    p[i] = mi < 0 ? pi + kPi : pi;
   }
-  std::copy_n(mOut.begin(), n, m);
-  std::copy_n(pOut.begin(), n, p);
 }
 
-[[gnu::always_inline]] inline void lowCornerStage(const DriverParams& d, const float* f,
-                                                  std::size_t n, float* m, float* p, int* slow) {
+[[gnu::always_inline]] inline void lowCornerStage(const DriverParams& d, const FrequencyStages& s,
+                                                  const float* f, std::size_t n, float* m,
+                                                  float* p) {
   const float fc = d.lowCornerHz;
-  const float z = d.lowDamping;
-  Block arg, angle;
-  Marks near;
   for (std::size_t i = 0; i < n; ++i) {
-    const float x = f[i] / fc;
-    const float a = 1 - x * x;
-    const float b = 2 * z / fc * f[i];
-    const float root = std::sqrt(a * a + b * b);
-    slow[i] |= !(finite(root) & (root > 1E-18f));
-    m[i] = bounded(m[i] / divisor(root));
-    near[i] = nearZero(a);
-    arg[i] = near[i] ? 0.0f : 2 * z * f[i] / (fc * a);
-  }
-  lanes::atan(arg.data(), angle.data(), n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const float turned = p[i] - angle[i];
-    const float pi = near[i] ? p[i] - kHalfPi : (f[i] > fc ? turned + kPi : turned);
+    m[i] = bounded(m[i] / s.lowDivisor[i]);
+    const float turned = p[i] - s.lowAngle[i];
+    const float pi = s.lowNear[i] ? p[i] - kHalfPi : (f[i] > fc ? turned + kPi : turned);
     const float ff = f[i] * f[i];
     const float cc = fc * fc;
     const float r = m[i] * ff / cc;
@@ -158,97 +262,73 @@ bool finite(float v) {
   }
 }
 
-[[gnu::always_inline]] inline void highCornerStage(const DriverParams& d, const float* f,
-                                                   std::size_t n, float* m, float* p, int* slow) {
+[[gnu::always_inline]] inline void highCornerStage(const DriverParams& d, const FrequencyStages& s,
+                                                   const float* f, std::size_t n, float* m,
+                                                   float* p) {
   const float fh = d.highCornerHz;
-  const float zh = d.highDamping;
-  const int order = d.highRolloffOrder;
-  const float nf = static_cast<float>(order);
-  Block base, exponent, power, arg, angle;
-  Marks near;
-  std::fill_n(exponent.begin(), n, order / 4.0f);
+  const float nf = static_cast<float>(d.highRolloffOrder);
   for (std::size_t i = 0; i < n; ++i) {
-    const float x = f[i] / fh;
-    const float a = 1 - x * x;
-    const float b = 2 * zh / fh * f[i];
-    base[i] = a * a + b * b;
-    near[i] = nearZero(a);
-    arg[i] = near[i] ? 0.0f : 2 * zh * f[i] / (fh * a);
-  }
-  // The usual 4th-order rolloff raises to the power 1, where pow gives x itself for every
-  // float x >= 0 (checked for all of them); the squares are never below 0.
-  if (order == 4)
-    std::copy_n(base.begin(), n, power.begin());
-  else
-    lanes::pow(base.data(), exponent.data(), power.data(), n);
-  lanes::atan(arg.data(), angle.data(), n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const float pw = power[i];
-    // Squares out of range: the root first, then the power of it, on the slow path.
-    slow[i] |= !finite(pw) | (pw == 0);
-    const float clamped = divisor(pw);
-    m[i] = bounded(m[i] / (order > 0 ? clamped : pw));
-    const float turned = p[i] - nf * angle[i] / 2;
+    m[i] = bounded(m[i] / s.highDivisor[i]);
+    const float turned = p[i] - s.highAngle[i];
     const float beyond = f[i] > fh ? turned + nf * kPi / 2 : turned;
-    p[i] = near[i] ? p[i] - nf * kHalfPi / 2 : beyond;
+    p[i] = s.highNear[i] ? p[i] - nf * kHalfPi / 2 : beyond;
   }
 }
 
-[[gnu::always_inline]] inline void stepStage(const DriverParams& d, const DriverConstants& c,
-                                             const float* f, std::size_t n, float* m, float* p) {
-  const float fs = d.stepFrequencyHz;
-  const float power = c.stepPower;
-  const float pole = c.stepPole;
-  Block zeroArg, zeroAngle, poleArg, poleAngle;
+[[gnu::always_inline]] inline void stepStage(const DriverConstants& c, const FrequencyStages& s,
+                                             std::size_t n, float* m, float* p) {
+  // A step so deep that 10^(h/10) is 0 silences the highs.
+  const bool silences = c.stepPower == 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const float top = fs * fs + 36 * f[i] * f[i];
-    m[i] =
-        power == 0 ? 0.0f : bounded(m[i] * std::sqrt(top / (fs * fs + 36 * f[i] * f[i] / power)));
-    poleArg[i] = pole == 0 ? 0.0f : kStepShape / pole * f[i];
-    zeroArg[i] = kStepShape / fs * f[i];
+    m[i] = silences ? 0.0f : bounded(m[i] * s.stepScale[i]);
+    p[i] = p[i] + s.stepZero[i] - s.stepPole[i];
   }
-  lanes::atan(zeroArg.data(), zeroAngle.data(), n);
-  if (pole == 0)
-    std::fill_n(poleAngle.begin(), n, std::copysign(kHalfPi, fs));
-  else
-    lanes::atan(poleArg.data(), poleAngle.data(), n);
-  for (std::size_t i = 0; i < n; ++i) p[i] = p[i] + zeroAngle[i] - poleAngle[i];
 }
 
-// Built twice, for the baseline processor and for AVX2 (twice as many lanes), with every stage
-// inlined (so that it too is built twice); the same operations either way, as nothing is
-// contracted in this file.
-[[gnu::target_clones("avx2", "default")]] void driverBlock(const DriverParams& d,
-                                                           const DriverConstants& c, const float* f,
-                                                           std::size_t n, float* m, float* p) {
+// One driver with `net` as its network over a prepared block: the network, then the stages that
+// the frequency alone decides, then the slow path where a frequency needs it.
+[[gnu::target_clones("avx2", "default")]] void networkBlock(
+    const DriverParams& d, const network::NetworkPolynomial& net, const DriverConstants& c,
+    const FrequencyStages& s, const float* f, std::size_t n, float* m, float* p) {
+  // The stages work on the block's own arrays, which nothing else can overlap, so that every
+  // loop vectorises without a check.
   Marks slow;
-  for (std::size_t i = 0; i < n; ++i) slow[i] = !(f[i] > 0) | !finite(f[i]);
-  networkStage(d, c, f, n, m, p, slow.data());
-  if (d.lowCornerHz != 0) lowCornerStage(d, f, n, m, p, slow.data());
-  if (d.highCornerHz != 0) highCornerStage(d, f, n, m, p, slow.data());
-  if (d.stepFrequencyHz != 0) stepStage(d, c, f, n, m, p);
-  const float depth = d.depthInches;
+  Block mb, pb;
+  std::copy_n(s.slow.begin(), n, slow.begin());
+  networkStage(d, net, c, s, n, mb.data(), pb.data(), slow.data());
+  if (d.lowCornerHz != 0) lowCornerStage(d, s, f, n, mb.data(), pb.data());
+  if (d.highCornerHz != 0) highCornerStage(d, s, f, n, mb.data(), pb.data());
+  if (d.stepFrequencyHz != 0) stepStage(c, s, n, mb.data(), pb.data());
   const bool inverted = c.inverted;
   for (std::size_t i = 0; i < n; ++i) {
-    // A delay too long for a float is a whole number of turns: it adds nothing.
-    const float delay = depth * kTwoPi * f[i] / kSpeedOfSound;
-    const float delayed = finite(delay) ? p[i] + delay : p[i];
+    const float delayed = s.delayFinite[i] ? pb[i] + s.delay[i] : pb[i];
     const float pi = inverted ? delayed + kPi : delayed;
-    p[i] = finite(pi) ? pi : 0.0f;
-    m[i] = bounded(m[i]);
+    pb[i] = finite(pi) ? pi : 0.0f;
+    mb[i] = bounded(mb[i]);
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!slow[i]) continue;
-    const DriverResponse r = evaluateDriver(d, c, f[i]);
-    m[i] = r.magnitude;
-    p[i] = r.phase;
+  if (anyMarked(slow.data(), n)) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!slow[i]) continue;
+      const DriverResponse r = evaluateDriver(d, net, c, f[i]);
+      mb[i] = r.magnitude;
+      pb[i] = r.phase;
+    }
   }
+  std::copy_n(mb.begin(), n, m);
+  std::copy_n(pb.begin(), n, p);
+}
+
+void driverBlock(const DriverParams& d, const DriverConstants& c, const float* f, std::size_t n,
+                 float* m, float* p) {
+  FrequencyStages s;
+  prepareBlock(d, c, f, n, s);
+  networkBlock(d, d.polynomial, c, s, f, n, m, p);
 }
 
 [[gnu::target_clones("avx2", "default")]] void accumulateBlock(float* bigs, float* phases,
                                                                const float* ms, const float* ps,
                                                                std::size_t n) {
-  Block diff{}, sine, cosine, x, sum, arg, angle, p1, tangent, principal;
+  Block diff, sine, cosine, x, sum, arg, angle, p1, tangent, principal;
   Marks across, slow;
   for (std::size_t i = 0; i < n; ++i) diff[i] = ps[i] - phases[i];
   lanes::sincos(diff.data(), sine.data(), cosine.data(), n);
@@ -274,36 +354,48 @@ bool finite(float v) {
   lanes::atan(tangent.data(), principal.data(), n);
   // Only the signs of sin(p1) and cos(p1) are used: from the quadrant, or from the scalar
   // functions for a phase too far out for it.
-  Marks sineNegative, cosineNegative;
+  Marks sineNegative, cosineNegative, far;
   for (std::size_t i = 0; i < n; ++i) {
-    const float p = std::fabs(p1[i]) < kPhaseSignsLimit ? p1[i] : 0.0f;
+    far[i] = !(std::fabs(p1[i]) < kPhaseSignsLimit);
+    const float p = far[i] ? 0.0f : p1[i];
     const PhaseSigns signs = phaseSigns(p);
     sineNegative[i] = signs.sineNegative;
     cosineNegative[i] = signs.cosineNegative;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::fabs(p1[i]) < kPhaseSignsLimit) continue;
-    sineNegative[i] = network::floats::sin(p1[i]) < 0;
-    cosineNegative[i] = network::floats::cos(p1[i]) < 0;
+  if (anyMarked(far.data(), n)) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!far[i]) continue;
+      sineNegative[i] = network::floats::sin(p1[i]) < 0;
+      cosineNegative[i] = network::floats::cos(p1[i]) < 0;
+    }
   }
-  Block newBigs, newPhases;
+  // The rare points on the slow path first, while the old sums are still in place.
+  const bool anySlow = anyMarked(slow.data(), n);
+  Block slowBigs, slowPhases;
+  if (anySlow) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!slow[i]) continue;
+      SystemResponse system{bigs[i], phases[i]};
+      accumulateResponse(system, DriverResponse{ms[i], ps[i]});
+      slowBigs[i] = system.magnitude;
+      slowPhases[i] = system.phase;
+    }
+  }
   for (std::size_t i = 0; i < n; ++i) {
-    newBigs[i] = sum[i] < 0 ? 0.0f : std::sqrt(sum[i]);
+    bigs[i] = sum[i] < 0 ? 0.0f : std::sqrt(sum[i]);
     const float t = tangent[i], a = principal[i];
     const float low = t < -10000 ? -kHalfPi : a;
     const float p = t > 10000 ? kHalfPi : low;
     const float turned = sineNegative[i] != 0 ? p - kPi : p + kPi;
-    newPhases[i] = cosineNegative[i] != 0 ? turned : p;
+    phases[i] = cosineNegative[i] != 0 ? turned : p;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!slow[i]) continue;
-    SystemResponse system{bigs[i], phases[i]};
-    accumulateResponse(system, DriverResponse{ms[i], ps[i]});
-    newBigs[i] = system.magnitude;
-    newPhases[i] = system.phase;
+  if (anySlow) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!slow[i]) continue;
+      bigs[i] = slowBigs[i];
+      phases[i] = slowPhases[i];
+    }
   }
-  std::copy_n(newBigs.begin(), n, bigs);
-  std::copy_n(newPhases.begin(), n, phases);
 }
 
 }  // namespace
@@ -352,6 +444,62 @@ void systemResponseGrid(const SpeakerModel& model, int drivers, const float* fre
     }
     std::copy_n(bigs.begin(), points, magnitude + at);
     std::copy_n(phases.begin(), points, phase + at);
+  }
+}
+
+struct PreparedGrid::Stretch {
+  Block f;
+  std::size_t points = 0;  // grid points in this stretch
+  std::size_t size = 0;    // padded to whole vectors
+  std::array<FrequencyStages, kMaxDrivers + 1> stages;
+  std::array<Block, kMaxDrivers + 1> magnitude, phase;  // each driver with its own network
+};
+
+PreparedGrid::PreparedGrid(const SpeakerModel& model, int drivers, const float* frequencyHz,
+                           std::size_t n)
+    : count_(std::clamp(drivers, 0, kMaxDrivers)), points_(n) {
+  for (int slot = 1; slot <= count_; ++slot) {
+    drivers_[slot] = model.drivers[slot];
+    constants_[slot] = driverConstants(drivers_[slot]);
+  }
+  stretches_.resize((n + kBlock - 1) / kBlock);
+  for (std::size_t b = 0; b < stretches_.size(); ++b) {
+    Stretch& st = stretches_[b];
+    st.points = std::min(kBlock, n - b * kBlock);
+    st.size = padInto(st.f, frequencyHz + b * kBlock, st.points);
+    for (int slot = 1; slot <= count_; ++slot) {
+      const DriverParams& d = drivers_[slot];
+      prepareBlock(d, constants_[slot], st.f.data(), st.size, st.stages[slot]);
+      networkBlock(d, d.polynomial, constants_[slot], st.stages[slot], st.f.data(), st.size,
+                   st.magnitude[slot].data(), st.phase[slot].data());
+    }
+  }
+}
+
+PreparedGrid::~PreparedGrid() = default;
+PreparedGrid::PreparedGrid(PreparedGrid&&) noexcept = default;
+PreparedGrid& PreparedGrid::operator=(PreparedGrid&&) noexcept = default;
+
+void PreparedGrid::systemResponse(const Networks& networks, float* magnitude, float* phase) const {
+  std::size_t at = 0;
+  for (const Stretch& st : stretches_) {
+    Block m, p, bigs, phases;
+    std::fill_n(bigs.begin(), st.size, 0.0f);
+    std::fill_n(phases.begin(), st.size, 0.0f);
+    for (int slot = 1; slot <= count_; ++slot) {
+      const float* ms = st.magnitude[slot].data();
+      const float* ps = st.phase[slot].data();
+      if (const network::NetworkPolynomial* net = networks[slot]) {
+        networkBlock(drivers_[slot], *net, constants_[slot], st.stages[slot], st.f.data(), st.size,
+                     m.data(), p.data());
+        ms = m.data();
+        ps = p.data();
+      }
+      accumulateBlock(bigs.data(), phases.data(), ms, ps, st.size);
+    }
+    std::copy_n(bigs.begin(), st.points, magnitude + at);
+    std::copy_n(phases.begin(), st.points, phase + at);
+    at += st.points;
   }
 }
 

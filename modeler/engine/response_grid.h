@@ -4,7 +4,9 @@
 // one-at-a-time evaluation gives for that frequency.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <vector>
 
 #include "modeler/engine/response_engine.h"
 #include "modeler/engine/system_response.h"
@@ -24,5 +26,36 @@ void accumulateGrid(float* systemMagnitude, float* systemPhase, const float* mag
 // point what accumulating evaluateDriver of slot 1, 2, ... into a SystemResponse of zero gives.
 void systemResponseGrid(const SpeakerModel& model, int drivers, const float* frequencyHz,
                         std::size_t n, float* magnitude, float* phase);
+
+// A model's drivers prepared over one frequency grid for evaluating many variants of their parts
+// (a tolerance sweep): what each driver's response takes from the frequency alone is worked out
+// once, and so is the whole response of each driver with its own network.
+class PreparedGrid {
+ public:
+  // By slot: a network in place of the driver's own, or null for the driver's own.
+  using Networks = std::array<const network::NetworkPolynomial*, kMaxDrivers + 1>;
+
+  // The first `drivers` drivers of `model` at frequencyHz[i], i < n.
+  PreparedGrid(const SpeakerModel& model, int drivers, const float* frequencyHz, std::size_t n);
+  ~PreparedGrid();
+  PreparedGrid(PreparedGrid&&) noexcept;
+  PreparedGrid& operator=(PreparedGrid&&) noexcept;
+
+  std::size_t size() const { return points_; }
+
+  // What systemResponseGrid gives, to the bit, for the model with slot s's polynomial replaced by
+  // *networks[s] where that is not null: a polynomial of the slot's own crossover choice, as
+  // buildNetworkPolynomial makes it from other values. magnitude and phase hold size() points.
+  // Allocates nothing, and several threads may call it at once.
+  void systemResponse(const Networks& networks, float* magnitude, float* phase) const;
+
+ private:
+  struct Stretch;  // one block of the grid's frequencies
+  int count_ = 0;
+  std::size_t points_ = 0;
+  std::array<DriverParams, kMaxDrivers + 1> drivers_{};
+  std::array<DriverConstants, kMaxDrivers + 1> constants_{};
+  std::vector<Stretch> stretches_;
+};
 
 }  // namespace modeler

@@ -94,6 +94,13 @@ std::string svgOf(double width, double height, const auto& items, auto kinds, in
         out += "\"" + strokeAttributes(item.stroke) + "/>\n";
         break;
       }
+      case Kind::kArea: {
+        out += "<path d=\"";
+        for (std::size_t i = 0; i < item.points.size(); ++i)
+          out += (i ? " L" : "M") + number(item.points[i].x) + " " + number(item.points[i].y);
+        out += " Z\" fill=\"" + rgb(item.colour) + "\"/>\n";
+        break;
+      }
       case Kind::kRectangle:
         out += "<rect x=\"" + number(item.points[0].x) + "\" y=\"" + number(item.points[0].y) +
                "\" width=\"" + number(item.width) + "\" height=\"" + number(item.height) + "\"" +
@@ -171,6 +178,14 @@ void paintItems(cairo_t* cr, const auto& items, auto kinds) {
         setStroke(cr, item.stroke);
         cairo_stroke(cr);
         break;
+      case Kind::kArea:
+        cairo_move_to(cr, item.points[0].x, item.points[0].y);
+        for (std::size_t i = 1; i < item.points.size(); ++i)
+          cairo_line_to(cr, item.points[i].x, item.points[i].y);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, item.colour.red, item.colour.green, item.colour.blue);
+        cairo_fill(cr);
+        break;
       case Kind::kRectangle:
         cairo_rectangle(cr, item.points[0].x, item.points[0].y, item.width, item.height);
         setStroke(cr, item.stroke);
@@ -247,6 +262,13 @@ void ReportCanvas::polyline(std::span<const PagePoint> points, const Stroke& str
   Item& item = add(Item::Kind::kPath, points[0]);
   item.points.assign(points.begin(), points.end());
   item.stroke = stroke;
+}
+
+void ReportCanvas::area(std::span<const PagePoint> outline, Colour colour) {
+  if (outline.size() < 3) return;
+  Item& item = add(Item::Kind::kArea, outline[0]);
+  item.points.assign(outline.begin(), outline.end());
+  item.colour = colour;
 }
 
 void ReportCanvas::rectangle(PagePoint corner, double width, double height, const Stroke& stroke) {

@@ -49,6 +49,9 @@ class ReportCanvas {
   void line(PagePoint from, PagePoint to, const Stroke& stroke);
   // One path through every point; fewer than two points draw nothing.
   void polyline(std::span<const PagePoint> points, const Stroke& stroke);
+  // The inside of a closed outline, filled with `colour` and no line round it; fewer than three
+  // points fill nothing.
+  void area(std::span<const PagePoint> outline, Colour colour);
   void rectangle(PagePoint corner, double width, double height, const Stroke& stroke);
   void fill(PagePoint corner, double width, double height, Colour colour);
   void circle(PagePoint centre, double radius, const Stroke& stroke);
@@ -72,7 +75,16 @@ class ReportCanvas {
 
  private:
   struct Item {
-    enum class Kind { kPath, kRectangle, kFill, kArc, kText, kGroup, kGroupEnd } kind = Kind::kPath;
+    enum class Kind {
+      kPath,
+      kArea,
+      kRectangle,
+      kFill,
+      kArc,
+      kText,
+      kGroup,
+      kGroupEnd
+    } kind = Kind::kPath;
     std::vector<PagePoint> points;
     Stroke stroke;
     double width = 0, height = 0, radius = 0, start = 0, end = 0, size = 0;

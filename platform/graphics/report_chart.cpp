@@ -92,15 +92,22 @@ struct LevelWindow {
   double top = 0, bottom = -kLevelSpanLeast, step = 10;
 };
 
-LevelWindow levelWindowOf(const std::vector<ReportCurve>& curves) {
+LevelWindow levelWindowOf(const ReportChart& chart) {
   double least = std::numeric_limits<double>::infinity();
   double most = -least;
-  for (const ReportCurve& curve : curves)
+  auto take = [&](double hz, double db) {
+    if (!(std::isfinite(hz) && hz > 0) || !std::isfinite(db)) return;
+    least = std::min(least, db);
+    most = std::max(most, db);
+  };
+  for (const ReportCurve& curve : chart.curves)
     for (std::size_t i = 0; i < curve.levelDb.size(); ++i)
-      if (usable(curve, i) && std::isfinite(curve.levelDb[i])) {
-        least = std::min(least, curve.levelDb[i]);
-        most = std::max(most, curve.levelDb[i]);
-      }
+      take(curve.frequencyHz[i], curve.levelDb[i]);
+  for (const ReportBand& band : chart.bands)
+    for (std::size_t i = 0; i < band.frequencyHz.size(); ++i) {
+      take(band.frequencyHz[i], band.levelLow[i]);
+      take(band.frequencyHz[i], band.levelHigh[i]);
+    }
   LevelWindow window;
   if (!std::isfinite(most)) return window;
   // Some room above the highest point, on a 5 dB line.
@@ -136,15 +143,18 @@ struct Frame {
   }
 };
 
-void frequencyRangeOf(const std::vector<ReportCurve>& curves, Frame& frame) {
+void frequencyRangeOf(const ReportChart& chart, Frame& frame) {
   double least = std::numeric_limits<double>::infinity();
   double most = 0;
-  for (const ReportCurve& curve : curves)
-    for (std::size_t i = 0; i < curve.frequencyHz.size(); ++i)
-      if (usable(curve, i)) {
-        least = std::min(least, curve.frequencyHz[i]);
-        most = std::max(most, curve.frequencyHz[i]);
-      }
+  auto take = [&](double hz) {
+    if (!(std::isfinite(hz) && hz > 0)) return;
+    least = std::min(least, hz);
+    most = std::max(most, hz);
+  };
+  for (const ReportCurve& curve : chart.curves)
+    for (double hz : curve.frequencyHz) take(hz);
+  for (const ReportBand& band : chart.bands)
+    for (double hz : band.frequencyHz) take(hz);
   if (!std::isfinite(least)) return;
   frame.lowHz = stepBelow(least);
   frame.highHz = stepAbove(most);
@@ -181,6 +191,39 @@ void drawTrace(ReportCanvas& canvas, const Frame& frame, const ReportCurve& curv
   flush();
 }
 
+// One band's spread between `low` and `high` as filled outlines (the low edge out, the high edge
+// back), each edge held to [least, most]; a new outline wherever a point has no value or the
+// band's middle jumps by more than `wrap`.
+void drawBand(ReportCanvas& canvas, const Frame& frame, const ReportBand& band,
+              const std::vector<double>& low, const std::vector<double>& high, double least,
+              double most, double wrap, double (Frame::*toY)(double) const) {
+  std::vector<PagePoint> lower, upper;
+  double previous = 0;
+  auto flush = [&] {
+    if (lower.size() >= 2) {
+      std::vector<PagePoint> outline = lower;
+      outline.insert(outline.end(), upper.rbegin(), upper.rend());
+      canvas.area(outline, band.colour);
+    }
+    lower.clear();
+    upper.clear();
+  };
+  for (std::size_t i = 0; i < band.frequencyHz.size(); ++i) {
+    const double hz = band.frequencyHz[i];
+    if (!(std::isfinite(hz) && hz > 0) || !std::isfinite(low[i]) || !std::isfinite(high[i])) {
+      flush();
+      continue;
+    }
+    const double middle = (low[i] + high[i]) / 2;
+    if (!lower.empty() && std::abs(middle - previous) > wrap) flush();
+    const double x = frame.x(hz);
+    lower.push_back({x, (frame.*toY)(std::clamp(low[i], least, most))});
+    upper.push_back({x, (frame.*toY)(std::clamp(high[i], least, most))});
+    previous = middle;
+  }
+  flush();
+}
+
 }  // namespace
 
 Result<PictureSize> parsePictureSize(std::string_view text) {
@@ -213,6 +256,14 @@ Result<ReportCanvas> drawReportChart(const ReportChart& chart, PictureSize size)
                      std::to_string(curve.levelDb.size()) + " levels and " +
                      std::to_string(curve.phaseDegrees.size()) + " phases");
 
+  for (const ReportBand& band : chart.bands) {
+    const std::size_t n = band.frequencyHz.size();
+    if (band.levelLow.size() != n || band.levelHigh.size() != n || band.phaseLow.size() != n ||
+        band.phaseHigh.size() != n)
+      return failure("the band \"" + band.name + "\" has " + std::to_string(n) +
+                     " frequencies and edges of other lengths");
+  }
+
   const double width = size.width, height = size.height;
   ReportCanvas canvas(width, height);
   // Every length follows the text size, which follows the picture.
@@ -221,25 +272,35 @@ Result<ReportCanvas> drawReportChart(const ReportChart& chart, PictureSize size)
   const double titleSize = 1.35 * base;
 
   Frame frame;
-  frequencyRangeOf(chart.curves, frame);
-  frame.level = levelWindowOf(chart.curves);
+  frequencyRangeOf(chart, frame);
+  frame.level = levelWindowOf(chart);
   frame.left = base * 5;
   frame.right = width - base * 1.6;
 
-  // The legend's rows, laid out before the panels so that they know where to start.
+  // The legend's rows, laid out before the panels so that they know where to start: the curves,
+  // then the bands.
+  struct Entry {
+    const std::string* name;
+    std::size_t curve;  // the curve's index, when `band` is null
+    const ReportBand* band;
+  };
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < chart.curves.size(); ++i)
+    entries.push_back({&chart.curves[i].name, i, nullptr});
+  for (const ReportBand& band : chart.bands) entries.push_back({&band.name, 0, &band});
   const double sample = 2.2 * base, sampleGap = 0.4 * base, entryGap = 2.5 * base;
-  std::vector<std::vector<std::size_t>> rows(1);
+  std::vector<std::vector<Entry>> rows(1);
   double rowWidth = 0;
-  for (std::size_t i = 0; i < chart.curves.size(); ++i) {
-    const double entry = sample + sampleGap + textWidth(chart.curves[i].name, base);
+  for (const Entry& e : entries) {
+    const double entry = sample + sampleGap + textWidth(*e.name, base);
     if (!rows.back().empty() && rowWidth + entryGap + entry > frame.right - frame.left) {
       rows.emplace_back();
       rowWidth = 0;
     }
     rowWidth += (rows.back().empty() ? 0 : entryGap) + entry;
-    rows.back().push_back(i);
+    rows.back().push_back(e);
   }
-  if (chart.curves.empty()) rows.clear();
+  if (entries.empty()) rows.clear();
 
   double y = base * 0.6 + titleSize;
   canvas.text({width / 2, y}, chart.title, titleSize, kBlack, TextAnchor::kMiddle, true);
@@ -250,10 +311,14 @@ Result<ReportCanvas> drawReportChart(const ReportChart& chart, PictureSize size)
   for (const auto& row : rows) {
     y += base * 1.6;
     double x = frame.left;
-    for (std::size_t i : row) {
-      canvas.line({x, y - 0.35 * base}, {x + sample, y - 0.35 * base}, curveStroke(i, scale));
-      canvas.text({x + sample + sampleGap, y}, chart.curves[i].name, base, kBlack);
-      x += sample + sampleGap + textWidth(chart.curves[i].name, base) + entryGap;
+    for (const Entry& e : row) {
+      if (e.band)
+        canvas.fill({x, y - 0.75 * base}, sample, 0.8 * base, e.band->colour);
+      else
+        canvas.line({x, y - 0.35 * base}, {x + sample, y - 0.35 * base},
+                    curveStroke(e.curve, scale));
+      canvas.text({x + sample + sampleGap, y}, *e.name, base, kBlack);
+      x += sample + sampleGap + textWidth(*e.name, base) + entryGap;
     }
   }
 
@@ -269,6 +334,16 @@ Result<ReportCanvas> drawReportChart(const ReportChart& chart, PictureSize size)
   const Stroke minor{.colour = kMinorGrey, .width = 0.4 * scale, .dashes = {}};
   const Stroke major{.colour = kMajorGrey, .width = 0.6 * scale, .dashes = {}};
   const Stroke decadeLine{.colour = kDecadeGrey, .width = 0.8 * scale, .dashes = {}};
+
+  // The bands behind the grid and the curves, the first furthest back.
+  for (const ReportBand& band : chart.bands) {
+    canvas.beginGroup("band");
+    drawBand(canvas, frame, band, band.levelLow, band.levelHigh, frame.level.bottom,
+             frame.level.top, std::numeric_limits<double>::infinity(), &Frame::levelY);
+    drawBand(canvas, frame, band, band.phaseLow, band.phaseHigh, kPhaseBottom, kPhaseTop,
+             kPhaseWrap, &Frame::phaseY);
+    canvas.endGroup();
+  }
 
   // The frequency grid: decades strong, third octaves faint, in both panels.
   const double decadeWidth =

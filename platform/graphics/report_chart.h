@@ -25,12 +25,26 @@ struct ReportCurve {
   std::vector<double> phaseDegrees;
 };
 
+// A spread between a lower and an upper edge, one of each per frequency, filled behind the
+// curves (the percentiles of a tolerance sweep). A point without a frequency or with an edge that
+// is not finite breaks the band; a phase band breaks where its middle wraps round, as a curve's
+// line does.
+struct ReportBand {
+  std::string name;  // in the legend, after the curves
+  Colour colour;
+  std::vector<double> frequencyHz;
+  std::vector<double> levelLow, levelHigh;
+  std::vector<double> phaseLow, phaseHigh;
+};
+
 struct ReportChart {
   std::string title;
   std::string subtitle;  // a second heading line; empty: none
   std::string levelTitle = "Level (dB)";
   // The first curve is drawn strongest; the legend names them in this order.
   std::vector<ReportCurve> curves;
+  // Drawn behind every curve, the first furthest back.
+  std::vector<ReportBand> bands;
 };
 
 // Width and height of a picture: points for SVG and PDF, pixels for PNG.
@@ -46,7 +60,8 @@ constexpr int kLargestPictureSide = 5000;
 // "WxH", each side a whole number from kSmallestPictureSide to kLargestPictureSide.
 Result<PictureSize> parsePictureSize(std::string_view text);
 
-// The chart drawn on a canvas of `size`. Fails when a curve's arrays differ in length.
+// The chart drawn on a canvas of `size`. Fails when a curve's or a band's arrays differ in
+// length.
 Result<ReportCanvas> drawReportChart(const ReportChart& chart, PictureSize size);
 
 // The picture to `path`, or to `out` when the path is "-".

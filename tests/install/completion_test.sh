@@ -30,7 +30,7 @@ check() {
     failures=$((failures + 1))
   fi
 }
-check _zentra "show response impedance plot print snap zma netlist optimize" zentra ""
+check _zentra "show response impedance plot print snap zma netlist tolerance optimize" zentra ""
 check _zentra "--output --format --style --size --adapter --resolution --range --interp --overlay --date --frd --zma --impedance --help" zentra plot --
 check _zentra "--impedance" zentra plot M --imp
 check _zentra "--plot" zentra impedance M --pl
@@ -62,6 +62,12 @@ check _zentra "--ts" zentra netlist M --t
 check _zentra "" zentra netlist M --ts ""
 check _zentra "--resolution --range" zentra netlist M --r
 check _zentra "XFILES/TWOWAY.MOD" zentra netlist M -o XFILES/TW
+check _zentra "--runs" zentra tolerance M --ru
+check _zentra "uniform normal" zentra tolerance M --distribution ""
+check _zentra "table csv" zentra tolerance M --format ""
+check _zentra "" zentra tolerance M --tolerance ""
+check _zentra "--plot" zentra tolerance M --pl
+check _zentra "XFILES/TWOWAY.MOD" zentra tolerance M --plot XFILES/TW
 check _zentra "optimize" zentra o
 check _zentra "--max-parts-change" zentra optimize M --m
 check _zentra "--vary" zentra optimize M --va

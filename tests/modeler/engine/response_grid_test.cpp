@@ -215,5 +215,53 @@ TEST(ResponseGrid, WholeCurvesOfNineDriversAreTheSameToTheBit) {
   }
 }
 
+// Nine drivers of every kind, the edges included, over a grid of several blocks: a prepared grid
+// gives what the whole-grid evaluation gives, to the bit, with each driver's own network and with
+// networks built from other part values in its place (some slots keeping their own).
+TEST(PreparedGrid, VariantsGiveTheWholeGridResultsToTheBit) {
+  std::mt19937 rng(2212);
+  for (int trial = 0; trial < 16; ++trial) {
+    SpeakerModel model;
+    model.driverCount = static_cast<int16_t>(1 + trial % kMaxDrivers);
+    for (int slot = 1; slot <= model.driverCount; ++slot)
+      model.drivers[slot] = randomDriver(rng, (trial + slot) % network::kChoiceCount);
+    const std::vector<float> f = frequenciesFor(model.drivers[1]);
+    const PreparedGrid grid(model, model.driverCount, f.data(), f.size());
+    ASSERT_EQ(grid.size(), f.size());
+
+    SpeakerModel variant = model;
+    std::array<network::NetworkPolynomial, kMaxDrivers + 1> polynomials;
+    PreparedGrid::Networks own{}, changed{};
+    for (int slot = 1; slot <= model.driverCount; ++slot) {
+      if (slot % 3 == 0) continue;
+      DriverParams& d = variant.drivers[slot];
+      for (int k = 1; k < network::kComponentSlots && d.components[k] >= 0; ++k)
+        d.components[k] *= std::uniform_real_distribution<float>(0.8f, 1.2f)(rng);
+      prepareNetwork(d);
+      network::buildNetworkPolynomial(d.crossoverChoice, d.components, polynomials[slot]);
+      changed[slot] = &polynomials[slot];
+    }
+    struct Case {
+      const char* name;
+      const SpeakerModel& model;
+      const PreparedGrid::Networks& networks;
+    };
+    for (const Case& c : {Case{"own", model, own}, Case{"changed", variant, changed}}) {
+      std::vector<float> wantM(f.size()), wantP(f.size()), gotM(f.size()), gotP(f.size());
+      systemResponseGrid(c.model, c.model.driverCount, f.data(), f.size(), wantM.data(),
+                         wantP.data());
+      grid.systemResponse(c.networks, gotM.data(), gotP.data());
+      int wrong = 0;
+      for (std::size_t i = 0; i < f.size(); ++i) {
+        if (sameBits(wantM[i], gotM[i]) && sameBits(wantP[i], gotP[i])) continue;
+        if (++wrong <= 3)
+          ADD_FAILURE() << c.name << " trial " << trial << " f " << f[i] << ": prepared " << gotM[i]
+                        << " " << gotP[i] << ", whole grid " << wantM[i] << " " << wantP[i];
+      }
+      EXPECT_EQ(wrong, 0) << c.name << " trial " << trial;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace modeler

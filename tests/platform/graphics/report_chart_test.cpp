@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -188,6 +189,57 @@ TEST(ReportChart, RefusesCurvesOfUnequalLengths) {
   auto canvas = drawReportChart(chart, {});
   ASSERT_FALSE(canvas);
   EXPECT_EQ(canvas.error(), "the curve \"short\" has 2 frequencies, 2 levels and 1 phases");
+}
+
+// A band is filled behind the grid and the curves, broken where a point has no value or its
+// phase wraps, named in the legend after the curves, and the level window makes room for it;
+// the curves still read back as they were.
+TEST(ReportChart, BandsLieBehindTheGridAndTheCurves) {
+  ReportChart chart;
+  chart.curves = {formulaCurve("nominal", 80, 0)};
+  const ReportCurve& curve = chart.curves[0];
+  ReportBand band;
+  band.name = "spread";
+  band.colour = {0.8, 0.85, 0.95};
+  band.frequencyHz = curve.frequencyHz;
+  for (std::size_t i = 0; i < curve.frequencyHz.size(); ++i) {
+    band.levelLow.push_back(curve.levelDb[i] - 3);
+    band.levelHigh.push_back(curve.levelDb[i] + 15);  // 95 dB at 1 kHz: above the curve's window
+    // A middle that wraps round from 170 to -170 degrees once, between points 19 and 20.
+    const double middle = i < 20 ? 150 + i : -170;
+    band.phaseLow.push_back(middle - 10);
+    band.phaseHigh.push_back(middle + 10);
+  }
+  band.levelLow[10] = std::nan("");
+  chart.bands = {band};
+  const std::string svg = svgOf(chart);
+
+  const std::size_t group = svg.find("<g class=\"band\">");
+  ASSERT_NE(group, std::string::npos) << svg;
+  const std::size_t end = svg.find("</g>", group);
+  const std::string inside = svg.substr(group, end - group);
+  std::size_t areas = 0;
+  for (std::size_t at = 0; (at = inside.find("<path", at)) != std::string::npos; ++at) {
+    ++areas;
+    EXPECT_NE(inside.find(" Z\" fill=\"rgb(204,217,242)\"", at), std::string::npos);
+  }
+  // Level: points 0..9 and 11..30; phase: 0..19 and 20..30.
+  EXPECT_EQ(areas, 4u) << inside;
+  // Behind the grid (the first grey line) and the curves.
+  EXPECT_LT(group, svg.find("stroke=\"rgb(140,140,140)\""));
+  EXPECT_LT(end, svg.find("stroke=\"rgb(0,64,179)\"", group));
+
+  const test_support::ChartReading read = test_support::readChart(svg);
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(read.legend, std::vector<std::string>{"nominal"});
+  EXPECT_NE(std::find(read.texts.begin(), read.texts.end(), "spread"), read.texts.end());
+  EXPECT_NE(std::find(read.texts.begin(), read.texts.end(), "100"), read.texts.end());  // 95 dB
+  EXPECT_EQ(read.curves.at("nominal").level.size(), curve.frequencyHz.size());
+
+  chart.bands[0].phaseHigh.pop_back();
+  auto refused = drawReportChart(chart, {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the band \"spread\" has 31 frequencies and edges of other lengths");
 }
 
 TEST(ReportChart, WritesToAFileOrStandardOutput) {

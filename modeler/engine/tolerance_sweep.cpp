@@ -1,0 +1,253 @@
+#include "modeler/engine/tolerance_sweep.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <numbers>
+#include <system_error>
+#include <thread>
+
+#include "modeler/engine/engine_arithmetic.h"
+#include "modeler/engine/response_grid.h"
+
+namespace modeler {
+namespace {
+
+// Runs handed to a thread at a time: enough that taking one costs nothing against evaluating
+// them, few enough that the cores finish together.
+constexpr std::size_t kRunsPerPiece = 64;
+
+// SplitMix64's step: consecutive inputs give well-mixed, independent outputs.
+std::uint64_t mixed(std::uint64_t z) {
+  z += 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+// The numbers of one part in one run: a stream keyed by the seed, the run, the slot and k, so
+// that no part's draws depend on any other's or on the order in which runs are taken.
+class PartStream {
+ public:
+  PartStream(std::uint64_t seed, int run, int slot, int k)
+      : key_(mixed(mixed(mixed(seed) + static_cast<std::uint64_t>(run)) +
+                   static_cast<std::uint64_t>(slot * 32 + k))) {}
+  // Evenly in [0, 1), 53 bits.
+  double unit() { return static_cast<double>(mixed(key_ + count_++) >> 11) * 0x1.0p-53; }
+
+ private:
+  std::uint64_t key_;
+  std::uint64_t count_ = 0;
+};
+
+// Slot `slot` takes part in the sweep: it has a network with a part that may move.
+bool slotVaries(const DriverParams& driver, const PartTolerances& tolerances) {
+  if (driver.crossoverChoice == 0) return false;
+  for (int k = 1; k < network::kComponentSlots && driver.components[k] >= 0; ++k) {
+    const network::Element element = network::elementOf(driver.crossoverChoice, k);
+    if (element.kind == network::ElementKind::kNone) break;
+    if (driver.components[k] != 0 && tolerancePercentOf(tolerances, element.kind) != 0) return true;
+  }
+  return false;
+}
+
+int threadCount(const ToleranceSweep& sweep, std::size_t items) {
+  int threads = sweep.threads;
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return static_cast<int>(std::clamp<std::size_t>(items, 1, static_cast<std::size_t>(threads)));
+}
+
+// work(begin, end) over [0, items) in pieces of `grain`, handed out one at a time to `threads`
+// threads (the caller's among them) as each finishes its last, so that a core the machine
+// gives to something else holds up no more than one piece. A thread the system refuses to start
+// leaves its share to the others.
+template <typename Work>
+void inPieces(std::size_t items, std::size_t grain, int threads, const Work& work) {
+  std::atomic<std::size_t> next{0};
+  auto take = [&] {
+    for (;;) {
+      const std::size_t begin = next.fetch_add(grain);
+      if (begin >= items) return;
+      work(begin, std::min(items, begin + grain));
+    }
+  };
+  std::vector<std::thread> started;
+  for (int t = 1; t < threads; ++t) {
+    try {
+      started.emplace_back(take);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  take();
+  for (std::thread& thread : started) thread.join();
+}
+
+// The figures of values[0..n) (which it reorders) as `shown` turns each into what the user
+// reads. `shown` never falls where its argument rises, so it commutes with taking the k-th
+// smallest: only the few values a figure is made of are turned.
+template <typename Shown>
+Spread shownSpread(float* values, std::size_t n, const Shown& shown) {
+  // The k-th smallest lies in [begin, end) of values already split round it.
+  auto select = [&](std::size_t k, std::size_t begin, std::size_t end) {
+    std::nth_element(values + begin, values + k, values + end);
+    return values[k];
+  };
+  struct Rank {
+    std::size_t low;
+    double fraction;
+  };
+  auto rank = [&](double q) {
+    const double h = static_cast<double>(n - 1) * q;
+    const std::size_t low = static_cast<std::size_t>(h);
+    return Rank{low, h - static_cast<double>(low)};
+  };
+  // The interpolated figure from the k-th and the next (the smallest above k, in [k+1, end)).
+  auto figure = [&](Rank r, std::size_t end) {
+    const double a = shown(values[r.low]);
+    if (r.fraction == 0 || r.low + 1 >= n) return a;
+    const double b = shown(*std::min_element(values + r.low + 1, values + end));
+    return a + r.fraction * (b - a);
+  };
+  const Rank median = rank(0.50), low = rank(0.05), high = rank(0.95);
+  Spread s;
+  // The median splits the values, each outer percentile then lies in its own half.
+  select(median.low, 0, n);
+  select(low.low, 0, median.low + 1);
+  s.p5 = figure(low, low.low < median.low ? median.low + 1 : n);
+  s.min = shown(*std::min_element(values, values + low.low + 1));
+  s.p50 = figure(median, n);
+  select(high.low, median.low, n);
+  s.p95 = figure(high, n);
+  s.max = shown(*std::max_element(values + high.low, values + n));
+  return s;
+}
+
+// As `zentra response` shows a point.
+float levelDbOf(float magnitude) {
+  return 20 * std::log10(std::max(magnitude, kSilentMagnitude));
+}
+float degreesOf(float phase) {
+  return phase * 180 / engine::kPi;
+}
+
+}  // namespace
+
+Spread spreadOf(std::span<float> values) {
+  return shownSpread(values.data(), values.size(), [](float v) { return double(v); });
+}
+
+double tolerancePercentOf(const PartTolerances& tolerances, network::ElementKind kind) {
+  switch (kind) {
+    case network::ElementKind::kResistor:
+      return tolerances.resistorPercent;
+    case network::ElementKind::kInductor:
+      return tolerances.inductorPercent;
+    case network::ElementKind::kCapacitor:
+      return tolerances.capacitorPercent;
+    default:
+      return 0;
+  }
+}
+
+double partFactor(const ToleranceSweep& sweep, double tolerancePercent, int run, int slot, int k) {
+  const double t = tolerancePercent / 100;
+  PartStream stream(sweep.seed, run, slot, k);
+  if (sweep.distribution == PartDistribution::kUniform) return 1 + t * (2 * stream.unit() - 1);
+  // Box and Muller's normal draw; beyond three standard deviations, the next pair.
+  for (;;) {
+    const double radius = std::sqrt(-2 * std::log(1 - stream.unit()));  // 1 - u is in (0, 1]
+    const double z = radius * std::cos(2 * std::numbers::pi * stream.unit());
+    if (std::fabs(z) <= 3) return 1 + t * z / 3;
+  }
+}
+
+network::Components drawnComponents(const DriverParams& driver, int slot,
+                                    const ToleranceSweep& sweep, int run) {
+  network::Components components = driver.components;
+  for (int k = 1; k < network::kComponentSlots && components[k] >= 0; ++k) {
+    const network::Element element = network::elementOf(driver.crossoverChoice, k);
+    if (element.kind == network::ElementKind::kNone) break;
+    const double percent = tolerancePercentOf(sweep.tolerances, element.kind);
+    if (percent == 0) continue;
+    components[k] = static_cast<float>(components[k] * partFactor(sweep, percent, run, slot, k));
+  }
+  return components;
+}
+
+void sweepResponses(const SpeakerModel& model, const float* frequencyHz, std::size_t n,
+                    const ToleranceSweep& sweep, float* magnitude, float* phase) {
+  const int drivers = std::clamp<int>(model.driverCount, 0, kMaxDrivers);
+  const PreparedGrid grid(model, drivers, frequencyHz, n);
+  std::array<bool, kMaxDrivers + 1> varies{};
+  for (int slot = 1; slot <= drivers; ++slot)
+    varies[slot] = slotVaries(model.drivers[slot], sweep.tolerances);
+  const std::size_t runs = static_cast<std::size_t>(std::max(sweep.runs, 0));
+
+  inPieces(runs, kRunsPerPiece, threadCount(sweep, (runs + kRunsPerPiece - 1) / kRunsPerPiece),
+           [&](std::size_t begin, std::size_t end) {
+             std::array<network::NetworkPolynomial, kMaxDrivers + 1> polynomials{};
+             PreparedGrid::Networks networks{};
+             std::vector<float> m(n), p(n);
+             for (std::size_t run = begin; run < end; ++run) {
+               for (int slot = 1; slot <= drivers; ++slot) {
+                 if (!varies[slot]) continue;
+                 const DriverParams& driver = model.drivers[slot];
+                 network::buildNetworkPolynomial(
+                     driver.crossoverChoice,
+                     drawnComponents(driver, slot, sweep, static_cast<int>(run)),
+                     polynomials[slot]);
+                 networks[slot] = &polynomials[slot];
+               }
+               grid.systemResponse(networks, m.data(), p.data());
+               for (std::size_t i = 0; i < n; ++i) {
+                 magnitude[i * runs + run] = m[i];
+                 phase[i * runs + run] = p[i];
+               }
+             }
+           });
+}
+
+ToleranceEnvelope toleranceEnvelope(const SpeakerModel& model,
+                                    const std::vector<float>& frequencyHz,
+                                    const ToleranceSweep& sweep) {
+  const std::size_t n = frequencyHz.size();
+  const std::size_t runs = static_cast<std::size_t>(std::max(sweep.runs, 1));
+  ToleranceSweep taken = sweep;
+  taken.runs = static_cast<int>(runs);
+  std::vector<float> magnitude(n * runs), phase(n * runs);
+  sweepResponses(model, frequencyHz.data(), n, taken, magnitude.data(), phase.data());
+
+  ToleranceEnvelope envelope;
+  envelope.frequencyHz = frequencyHz;
+  envelope.levelDb.resize(n);
+  envelope.phaseDegrees.resize(n);
+  envelope.level.resize(n);
+  envelope.phase.resize(n);
+  std::vector<float> nominalMagnitude(n), nominalPhase(n);
+  systemResponseGrid(model, model.driverCount, frequencyHz.data(), n, nominalMagnitude.data(),
+                     nominalPhase.data());
+
+  inPieces(n, 1, threadCount(sweep, n), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      float* levels = magnitude.data() + i * runs;
+      float* phases = phase.data() + i * runs;
+      const float nominal = nominalPhase[i];
+      // Each run's phase within half a turn of the nominal one (the phases lie in -pi..pi).
+      for (std::size_t r = 0; r < runs; ++r) {
+        double turn = double(phases[r]) - nominal;
+        turn = turn > std::numbers::pi ? turn - 2 * std::numbers::pi : turn;
+        turn = turn < -std::numbers::pi ? turn + 2 * std::numbers::pi : turn;
+        phases[r] = static_cast<float>(nominal + turn);
+      }
+      envelope.levelDb[i] = levelDbOf(nominalMagnitude[i]);
+      envelope.phaseDegrees[i] = degreesOf(nominal);
+      envelope.level[i] = shownSpread(levels, runs, levelDbOf);
+      envelope.phase[i] = shownSpread(phases, runs, degreesOf);
+    }
+  });
+  return envelope;
+}
+
+}  // namespace modeler
