@@ -544,139 +544,133 @@ SubCommand toleranceCommand(CLI::App& app) {
                    "Also draw the spread behind the nominal curve: FILE.svg, .pdf or .png")
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
-  return {
-    command,
-        [state] {
-          modeler::ToleranceRequest& request = state->request;
-          takeGrid(state->grid, request);
-          modeler::ToleranceSweep& sweep = request.sweep;
-          if (state->tolerance.empty()) {
-            const double all = modeler::kDefaultTolerancePercent;
-            sweep.tolerances = {all, all, all};
-          } else {
-            sweep.tolerances = modeler::parseTolerances(state->tolerance).value();
-          }
-          sweep.distribution = state->distribution == "normal"
-                                   ? modeler::PartDistribution::kNormal
-                                   : modeler::PartDistribution::kUniform;
-          request.format = state->format == "csv" ? modeler::ToleranceFormat::kCsv
-                                                  : modeler::ToleranceFormat::kTable;
-          return modeler::runTolerance(request, platform::hostFiles(), std::cout, std::cerr);
+  return {command, [state] {
+            modeler::ToleranceRequest& request = state->request;
+            takeGrid(state->grid, request);
+            modeler::ToleranceSweep& sweep = request.sweep;
+            if (state->tolerance.empty()) {
+              const double all = modeler::kDefaultTolerancePercent;
+              sweep.tolerances = {all, all, all};
+            } else {
+              sweep.tolerances = modeler::parseTolerances(state->tolerance).value();
+            }
+            sweep.distribution = state->distribution == "normal"
+                                     ? modeler::PartDistribution::kNormal
+                                     : modeler::PartDistribution::kUniform;
+            request.format = state->format == "csv" ? modeler::ToleranceFormat::kCsv
+                                                    : modeler::ToleranceFormat::kTable;
+            return modeler::runTolerance(request, platform::hostFiles(), std::cout, std::cerr);
+          }};
+}
 
-          SubCommand optimizeCommand(CLI::App & app) {
-            struct State {
-              modeler::OptimizeCommandRequest request;
-              std::vector<double> range;
-              std::string series;
-              double level = 0;
-              bool progress = false;
-              MeasuredOptions measured;
-              std::vector<std::string> coils;
-            };
-            auto state = std::make_shared<State>();
+SubCommand optimizeCommand(CLI::App& app) {
+  struct State {
+    modeler::OptimizeCommandRequest request;
+    std::vector<double> range;
+    std::string series;
+    double level = 0;
+    bool progress = false;
+    MeasuredOptions measured;
+    std::vector<std::string> coils;
+  };
+  auto state = std::make_shared<State>();
+  modeler::OptimizeCommandRequest& request = state->request;
+  CLI::App* command = app.add_subcommand(
+      "optimize", "Move a model's crossover parts until the summed level fits a target");
+  addModelArgument(*command, request.modelFile);
+  command->add_option("--target", request.target, "flat, or an FRD file of the target level")
+      ->type_name("flat|FILE")
+      ->check(platform::nonEmptyPath());
+  CLI::Option* level = command->add_option("--level", state->level,
+                                           "The flat target's level in dB (default: the "
+                                           "model's reference level)");
+  command->add_option("--range", state->range, "Low and high limit of the fit in Hz")
+      ->expected(2)
+      ->type_name("LOW HIGH")
+      ->check(platform::positiveNumber());
+  command
+      ->add_option("--weight", request.weightFile,
+                   "An FRD file whose level column weighs "
+                   "each frequency (0 leaves it out)")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  command
+      ->add_option("--vary", request.vary,
+                   "The parts to move: N=K,K... or N=all for driver N, or all")
+      ->type_name("N=K,...|all");
+  command->add_option("--series", state->series, "Standard values only: E6, E12 or E24")
+      ->check(CLI::IsMember({"E6", "E12", "E24"}, CLI::ignore_case));
+  command
+      ->add_option("--max-parts-change", request.maxPartsChangePercent,
+                   "Each part stays within value / (1 + PCT/100) .. value * (1 + PCT/100)")
+      ->type_name("PCT")
+      ->check(platform::positiveNumber())
+      ->default_str("900");
+  command
+      ->add_option("-o,--output", request.outputFile,
+                   "Write the new model to FILE, or - for standard output")
+      ->type_name("FILE")
+      ->check(platform::nonEmptyPath());
+  addMeasuredOptions(*command, state->measured, true);
+  command
+      ->add_option("--coil-resistance", state->coils,
+                   "The coils' wire in series: OHM_PER_MH for every coil, SLOT:K=OHM for driver "
+                   "SLOT's coil kK; repeated or joined by commas")
+      ->type_name("OHM_PER_MH|SLOT:K=OHM")
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            network::CoilWire wire;
+            return network::addCoilWire(text, true, wire);
+          },
+          "", "coil resistance"));
+  command
+      ->add_option("--report", request.reportFile,
+                   "Draw the level and phase before and after, with the target, as a chart")
+      ->type_name("FILE.svg|pdf|png")
+      ->check(platform::nonEmptyPath());
+  command->add_flag("--progress", state->progress,
+                    "Progress lines on standard error also when it is no terminal");
+  return {command, [state, level] {
             modeler::OptimizeCommandRequest& request = state->request;
-            CLI::App* command = app.add_subcommand(
-                "optimize", "Move a model's crossover parts until the summed level fits a target");
-            addModelArgument(*command, request.modelFile);
-            command
-                ->add_option("--target", request.target, "flat, or an FRD file of the target level")
-                ->type_name("flat|FILE")
-                ->check(platform::nonEmptyPath());
-            CLI::Option* level = command->add_option("--level", state->level,
-                                                     "The flat target's level in dB (default: the "
-                                                     "model's reference level)");
-            command->add_option("--range", state->range, "Low and high limit of the fit in Hz")
-                ->expected(2)
-                ->type_name("LOW HIGH")
-                ->check(platform::positiveNumber());
-            command
-                ->add_option("--weight", request.weightFile,
-                             "An FRD file whose level column weighs "
-                             "each frequency (0 leaves it out)")
-                ->type_name("FILE")
-                ->check(platform::nonEmptyPath());
-            command
-                ->add_option("--vary", request.vary,
-                             "The parts to move: N=K,K... or N=all for driver N, or all")
-                ->type_name("N=K,...|all");
-            command->add_option("--series", state->series, "Standard values only: E6, E12 or E24")
-                ->check(CLI::IsMember({"E6", "E12", "E24"}, CLI::ignore_case));
-            command
-                ->add_option(
-                    "--max-parts-change", request.maxPartsChangePercent,
-                    "Each part stays within value / (1 + PCT/100) .. value * (1 + PCT/100)")
-                ->type_name("PCT")
-                ->check(platform::positiveNumber())
-                ->default_str("900");
-            command
-                ->add_option("-o,--output", request.outputFile,
-                             "Write the new model to FILE, or - for standard output")
-                ->type_name("FILE")
-                ->check(platform::nonEmptyPath());
-            addMeasuredOptions(*command, state->measured, true);
-            command
-                ->add_option(
-                    "--coil-resistance", state->coils,
-                    "The coils' wire in series: OHM_PER_MH for every coil, SLOT:K=OHM for driver "
-                    "SLOT's coil kK; repeated or joined by commas")
-                ->type_name("OHM_PER_MH|SLOT:K=OHM")
-                ->allow_extra_args(false)
-                ->check(CLI::Validator(
-                    [](const std::string& text) {
-                      network::CoilWire wire;
-                      return network::addCoilWire(text, true, wire);
-                    },
-                    "", "coil resistance"));
-            command
-                ->add_option(
-                    "--report", request.reportFile,
-                    "Draw the level and phase before and after, with the target, as a chart")
-                ->type_name("FILE.svg|pdf|png")
-                ->check(platform::nonEmptyPath());
-            command->add_flag("--progress", state->progress,
-                              "Progress lines on standard error also when it is no terminal");
-            return {command, [state, level] {
-                      modeler::OptimizeCommandRequest& request = state->request;
-                      for (const std::string& text : state->coils)
-                        network::addCoilWire(text, true,
-                                             request.coilWire);  // checked by the option
-                      request.measured = takeMeasured(state->measured);
-                      if (*level) request.levelDb = state->level;
-                      if (state->range.size() == 2) {
-                        request.lowHz = state->range[0];
-                        request.highHz = state->range[1];
-                      }
-                      if (!state->series.empty())
-                        request.series = network::seriesNamed(state->series);
-                      request.progressInPlace = isatty(STDERR_FILENO);
-                      request.progress = request.progressInPlace || state->progress;
-                      return modeler::runOptimizeStoppable(request, platform::hostFiles(),
-                                                           std::cout, std::cerr);
-                    }};
-          }
-        }  // namespace
+            for (const std::string& text : state->coils)
+              network::addCoilWire(text, true, request.coilWire);  // checked by the option
+            request.measured = takeMeasured(state->measured);
+            if (*level) request.levelDb = state->level;
+            if (state->range.size() == 2) {
+              request.lowHz = state->range[0];
+              request.highHz = state->range[1];
+            }
+            if (!state->series.empty()) request.series = network::seriesNamed(state->series);
+            request.progressInPlace = isatty(STDERR_FILENO);
+            request.progress = request.progressInPlace || state->progress;
+            return modeler::runOptimizeStoppable(request, platform::hostFiles(), std::cout,
+                                                 std::cerr);
+          }};
+}
 
-    int
-    main(int argc, char** argv) {
-      CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};
-      app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
-      const SubCommand commands[] = {
-          showCommand(app),      responseCommand(app), impedanceCommand(app), plotCommand(app),
-          printCommand(app),     snapCommand(app),     zmaCommand(app),       netlistCommand(app),
-          toleranceCommand(app), optimizeCommand(app)};
-      platform::SessionOptions session;
-      platform::addSessionOptions(app, session);
+}  // namespace
 
-      if (auto ended = platform::parseCommandLine(app, argc, argv)) return *ended;
-      for (const SubCommand& command : commands)
-        if (*command.app) return platform::finishOutput("zentra", command.run());
-      if (!platform::enterWorkspace(
-              session, platform::installedShareDirectories(platform::runningExecutable())))
-        return platform::kFailedStatus;
-      const int status =
-          platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {
-            modeler::Modeler modeler(screen, services);
-            return modeler::runModeler(modeler);
-          });
-      return platform::finishOutput("zentra", status);
-    }
+int main(int argc, char** argv) {
+  CLI::App app{"ZENTRA, the loudspeaker modeler", "zentra"};
+  app.set_version_flag("--version", "zentra " ZENTRA_VERSION);
+  const SubCommand commands[] = {showCommand(app),    responseCommand(app), impedanceCommand(app),
+                                 plotCommand(app),    printCommand(app),    snapCommand(app),
+                                 zmaCommand(app),     netlistCommand(app),  toleranceCommand(app),
+                                 optimizeCommand(app)};
+  platform::SessionOptions session;
+  platform::addSessionOptions(app, session);
+
+  if (auto ended = platform::parseCommandLine(app, argc, argv)) return *ended;
+  for (const SubCommand& command : commands)
+    if (*command.app) return platform::finishOutput("zentra", command.run());
+  if (!platform::enterWorkspace(session,
+                                platform::installedShareDirectories(platform::runningExecutable())))
+    return platform::kFailedStatus;
+  const int status =
+      platform::runSession(session, [](platform::Screen& screen, platform::Services& services) {
+        modeler::Modeler modeler(screen, services);
+        return modeler::runModeler(modeler);
+      });
+  return platform::finishOutput("zentra", status);
+}
