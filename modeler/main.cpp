@@ -504,6 +504,7 @@ SubCommand toleranceCommand(CLI::App& app) {
   struct State {
     modeler::ToleranceRequest request;
     GridOptions grid;
+    MeasuredOptions measured;
     std::string tolerance;
     std::string distribution = "uniform";
     std::string format = "table";
@@ -544,9 +545,11 @@ SubCommand toleranceCommand(CLI::App& app) {
                    "Also draw the spread behind the nominal curve: FILE.svg, .pdf or .png")
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
+  addMeasuredOptions(*command, state->measured, true);
   return {command, [state] {
             modeler::ToleranceRequest& request = state->request;
             takeGrid(state->grid, request);
+            request.measured = takeMeasured(state->measured);
             modeler::ToleranceSweep& sweep = request.sweep;
             if (state->tolerance.empty()) {
               const double all = modeler::kDefaultTolerancePercent;

@@ -166,8 +166,20 @@ int runTolerance(const ToleranceRequest& request, platform::FileLayer& files, st
       "XFILES\\" + std::filesystem::path(request.modelFile).filename().string();
   if (const int opened = openCurveCommand(request, name, files, settings, model, err))
     return opened;
-  const ToleranceEnvelope envelope =
-      toleranceEnvelope(model, curveFrequencies(settings), request.sweep);
+  MeasuredDrivers measured;
+  if (const int loaded =
+          loadMeasuredFiles(request.measured, request.modelFile, model, files, measured, err))
+    return loaded;
+  ToleranceEnvelope envelope;
+  if (request.measured.empty()) {
+    envelope = toleranceEnvelope(model, curveFrequencies(settings), request.sweep);
+  } else {
+    const std::vector<double> frequencies = curveFrequencies(settings, 0);
+    // The files onto the grid once, before the runs' threads start.
+    const MeasuredGrid grid(model, measured, frequencies, 1, model.driverCount);
+    writeMeasuredNotes(grid.notes(), err);
+    envelope = measuredToleranceEnvelope(model, grid, request.sweep);
+  }
   if (picture) {
     auto canvas = platform::drawReportChart(
         toleranceReportChart(model, envelope, sweepSummary(request.sweep)), {});

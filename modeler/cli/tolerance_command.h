@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "modeler/cli/curve_command.h"
+#include "modeler/cli/measured_files.h"
 #include "modeler/engine/tolerance_sweep.h"
 #include "platform/core/result.h"
 #include "platform/files/file_layer.h"
@@ -23,6 +24,8 @@ constexpr double kDefaultTolerancePercent = 5;
 struct ToleranceRequest : CurveRequest {
   ToleranceSweep sweep;
   ToleranceFormat format = ToleranceFormat::kTable;
+  MeasuredFileArguments
+      measured;  // drivers' FRD and ZMA files, read as `zentra response` reads them
   // The chart of the spread behind the nominal curve, as SVG, PDF or PNG by the name's
   // extension; empty: none.
   std::string plotFile;
@@ -43,10 +46,11 @@ void writeEnvelope(const ToleranceEnvelope& envelope, const ToleranceSweep& swee
                    ToleranceFormat format, std::ostream& out);
 
 // Loads the model through `files` ("-" is standard input), sweeps it, writes the chart to the
-// plot file when one is named and then the envelope to `out`. Returns the exit status: a refused
-// range gives one line on `err` naming --range and kUsageStatus, a model that cannot be read or a
-// chart that cannot be written one line naming the file and kFailedStatus (and nothing on
-// `out`).
+// plot file when one is named and then the envelope to `out`. With measured files each run is the
+// response `zentra response` gives with those files, and the files' notes are lines on `err`.
+// Returns the exit status: a refused range or measured file option gives one line on `err` naming
+// the option and kUsageStatus, a model or measured file that cannot be read or a chart that cannot
+// be written one line naming the file and kFailedStatus (and nothing on `out`).
 int runTolerance(const ToleranceRequest& request, platform::FileLayer& files, std::ostream& out,
                  std::ostream& err);
 

@@ -154,63 +154,92 @@ bool knownSlot(int slot) {
 
 }  // namespace
 
+MeasuredGrid::MeasuredGrid(const SpeakerModel& model, const MeasuredDrivers& measured,
+                           std::span<const double> frequencyHz, int first, int last)
+    : frequencyHz_(frequencyHz.begin(), frequencyHz.end()) {
+  const std::size_t n = frequencyHz.size();
+  for (int slot = std::max(first, 1); slot <= std::min(last, kMaxDrivers); ++slot) {
+    const DriverParams& driver = model.drivers[slot];
+    const MeasuredDriver& data = measured[slot];
+    drivers_[slot] = driver;
+    coilResistance_[slot] = data.coilResistance;
+    Slot& prepared = slots_[slot];
+    prepared.parametric = !usable(data.frd) && !usable(data.zma) && idealCoils(data);
+    if (prepared.parametric) continue;
+
+    // The driver alone: its file, or its model without network, depth and polarity.
+    prepared.alone.assign(n, 0);
+    if (usable(data.frd)) {
+      PreparedCurve frd(*data.frd, false, driverName(model, slot), notes_);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!goodFrequency(frequencyHz[i])) continue;
+        double level, phase;
+        frd.at(frequencyHz[i], level, phase);
+        prepared.alone[i] = std::polar(magnitudeOf(level), phase);
+      }
+      frd.noteRange(notes_);
+    } else {
+      DriverParams bare = driver;
+      bare.crossoverChoice = crossover::kNone;
+      bare.depthInches = 0;
+      bare.polarity = "N";
+      const DriverConstants constants = driverConstants(bare);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!goodFrequency(frequencyHz[i])) continue;
+        const DriverResponse r =
+            evaluateDriver(bare, constants, static_cast<float>(frequencyHz[i]));
+        prepared.alone[i] = std::polar(double(r.magnitude), double(r.phase));
+      }
+    }
+    prepared.load = loadOf(model, data, slot, frequencyHz, notes_);
+    const double sign = driver.polarity == "Y" ? kPi : 0;
+    prepared.rotation.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double w = kTwoPi * frequencyHz[i];
+      const double delay = double(driver.depthInches) * w / kSpeedOfSound;
+      prepared.rotation[i] = std::polar(1.0, delay + sign);
+    }
+  }
+}
+
+void MeasuredGrid::addDriverResponse(int slot, const network::Components& components,
+                                     Complex* sum) const {
+  if (!knownSlot(slot)) return;
+  const std::size_t n = frequencyHz_.size();
+  const Slot& prepared = slots_[slot];
+  if (prepared.parametric) {
+    DriverParams driver = drivers_[slot];
+    driver.components = components;
+    const DriverConstants constants = driverConstants(driver);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!goodFrequency(frequencyHz_[i])) continue;
+      const DriverResponse r =
+          evaluateDriver(driver, constants, static_cast<float>(frequencyHz_[i]));
+      sum[i] += std::polar(double(r.magnitude), double(r.phase));
+    }
+    return;
+  }
+  const int choice = drivers_[slot].crossoverChoice;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double f = frequencyHz_[i];
+    if (!goodFrequency(f)) continue;
+    const Complex network = choice == crossover::kNone
+                                ? Complex(1)
+                                : network::solveLadder(choice, components, coilResistance_[slot],
+                                                       prepared.load[i], kTwoPi * f)
+                                      .transfer;
+    sum[i] += prepared.alone[i] * network * prepared.rotation[i];
+  }
+}
+
 MeasuredResult measuredDriverResponse(const SpeakerModel& model, const MeasuredDrivers& measured,
                                       int slot, std::span<const double> frequencyHz) {
   MeasuredResult result;
   result.values.assign(frequencyHz.size(), 0);
   if (!knownSlot(slot)) return result;
-  const DriverParams& driver = model.drivers[slot];
-  const MeasuredDriver& data = measured[slot];
-
-  if (!usable(data.frd) && !usable(data.zma) && idealCoils(data)) {
-    const DriverConstants constants = driverConstants(driver);
-    for (std::size_t i = 0; i < frequencyHz.size(); ++i) {
-      if (!goodFrequency(frequencyHz[i])) continue;
-      const DriverResponse r =
-          evaluateDriver(driver, constants, static_cast<float>(frequencyHz[i]));
-      result.values[i] = std::polar(double(r.magnitude), double(r.phase));
-    }
-    return result;
-  }
-
-  // The driver alone: its file, or its model without network, depth and polarity.
-  std::vector<Complex> alone(frequencyHz.size());
-  if (usable(data.frd)) {
-    PreparedCurve frd(*data.frd, false, driverName(model, slot), result.notes);
-    for (std::size_t i = 0; i < frequencyHz.size(); ++i) {
-      if (!goodFrequency(frequencyHz[i])) continue;
-      double level, phase;
-      frd.at(frequencyHz[i], level, phase);
-      alone[i] = std::polar(magnitudeOf(level), phase);
-    }
-    frd.noteRange(result.notes);
-  } else {
-    DriverParams bare = driver;
-    bare.crossoverChoice = crossover::kNone;
-    bare.depthInches = 0;
-    bare.polarity = "N";
-    const DriverConstants constants = driverConstants(bare);
-    for (std::size_t i = 0; i < frequencyHz.size(); ++i) {
-      if (!goodFrequency(frequencyHz[i])) continue;
-      const DriverResponse r = evaluateDriver(bare, constants, static_cast<float>(frequencyHz[i]));
-      alone[i] = std::polar(double(r.magnitude), double(r.phase));
-    }
-  }
-
-  const std::vector<Complex> load = loadOf(model, data, slot, frequencyHz, result.notes);
-  const double sign = driver.polarity == "Y" ? kPi : 0;
-  for (std::size_t i = 0; i < frequencyHz.size(); ++i) {
-    const double f = frequencyHz[i];
-    if (!goodFrequency(f)) continue;
-    const double w = kTwoPi * f;
-    const Complex network = driver.crossoverChoice == crossover::kNone
-                                ? Complex(1)
-                                : network::solveLadder(driver.crossoverChoice, driver.components,
-                                                       data.coilResistance, load[i], w)
-                                      .transfer;
-    const double delay = double(driver.depthInches) * w / kSpeedOfSound;
-    result.values[i] = alone[i] * network * std::polar(1.0, delay + sign);
-  }
+  const MeasuredGrid grid(model, measured, frequencyHz, slot, slot);
+  grid.addDriverResponse(slot, model.drivers[slot].components, result.values.data());
+  result.notes = grid.notes();
   return result;
 }
 
@@ -219,11 +248,10 @@ MeasuredResult measuredSystemResponse(const SpeakerModel& model, const MeasuredD
   MeasuredResult sum;
   sum.values.assign(frequencyHz.size(), 0);
   const int drivers = std::clamp<int>(model.driverCount, 0, kMaxDrivers);
-  for (int slot = 1; slot <= drivers; ++slot) {
-    MeasuredResult one = measuredDriverResponse(model, measured, slot, frequencyHz);
-    for (std::size_t i = 0; i < frequencyHz.size(); ++i) sum.values[i] += one.values[i];
-    sum.notes.insert(sum.notes.end(), one.notes.begin(), one.notes.end());
-  }
+  const MeasuredGrid grid(model, measured, frequencyHz, 1, drivers);
+  for (int slot = 1; slot <= drivers; ++slot)
+    grid.addDriverResponse(slot, model.drivers[slot].components, sum.values.data());
+  sum.notes = grid.notes();
   return sum;
 }
 

@@ -47,6 +47,39 @@ struct MeasuredResult {
 MeasuredResult measuredDriverResponse(const SpeakerModel& model, const MeasuredDrivers& measured,
                                       int slot, std::span<const double> frequencyHz);
 
+// The measured drivers of a model made ready for a grid of frequencies: what does not depend on
+// the network's parts (each file interpolated onto the grid, an FRD's minimum phase, the depth and
+// polarity) is worked out once, so that the response with other parts costs only the networks.
+// Prepare it on one thread (minimum_phase.h); once made, any number of threads may use it.
+class MeasuredGrid {
+ public:
+  // Slots first..last of `model` (within 1..9) at each frequency (Hz).
+  MeasuredGrid(const SpeakerModel& model, const MeasuredDrivers& measured,
+               std::span<const double> frequencyHz, int first, int last);
+
+  std::span<const double> frequencyHz() const { return frequencyHz_; }
+  // The lines about the files, as measuredDriverResponse gives them.
+  const std::vector<std::string>& notes() const { return notes_; }
+
+  // Adds to sum[i] the response of slot `slot` (one of those prepared) with its network's parts
+  // k1.. taken from `components`; its response with its own parts is measuredDriverResponse's.
+  void addDriverResponse(int slot, const network::Components& components,
+                         std::complex<double>* sum) const;
+
+ private:
+  struct Slot {
+    bool parametric = true;                      // no file and ideal coils: the parametric engine
+    std::vector<std::complex<double>> alone;     // the driver without its network
+    std::vector<std::complex<double>> load;      // its network's load
+    std::vector<std::complex<double>> rotation;  // depth and polarity
+  };
+  std::vector<double> frequencyHz_;
+  std::array<DriverParams, kMaxDrivers + 1> drivers_{};
+  std::array<network::CoilResistances, kMaxDrivers + 1> coilResistance_{};
+  std::array<Slot, kMaxDrivers + 1> slots_{};
+  std::vector<std::string> notes_;
+};
+
 // The system response: the responses of slots 1..driverCount added as vectors.
 MeasuredResult measuredSystemResponse(const SpeakerModel& model, const MeasuredDrivers& measured,
                                       std::span<const double> frequencyHz);

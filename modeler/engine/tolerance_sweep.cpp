@@ -87,8 +87,8 @@ void inPieces(std::size_t items, std::size_t grain, int threads, const Work& wor
 // The figures of values[0..n) (which it reorders) as `shown` turns each into what the user
 // reads. `shown` never falls where its argument rises, so it commutes with taking the k-th
 // smallest: only the few values a figure is made of are turned.
-template <typename Shown>
-Spread shownSpread(float* values, std::size_t n, const Shown& shown) {
+template <typename Value, typename Shown>
+Spread shownSpread(Value* values, std::size_t n, const Shown& shown) {
   // The k-th smallest lies in [begin, end) of values already split round it.
   auto select = [&](std::size_t k, std::size_t begin, std::size_t end) {
     std::nth_element(values + begin, values + k, values + end);
@@ -130,6 +130,24 @@ float levelDbOf(float magnitude) {
 }
 float degreesOf(float phase) {
   return phase * 180 / engine::kPi;
+}
+// As `zentra response` shows a measured point.
+double measuredLevelDb(double magnitude) {
+  return 20 * std::log10(std::max(magnitude, double(kSilentMagnitude)));
+}
+double measuredDegrees(double phase) {
+  return phase * 180 / std::numbers::pi;
+}
+
+// Each run's phase within half a turn of the nominal one (the phases lie in -pi..pi).
+template <typename Value>
+void besideNominal(Value* phases, std::size_t runs, Value nominal) {
+  for (std::size_t r = 0; r < runs; ++r) {
+    double turn = double(phases[r]) - nominal;
+    turn = turn > std::numbers::pi ? turn - 2 * std::numbers::pi : turn;
+    turn = turn < -std::numbers::pi ? turn + 2 * std::numbers::pi : turn;
+    phases[r] = static_cast<Value>(nominal + turn);
+  }
 }
 
 }  // namespace
@@ -234,17 +252,71 @@ ToleranceEnvelope toleranceEnvelope(const SpeakerModel& model,
       float* levels = magnitude.data() + i * runs;
       float* phases = phase.data() + i * runs;
       const float nominal = nominalPhase[i];
-      // Each run's phase within half a turn of the nominal one (the phases lie in -pi..pi).
-      for (std::size_t r = 0; r < runs; ++r) {
-        double turn = double(phases[r]) - nominal;
-        turn = turn > std::numbers::pi ? turn - 2 * std::numbers::pi : turn;
-        turn = turn < -std::numbers::pi ? turn + 2 * std::numbers::pi : turn;
-        phases[r] = static_cast<float>(nominal + turn);
-      }
+      besideNominal(phases, runs, nominal);
       envelope.levelDb[i] = levelDbOf(nominalMagnitude[i]);
       envelope.phaseDegrees[i] = degreesOf(nominal);
       envelope.level[i] = shownSpread(levels, runs, levelDbOf);
       envelope.phase[i] = shownSpread(phases, runs, degreesOf);
+    }
+  });
+  return envelope;
+}
+
+ToleranceEnvelope measuredToleranceEnvelope(const SpeakerModel& model, const MeasuredGrid& grid,
+                                            const ToleranceSweep& sweep) {
+  using Complex = std::complex<double>;
+  const std::span<const double> frequencyHz = grid.frequencyHz();
+  const std::size_t n = frequencyHz.size();
+  const std::size_t runs = static_cast<std::size_t>(std::max(sweep.runs, 1));
+  const int drivers = std::clamp<int>(model.driverCount, 0, kMaxDrivers);
+  std::array<bool, kMaxDrivers + 1> varies{};
+  for (int slot = 1; slot <= drivers; ++slot)
+    varies[slot] = slotVaries(model.drivers[slot], sweep.tolerances);
+
+  // The slots that stay, added once in slot order; with nothing varying this is the nominal
+  // sum to the bit.
+  std::vector<Complex> fixedSum(n, 0);
+  for (int slot = 1; slot <= drivers; ++slot)
+    if (!varies[slot])
+      grid.addDriverResponse(slot, model.drivers[slot].components, fixedSum.data());
+  std::vector<Complex> nominal = fixedSum;
+  for (int slot = 1; slot <= drivers; ++slot)
+    if (varies[slot]) grid.addDriverResponse(slot, model.drivers[slot].components, nominal.data());
+
+  std::vector<double> magnitude(n * runs), phase(n * runs);
+  inPieces(runs, kRunsPerPiece, threadCount(sweep, (runs + kRunsPerPiece - 1) / kRunsPerPiece),
+           [&](std::size_t begin, std::size_t end) {
+             std::vector<Complex> sum(n);
+             for (std::size_t run = begin; run < end; ++run) {
+               sum = fixedSum;
+               for (int slot = 1; slot <= drivers; ++slot)
+                 if (varies[slot])
+                   grid.addDriverResponse(
+                       slot,
+                       drawnComponents(model.drivers[slot], slot, sweep, static_cast<int>(run)),
+                       sum.data());
+               for (std::size_t i = 0; i < n; ++i) {
+                 magnitude[i * runs + run] = std::abs(sum[i]);
+                 phase[i * runs + run] = std::arg(sum[i]);
+               }
+             }
+           });
+
+  ToleranceEnvelope envelope;
+  envelope.frequencyHz.assign(frequencyHz.begin(), frequencyHz.end());
+  envelope.levelDb.resize(n);
+  envelope.phaseDegrees.resize(n);
+  envelope.level.resize(n);
+  envelope.phase.resize(n);
+  inPieces(n, 1, threadCount(sweep, n), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      double* phases = phase.data() + i * runs;
+      const double nominalPhase = std::arg(nominal[i]);
+      besideNominal(phases, runs, nominalPhase);
+      envelope.levelDb[i] = measuredLevelDb(std::abs(nominal[i]));
+      envelope.phaseDegrees[i] = measuredDegrees(nominalPhase);
+      envelope.level[i] = shownSpread(magnitude.data() + i * runs, runs, measuredLevelDb);
+      envelope.phase[i] = shownSpread(phases, runs, measuredDegrees);
     }
   });
   return envelope;

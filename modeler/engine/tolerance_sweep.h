@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "modeler/engine/measured_response.h"
 #include "modeler/model/speaker_model.h"
 #include "network/ladder_elements.h"
 
@@ -67,8 +68,8 @@ Spread spreadOf(std::span<float> values);
 // turn of the nominal phase, so that a band across -180/180 degrees stays one band.
 struct ToleranceEnvelope {
   std::vector<float> frequencyHz;
-  std::vector<float> levelDb;
-  std::vector<float> phaseDegrees;
+  std::vector<double> levelDb;
+  std::vector<double> phaseDegrees;
   std::vector<Spread> level;
   std::vector<Spread> phase;
 };
@@ -77,5 +78,12 @@ struct ToleranceEnvelope {
 ToleranceEnvelope toleranceEnvelope(const SpeakerModel& model,
                                     const std::vector<float>& frequencyHz,
                                     const ToleranceSweep& sweep);
+
+// The sweep with measured drivers, over the frequencies `grid` was made for (slots
+// 1..driverCount): each run's system response and the nominal one as measuredSystemResponse gives
+// them for the run's parts, in double precision; with every tolerance 0 each figure is the
+// nominal one exactly.
+ToleranceEnvelope measuredToleranceEnvelope(const SpeakerModel& model, const MeasuredGrid& grid,
+                                            const ToleranceSweep& sweep);
 
 }  // namespace modeler

@@ -67,6 +67,8 @@ check _zentra "uniform normal" zentra tolerance M --distribution ""
 check _zentra "table csv" zentra tolerance M --format ""
 check _zentra "" zentra tolerance M --tolerance ""
 check _zentra "--plot" zentra tolerance M --pl
+check _zentra "--frd" zentra tolerance M --fr
+check _zentra "" zentra tolerance M --zma ""
 check _zentra "XFILES/TWOWAY.MOD" zentra tolerance M --plot XFILES/TW
 check _zentra "optimize" zentra o
 check _zentra "--max-parts-change" zentra optimize M --m

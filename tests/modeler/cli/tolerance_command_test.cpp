@@ -204,5 +204,106 @@ TEST(ToleranceCommand, CommandLine) {
   }
 }
 
+// Measured drivers: driver 1 from its FRD into its ZMA, driver 2 from an FRD without phase (its
+// minimum phase), both files shorter than the grid so that their notes are printed.
+struct MeasuredFixture {
+  test_support::TempDir temp;
+  MeasuredFixture() {
+    fs::copy_file(kSamples / "TWOWAY.MOD", temp.path() / "TWOWAY.MOD");
+    temp.write("W.FRD", "* woofer\n30 80 90\n100 88 40\n1000 87 -20\n3000 80 -120\n8000 65 -170\n");
+    temp.write("W.ZMA", "30 14 40\n60 7 -10\n200 6.5 5\n1000 8 30\n5000 20 60\n15000 45 70\n");
+    temp.write("T.FRD", "500 70\n1500 86\n5000 89\n15000 87\n");
+  }
+  test_support::ProgramRun run(std::vector<std::string> args) const {
+    args.insert(args.begin() + 2,
+                {"--frd", "1=W.FRD", "--zma", "1=W.ZMA", "--frd", "2=T.FRD", "--format", "csv"});
+    return test_support::runBuilt("zentra", args, {.directory = temp.path()});
+  }
+};
+
+std::vector<std::string> fieldsOf(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+// With no tolerance every figure of every point is the level and phase `zentra response` prints
+// with the same files, and the files' notes are the same lines.
+TEST(ToleranceCommand, MeasuredDriversWithoutToleranceAreTheResponse) {
+  const MeasuredFixture fixture;
+  const test_support::ProgramRun response = fixture.run({"response", "TWOWAY.MOD"});
+  ASSERT_EQ(response.status, 0) << response.err;
+  const test_support::ProgramRun tolerance =
+      fixture.run({"tolerance", "TWOWAY.MOD", "--tolerance", "0", "--runs", "9"});
+  ASSERT_EQ(tolerance.status, 0) << tolerance.err;
+  EXPECT_EQ(tolerance.err, response.err);
+  EXPECT_NE(response.err.find("has no phase; its minimum phase is used"), std::string::npos);
+  const std::vector<std::string> want = linesOf(response.out), got = linesOf(tolerance.out);
+  ASSERT_EQ(got.size(), want.size());
+  ASSERT_GT(want.size(), 10u);
+  for (std::size_t i = 1; i < want.size(); ++i) {
+    const std::vector<std::string> w = fieldsOf(want[i]), g = fieldsOf(got[i]);
+    ASSERT_EQ(w.size(), 4u) << want[i];
+    ASSERT_EQ(g.size(), 14u) << got[i];
+    EXPECT_EQ(g[0] + "," + g[1], w[0] + "," + w[1]) << got[i];
+    for (int k = 2; k <= 7; ++k) EXPECT_EQ(g[k], w[2]) << "level " << k << ": " << got[i];
+    for (int k = 8; k <= 13; ++k) EXPECT_EQ(g[k], w[3]) << "phase " << k << ": " << got[i];
+  }
+}
+
+// The measured sweep gives the same bytes on any number of threads; its parts do move the
+// measured drivers' response, and the files make it another sweep than the model's own.
+TEST(ToleranceCommand, MeasuredSweepIsTheSameOnAnyNumberOfThreads) {
+  const MeasuredFixture fixture;
+  std::string first;
+  for (const char* threads : {"1", "3", "8"}) {
+    const test_support::ProgramRun r =
+        fixture.run({"tolerance", "TWOWAY.MOD", "--tolerance", "C=5,L=3,R=2", "--runs", "300",
+                     "--seed", "11", "--threads", threads});
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (first.empty()) first = r.out;
+    EXPECT_EQ(r.out, first) << threads << " threads";
+  }
+  bool spread = false;
+  for (const std::string& line : linesOf(first))
+    if (const std::vector<std::string> f = fieldsOf(line); f.size() == 14 && f[0] != "index")
+      spread |= std::stod(f[7]) - std::stod(f[3]) > 0.05;
+  EXPECT_TRUE(spread) << first;
+  const test_support::ProgramRun model =
+      test_support::runBuilt("zentra",
+                             {"tolerance", "TWOWAY.MOD", "--tolerance", "C=5,L=3,R=2", "--runs",
+                              "300", "--seed", "11", "--format", "csv"},
+                             {.directory = fixture.temp.path()});
+  ASSERT_EQ(model.status, 0) << model.err;
+  EXPECT_NE(model.out, first);
+}
+
+TEST(ToleranceCommand, MeasuredFileRefusals) {
+  const MeasuredFixture fixture;
+  fixture.temp.write("BAD.ZMA", "20 8 0\n10 8 0\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+  } cases[] = {
+      {{"--frd", "x=W.FRD"}, 2, "the driver number must be 1 to 9"},
+      {{"--zma", "3=W.ZMA"}, 2, "zentra: --zma 3=W.ZMA: the model has 2 drivers"},
+      {{"--frd", "1=W.FRD", "--frd", "1=T.FRD"}, 2, "--frd: driver 1 is given two files"},
+      {{"--frd", "1=NONE.FRD"}, 1, "zentra: NONE.FRD: cannot open"},
+      {{"--zma", "2=BAD.ZMA"}, 1, "zentra: BAD.ZMA:2:"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"tolerance", "TWOWAY.MOD", "--runs", "20"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const test_support::ProgramRun r =
+        test_support::runBuilt("zentra", args, {.directory = fixture.temp.path()});
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace modeler
