@@ -371,6 +371,23 @@ SubCommand printCommand(CLI::App& app) {
           }};
 }
 
+// The coils' series resistance, as snap and optimize take it.
+void addCoilResistanceOption(CLI::App& command, std::vector<std::string>& coils) {
+  command
+      .add_option("--coil-resistance", coils,
+                  "The coils' wire in series: OHM_PER_MH for every coil, SLOT:K=OHM for driver "
+                  "SLOT's coil kK; repeated or joined by commas")
+      ->type_name("OHM_PER_MH|SLOT:K=OHM")
+      // One word each time, so that the model's name after it stays the model's.
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            network::CoilWire wire;
+            return network::addCoilWire(text, true, wire);
+          },
+          "", "coil resistance"));
+}
+
 SubCommand snapCommand(CLI::App& app) {
   struct State {
     modeler::SnapRequest request;
@@ -389,19 +406,7 @@ SubCommand snapCommand(CLI::App& app) {
                    "Write the rounded model to FILE, or - for standard output")
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
-  command
-      ->add_option("--coil-resistance", state->coils,
-                   "The coils' wire in series: OHM_PER_MH for every coil, SLOT:K=OHM for driver "
-                   "SLOT's coil kK; repeated or joined by commas")
-      ->type_name("OHM_PER_MH|SLOT:K=OHM")
-      // One word each time, so that the model's name after it stays the model's.
-      ->allow_extra_args(false)
-      ->check(CLI::Validator(
-          [](const std::string& text) {
-            network::CoilWire wire;
-            return network::addCoilWire(text, true, wire);
-          },
-          "", "coil resistance"));
+  addCoilResistanceOption(*command, state->coils);
   return {
       command, [state] {
         for (const std::string& text : state->coils)
@@ -615,18 +620,7 @@ SubCommand optimizeCommand(CLI::App& app) {
       ->type_name("FILE")
       ->check(platform::nonEmptyPath());
   addMeasuredOptions(*command, state->measured, true);
-  command
-      ->add_option("--coil-resistance", state->coils,
-                   "The coils' wire in series: OHM_PER_MH for every coil, SLOT:K=OHM for driver "
-                   "SLOT's coil kK; repeated or joined by commas")
-      ->type_name("OHM_PER_MH|SLOT:K=OHM")
-      ->allow_extra_args(false)
-      ->check(CLI::Validator(
-          [](const std::string& text) {
-            network::CoilWire wire;
-            return network::addCoilWire(text, true, wire);
-          },
-          "", "coil resistance"));
+  addCoilResistanceOption(*command, state->coils);
   command
       ->add_option("--report", request.reportFile,
                    "Draw the level and phase before and after, with the target, as a chart")
