@@ -5,6 +5,8 @@
 extern "C" {
 float sleefAtanFused(float) __asm__("Sleef_atanf1_u10purecfma");
 float sleefAtanPlain(float) __asm__("Sleef_atanf1_u10purec");
+float sleefAtan2Fused(float, float) __asm__("Sleef_atan2f1_u10purecfma");
+float sleefAtan2Plain(float, float) __asm__("Sleef_atan2f1_u10purec");
 float sleefTanFused(float) __asm__("Sleef_tanf1_u10purecfma");
 float sleefTanPlain(float) __asm__("Sleef_tanf1_u10purec");
 float sleefSinFused(float) __asm__("Sleef_sinf1_u10purecfma");
@@ -25,6 +27,7 @@ namespace {
 struct Family {
   bool fused;
   float (*atan)(float);
+  float (*atan2)(float, float);
   float (*tan)(float);
   float (*sin)(float);
   float (*cos)(float);
@@ -44,10 +47,11 @@ bool processorHasFma() {
 
 const Family& family() {
   static const Family chosen =
-      processorHasFma() ? Family{true,          sleefAtanFused, sleefTanFused, sleefSinFused,
-                                 sleefCosFused, sleefPowFused,  sleefLogFused, sleefExpFused}
-                        : Family{false,         sleefAtanPlain, sleefTanPlain, sleefSinPlain,
-                                 sleefCosPlain, sleefPowPlain,  sleefLogPlain, sleefExpPlain};
+      processorHasFma()
+          ? Family{true,          sleefAtanFused, sleefAtan2Fused, sleefTanFused, sleefSinFused,
+                   sleefCosFused, sleefPowFused,  sleefLogFused,   sleefExpFused}
+          : Family{false,         sleefAtanPlain, sleefAtan2Plain, sleefTanPlain, sleefSinPlain,
+                   sleefCosPlain, sleefPowPlain,  sleefLogPlain,   sleefExpPlain};
   return chosen;
 }
 
@@ -58,6 +62,9 @@ bool fused() {
 }
 float atan(float x) {
   return family().atan(x);
+}
+float atan2(float y, float x) {
+  return family().atan2(y, x);
 }
 float tan(float x) {
   return family().tan(x);

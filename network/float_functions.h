@@ -11,6 +11,7 @@ namespace network::floats {
 bool fused();
 
 float atan(float x);
+float atan2(float y, float x);
 float tan(float x);
 float sin(float x);
 float cos(float x);

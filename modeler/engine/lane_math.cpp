@@ -24,6 +24,11 @@ void atan(const float* x, float* out, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = network::floats::atan(x[i]);
 }
 
+void atan2(const float* y, const float* x, float* out, std::size_t n) {
+  if (vectorised()) return avx2::atan2(y, x, out, n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = network::floats::atan2(y[i], x[i]);
+}
+
 void tan(const float* x, float* out, std::size_t n) {
   if (vectorised()) return avx2::tan(x, out, n);
   for (std::size_t i = 0; i < n; ++i) out[i] = network::floats::tan(x[i]);

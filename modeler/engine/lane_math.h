@@ -14,6 +14,8 @@ bool vectorised();
 
 // out[i] = network::floats::atan(x[i]) for i < n. x and out may be the same array.
 void atan(const float* x, float* out, std::size_t n);
+// out[i] = network::floats::atan2(y[i], x[i]).
+void atan2(const float* y, const float* x, float* out, std::size_t n);
 // out[i] = network::floats::tan(x[i]).
 void tan(const float* x, float* out, std::size_t n);
 // sine[i] = network::floats::sin(x[i]), cosine[i] = network::floats::cos(x[i]).

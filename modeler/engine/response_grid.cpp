@@ -318,6 +318,127 @@ struct FrequencyStages {
   std::copy_n(pb.begin(), n, p);
 }
 
+// What a driver's response takes from the frequency alone as one complex factor per frequency:
+// the level, the power of s, the corners, the step, the depth and the polarity, by networkBlock's
+// own stages with the network's transfer taken as 1. A variant's network then costs one complex
+// product. Marks where the factor is no ordinary number or a stage held it at the largest
+// magnitude (there the turn-by-turn arithmetic, which holds the product, must answer).
+[[gnu::target_clones("avx2", "default")]] void factorBlock(const DriverParams& d,
+                                                           const DriverConstants& c,
+                                                           const FrequencyStages& s, const float* f,
+                                                           std::size_t n, float* re, float* im,
+                                                           int* bad) {
+  Block mb, pb;
+  const bool network = d.crossoverChoice != 0;
+  const float level = c.level;
+  const float k = static_cast<float>(d.polynomial.sPower);
+  for (std::size_t i = 0; i < n; ++i) {
+    mb[i] = bounded(network ? level * s.sPower[i] : level);
+    pb[i] = network ? k * kHalfPi : 0.0f;
+    bad[i] = s.slow[i] | (mb[i] >= kMaxMagnitude);
+  }
+  auto held = [&] {
+    for (std::size_t i = 0; i < n; ++i) bad[i] |= mb[i] >= kMaxMagnitude;
+  };
+  if (d.lowCornerHz != 0) lowCornerStage(d, s, f, n, mb.data(), pb.data()), held();
+  if (d.highCornerHz != 0) highCornerStage(d, s, f, n, mb.data(), pb.data()), held();
+  if (d.stepFrequencyHz != 0) stepStage(c, s, n, mb.data(), pb.data()), held();
+  const bool inverted = c.inverted;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float delayed = s.delayFinite[i] ? pb[i] + s.delay[i] : pb[i];
+    const float pi = inverted ? delayed + kPi : delayed;
+    pb[i] = finite(pi) ? pi : 0.0f;
+  }
+  Block sine, cosine;
+  lanes::sincos(pb.data(), sine.data(), cosine.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    re[i] = mb[i] * cosine[i];
+    im[i] = mb[i] * sine[i];
+    bad[i] |= !finite(re[i]) | !finite(im[i]);
+  }
+}
+
+// Re and Im of P(jw) by Horner's rule in -w^2, its even and odd terms apart: a few multiplies
+// where networkStage's form takes one per power. Each partial sum is below the largest term, so
+// it stays a float wherever the terms do.
+template <int Degree>
+[[gnu::always_inline]] inline void hornerTerms(const std::array<float, 11>& c, float w, float& re,
+                                               float& im) {
+  const float x = -(w * w);
+  constexpr int topEven = Degree - Degree % 2;
+  constexpr int topOdd = Degree % 2 == 1 ? Degree : Degree - 1;
+  float r = c[topEven];
+#pragma GCC unroll 6
+  for (int i = topEven - 2; i >= 0; i -= 2) r = r * x + c[i];
+  float j = 0;
+  if constexpr (topOdd >= 1) {
+    j = c[topOdd];
+#pragma GCC unroll 6
+    for (int i = topOdd - 2; i >= 1; i -= 2) j = j * x + c[i];
+    j *= w;
+  }
+  re = r;
+  im = j;
+}
+
+[[gnu::always_inline]] inline void hornerBlock(const std::array<float, 11>& c, int degree,
+                                               const float* w, std::size_t n, float* re,
+                                               float* im) {
+  network::withDegree(
+      degree, [&](auto d) __attribute__((always_inline)) {
+        for (std::size_t i = 0; i < n; ++i) {
+          re[i] = 0, im[i] = 0;
+          if constexpr (d.value >= 0) hornerTerms<d.value>(c, w[i], re[i], im[i]);
+        }
+      });
+}
+
+// Adds net's transfer times the factor (fr, fi) at each angular frequency w[i] to the sum (re,
+// im). False where a product is no ordinary number: the denominator vanishing, or a product out
+// of range.
+[[gnu::target_clones("avx2", "default")]] bool addTransferBlock(
+    const network::NetworkPolynomial& net, const float* w, const float* fr, const float* fi,
+    std::size_t n, float* re, float* im) {
+  Block reA, imA, reB, imB;
+  hornerBlock(net.numeratorCoeffs, net.numeratorDegree, w, n, reA.data(), imA.data());
+  hornerBlock(net.denominatorCoeffs, net.denominatorDegree, w, n, reB.data(), imB.data());
+  const float gain = net.gain;
+  int bad = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    // Scaled to the denominator's larger part, so that its square cannot leave the floats.
+    const float inverse = 1 / std::max(std::fabs(reB[i]), std::fabs(imB[i]));
+    const float rb = reB[i] * inverse;
+    const float ib = imB[i] * inverse;
+    const float q = gain * inverse / (rb * rb + ib * ib);
+    const float tr = (reA[i] * rb + imA[i] * ib) * q;
+    const float ti = (imA[i] * rb - reA[i] * ib) * q;
+    const float hr = tr * fr[i] - ti * fi[i];
+    const float hi = tr * fi[i] + ti * fr[i];
+    bad |= !finite(inverse) | !finite(hr) | !finite(hi);
+    re[i] += hr;
+    im[i] += hi;
+  }
+  return bad == 0;
+}
+
+[[gnu::target_clones("avx2", "default")]] void addBlock(const float* fromRe, const float* fromIm,
+                                                        std::size_t n, float* re, float* im) {
+  for (std::size_t i = 0; i < n; ++i) re[i] += fromRe[i], im[i] += fromIm[i];
+}
+
+// The magnitude and angle of each (re, im); false where the squares leave the float range.
+[[gnu::target_clones("avx2", "default")]] bool magnitudeBlock(const float* re, const float* im,
+                                                              std::size_t n, float* m, float* p) {
+  int bad = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float squares = re[i] * re[i] + im[i] * im[i];
+    bad |= !finite(squares);
+    m[i] = std::sqrt(squares);
+  }
+  lanes::atan2(im, re, p, n);
+  return bad == 0;
+}
+
 void driverBlock(const DriverParams& d, const DriverConstants& c, const float* f, std::size_t n,
                  float* m, float* p) {
   FrequencyStages s;
@@ -453,6 +574,10 @@ struct PreparedGrid::Stretch {
   std::size_t size = 0;    // padded to whole vectors
   std::array<FrequencyStages, kMaxDrivers + 1> stages;
   std::array<Block, kMaxDrivers + 1> magnitude, phase;  // each driver with its own network
+  // The same as complex numbers: each driver's factor of the frequency alone, and its response
+  // with its own network. Not `summable` where a point needs the turn-by-turn rare paths.
+  std::array<Block, kMaxDrivers + 1> factorRe, factorIm, ownRe, ownIm;
+  bool summable = true;
 };
 
 PreparedGrid::PreparedGrid(const SpeakerModel& model, int drivers, const float* frequencyHz,
@@ -472,6 +597,21 @@ PreparedGrid::PreparedGrid(const SpeakerModel& model, int drivers, const float* 
       prepareBlock(d, constants_[slot], st.f.data(), st.size, st.stages[slot]);
       networkBlock(d, d.polynomial, constants_[slot], st.stages[slot], st.f.data(), st.size,
                    st.magnitude[slot].data(), st.phase[slot].data());
+      Marks bad;
+      factorBlock(d, constants_[slot], st.stages[slot], st.f.data(), st.size,
+                  st.factorRe[slot].data(), st.factorIm[slot].data(), bad.data());
+      st.summable = st.summable && !anyMarked(bad.data(), st.size);
+      if (d.crossoverChoice == 0) {
+        st.ownRe[slot] = st.factorRe[slot];
+        st.ownIm[slot] = st.factorIm[slot];
+        continue;
+      }
+      st.ownRe[slot].fill(0);
+      st.ownIm[slot].fill(0);
+      st.summable = addTransferBlock(d.polynomial, st.stages[slot].w.data(),
+                                     st.factorRe[slot].data(), st.factorIm[slot].data(), st.size,
+                                     st.ownRe[slot].data(), st.ownIm[slot].data()) &&
+                    st.summable;
     }
   }
 }
@@ -480,25 +620,63 @@ PreparedGrid::~PreparedGrid() = default;
 PreparedGrid::PreparedGrid(PreparedGrid&&) noexcept = default;
 PreparedGrid& PreparedGrid::operator=(PreparedGrid&&) noexcept = default;
 
+void PreparedGrid::sumTurnByTurn(const Stretch& st, const Networks& networks, float* bigs,
+                                 float* phases) const {
+  Block m, p;
+  std::fill_n(bigs, st.size, 0.0f);
+  std::fill_n(phases, st.size, 0.0f);
+  for (int slot = 1; slot <= count_; ++slot) {
+    const float* ms = st.magnitude[slot].data();
+    const float* ps = st.phase[slot].data();
+    if (const network::NetworkPolynomial* net = networks[slot]) {
+      networkBlock(drivers_[slot], *net, constants_[slot], st.stages[slot], st.f.data(), st.size,
+                   m.data(), p.data());
+      ms = m.data();
+      ps = p.data();
+    }
+    accumulateBlock(bigs, phases, ms, ps, st.size);
+  }
+}
+
+bool PreparedGrid::sumAsComplex(const Stretch& st, const Networks& networks, float* m,
+                                float* p) const {
+  if (!st.summable) return false;
+  Block re, im;
+  std::fill_n(re.begin(), st.size, 0.0f);
+  std::fill_n(im.begin(), st.size, 0.0f);
+  bool ordinary = true;
+  for (int slot = 1; slot <= count_; ++slot) {
+    const network::NetworkPolynomial* net = networks[slot];
+    // Without a network a slot has no parts to vary, as networkBlock ignores them too.
+    if (net != nullptr && drivers_[slot].crossoverChoice != 0)
+      ordinary = addTransferBlock(*net, st.stages[slot].w.data(), st.factorRe[slot].data(),
+                                  st.factorIm[slot].data(), st.size, re.data(), im.data()) &&
+                 ordinary;
+    else
+      addBlock(st.ownRe[slot].data(), st.ownIm[slot].data(), st.size, re.data(), im.data());
+  }
+  return ordinary && magnitudeBlock(re.data(), im.data(), st.size, m, p);
+}
+
 void PreparedGrid::systemResponse(const Networks& networks, float* magnitude, float* phase) const {
   std::size_t at = 0;
   for (const Stretch& st : stretches_) {
-    Block m, p, bigs, phases;
-    std::fill_n(bigs.begin(), st.size, 0.0f);
-    std::fill_n(phases.begin(), st.size, 0.0f);
-    for (int slot = 1; slot <= count_; ++slot) {
-      const float* ms = st.magnitude[slot].data();
-      const float* ps = st.phase[slot].data();
-      if (const network::NetworkPolynomial* net = networks[slot]) {
-        networkBlock(drivers_[slot], *net, constants_[slot], st.stages[slot], st.f.data(), st.size,
-                     m.data(), p.data());
-        ms = m.data();
-        ps = p.data();
-      }
-      accumulateBlock(bigs.data(), phases.data(), ms, ps, st.size);
-    }
+    Block bigs, phases;
+    sumTurnByTurn(st, networks, bigs.data(), phases.data());
     std::copy_n(bigs.begin(), st.points, magnitude + at);
     std::copy_n(phases.begin(), st.points, phase + at);
+    at += st.points;
+  }
+}
+
+void PreparedGrid::summedResponse(const Networks& networks, float* magnitude, float* phase) const {
+  std::size_t at = 0;
+  for (const Stretch& st : stretches_) {
+    Block m, p;
+    if (!sumAsComplex(st, networks, m.data(), p.data()))
+      sumTurnByTurn(st, networks, m.data(), p.data());
+    std::copy_n(m.begin(), st.points, magnitude + at);
+    std::copy_n(p.begin(), st.points, phase + at);
     at += st.points;
   }
 }

@@ -49,8 +49,21 @@ class PreparedGrid {
   // Allocates nothing, and several threads may call it at once.
   void systemResponse(const Networks& networks, float* magnitude, float* phase) const;
 
+  // The same response with the drivers added as complex numbers rather than turn by turn: each
+  // driver is its network's transfer times a factor that the frequency alone decides, worked out
+  // here once, so that a variant costs its polynomials, a complex quotient and product per driver
+  // and point, and one magnitude and angle per point. Agrees with systemResponse within float
+  // rounding, not to the bit: the phase lies in -pi..pi. A stretch of the grid where a point
+  // needs the turn-by-turn arithmetic's rare paths (a vanishing denominator, a product out of
+  // range) is given by systemResponse's arithmetic instead. Allocates nothing; thread-safe.
+  void summedResponse(const Networks& networks, float* magnitude, float* phase) const;
+
  private:
   struct Stretch;  // one block of the grid's frequencies
+  void sumTurnByTurn(const Stretch& st, const Networks& networks, float* magnitude,
+                     float* phase) const;
+  bool sumAsComplex(const Stretch& st, const Networks& networks, float* magnitude,
+                    float* phase) const;
   int count_ = 0;
   std::size_t points_ = 0;
   std::array<DriverParams, kMaxDrivers + 1> drivers_{};

@@ -28,11 +28,15 @@ std::uint64_t mixed(std::uint64_t z) {
 
 // The numbers of one part in one run: a stream keyed by the seed, the run, the slot and k, so
 // that no part's draws depend on any other's or on the order in which runs are taken.
+// The key of one run's streams, which every part of the run shares.
+std::uint64_t runKey(std::uint64_t seed, int run) {
+  return mixed(mixed(seed) + static_cast<std::uint64_t>(run));
+}
+
 class PartStream {
  public:
-  PartStream(std::uint64_t seed, int run, int slot, int k)
-      : key_(mixed(mixed(mixed(seed) + static_cast<std::uint64_t>(run)) +
-                   static_cast<std::uint64_t>(slot * 32 + k))) {}
+  PartStream(std::uint64_t runKey, int slot, int k)
+      : key_(mixed(runKey + static_cast<std::uint64_t>(slot * 32 + k))) {}
   // Evenly in [0, 1), 53 bits.
   double unit() { return static_cast<double>(mixed(key_ + count_++) >> 11) * 0x1.0p-53; }
 
@@ -169,10 +173,11 @@ double tolerancePercentOf(const PartTolerances& tolerances, network::ElementKind
   }
 }
 
-double partFactor(const ToleranceSweep& sweep, double tolerancePercent, int run, int slot, int k) {
+namespace {
+
+double factorOf(PartDistribution distribution, double tolerancePercent, PartStream stream) {
   const double t = tolerancePercent / 100;
-  PartStream stream(sweep.seed, run, slot, k);
-  if (sweep.distribution == PartDistribution::kUniform) return 1 + t * (2 * stream.unit() - 1);
+  if (distribution == PartDistribution::kUniform) return 1 + t * (2 * stream.unit() - 1);
   // Box and Muller's normal draw; beyond three standard deviations, the next pair.
   for (;;) {
     const double radius = std::sqrt(-2 * std::log(1 - stream.unit()));  // 1 - u is in (0, 1]
@@ -181,15 +186,24 @@ double partFactor(const ToleranceSweep& sweep, double tolerancePercent, int run,
   }
 }
 
+}  // namespace
+
+double partFactor(const ToleranceSweep& sweep, double tolerancePercent, int run, int slot, int k) {
+  return factorOf(sweep.distribution, tolerancePercent,
+                  PartStream(runKey(sweep.seed, run), slot, k));
+}
+
 network::Components drawnComponents(const DriverParams& driver, int slot,
                                     const ToleranceSweep& sweep, int run) {
   network::Components components = driver.components;
+  const std::uint64_t key = runKey(sweep.seed, run);
   for (int k = 1; k < network::kComponentSlots && components[k] >= 0; ++k) {
     const network::Element element = network::elementOf(driver.crossoverChoice, k);
     if (element.kind == network::ElementKind::kNone) break;
     const double percent = tolerancePercentOf(sweep.tolerances, element.kind);
     if (percent == 0) continue;
-    components[k] = static_cast<float>(components[k] * partFactor(sweep, percent, run, slot, k));
+    components[k] = static_cast<float>(
+        components[k] * factorOf(sweep.distribution, percent, PartStream(key, slot, k)));
   }
   return components;
 }
@@ -201,6 +215,7 @@ void sweepResponses(const SpeakerModel& model, const float* frequencyHz, std::si
   std::array<bool, kMaxDrivers + 1> varies{};
   for (int slot = 1; slot <= drivers; ++slot)
     varies[slot] = slotVaries(model.drivers[slot], sweep.tolerances);
+  const bool anyVaries = std::find(varies.begin(), varies.end(), true) != varies.end();
   const std::size_t runs = static_cast<std::size_t>(std::max(sweep.runs, 0));
 
   inPieces(runs, kRunsPerPiece, threadCount(sweep, (runs + kRunsPerPiece - 1) / kRunsPerPiece),
@@ -208,6 +223,7 @@ void sweepResponses(const SpeakerModel& model, const float* frequencyHz, std::si
              std::array<network::NetworkPolynomial, kMaxDrivers + 1> polynomials{};
              PreparedGrid::Networks networks{};
              std::vector<float> m(n), p(n);
+             if (!anyVaries) grid.systemResponse(networks, m.data(), p.data());
              for (std::size_t run = begin; run < end; ++run) {
                for (int slot = 1; slot <= drivers; ++slot) {
                  if (!varies[slot]) continue;
@@ -218,7 +234,8 @@ void sweepResponses(const SpeakerModel& model, const float* frequencyHz, std::si
                      polynomials[slot]);
                  networks[slot] = &polynomials[slot];
                }
-               grid.systemResponse(networks, m.data(), p.data());
+               // Parts that all stay give the nominal response itself.
+               if (anyVaries) grid.summedResponse(networks, m.data(), p.data());
                for (std::size_t i = 0; i < n; ++i) {
                  magnitude[i * runs + run] = m[i];
                  phase[i * runs + run] = p[i];

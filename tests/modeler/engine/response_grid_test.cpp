@@ -4,9 +4,13 @@
 
 #include <bit>
 #include <cmath>
+#include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "modeler/engine/lane_math.h"
@@ -16,6 +20,7 @@
 #include "modeler/ui/modeler.h"
 #include "network/float_functions.h"
 #include "network/network_polynomial.h"
+#include "tests/modeler/response_reference.h"
 
 namespace modeler {
 namespace {
@@ -259,6 +264,111 @@ TEST(PreparedGrid, VariantsGiveTheWholeGridResultsToTheBit) {
                         << " " << gotP[i] << ", whole grid " << wantM[i] << " " << wantP[i];
       }
       EXPECT_EQ(wrong, 0) << c.name << " trial " << trial;
+    }
+  }
+}
+
+// Variants of nine-driver crossovers summed as complex numbers against the sum of the drivers'
+// transfer functions in double, over a grid of several stretches: the error at each point, as a
+// part of the drivers' own sizes there (which the sum may cancel), stays at float rounding.
+TEST(PreparedGrid, SummedVariantsAgreeWithTheSumInDouble) {
+  std::mt19937 rng(2220);
+  std::vector<float> f;
+  for (int i = 0; i <= 300; ++i) f.push_back(10 * std::pow(4000.0f, i / 300.0f));
+  double worstSummed = 0, worstTurned = 0, squaresSummed = 0, squaresTurned = 0;
+  std::size_t differing = 0;
+  for (int trial = 0; trial < 12; ++trial) {
+    SpeakerModel model;
+    model.driverCount = kMaxDrivers;
+    for (int slot = 1; slot <= kMaxDrivers; ++slot)
+      model.drivers[slot] = testing::randomDriver((trial + slot) % network::kChoiceCount, rng);
+    const PreparedGrid grid(model, kMaxDrivers, f.data(), f.size());
+    SpeakerModel variant = model;
+    std::array<network::NetworkPolynomial, kMaxDrivers + 1> polynomials;
+    PreparedGrid::Networks changed{};
+    for (int slot = 1; slot <= kMaxDrivers; ++slot) {
+      if (slot % 3 == 0) continue;
+      DriverParams& d = variant.drivers[slot];
+      for (int k = 1; k < network::kComponentSlots && d.components[k] >= 0; ++k)
+        d.components[k] *= std::uniform_real_distribution<float>(0.9f, 1.1f)(rng);
+      prepareNetwork(d);
+      network::buildNetworkPolynomial(d.crossoverChoice, d.components, polynomials[slot]);
+      changed[slot] = &polynomials[slot];
+    }
+    std::vector<float> sm(f.size()), sp(f.size()), tm(f.size()), tp(f.size());
+    grid.summedResponse(changed, sm.data(), sp.data());
+    grid.systemResponse(changed, tm.data(), tp.data());
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      testing::Complex want = 0;
+      double size = 0;
+      for (int slot = 1; slot <= kMaxDrivers; ++slot) {
+        const testing::Complex h = testing::referenceDriver(variant.drivers[slot], f[i]);
+        want += h;
+        size += std::abs(h);
+      }
+      const double summed = std::abs(std::polar(double(sm[i]), double(sp[i])) - want) / size;
+      const double turned = std::abs(std::polar(double(tm[i]), double(tp[i])) - want) / size;
+      worstSummed = std::max(worstSummed, summed);
+      worstTurned = std::max(worstTurned, turned);
+      squaresSummed += summed * summed, squaresTurned += turned * turned;
+      EXPECT_LT(summed, 5E-5) << "trial " << trial << " f " << f[i] << ": " << sm[i] << " " << sp[i]
+                              << " against " << want;
+      EXPECT_LE(std::fabs(sp[i]), std::numbers::pi_v<float>) << "trial " << trial << " f " << f[i];
+      differing += !sameBits(sm[i], tm[i]) || !sameBits(sp[i], tp[i]);
+    }
+  }
+  // No stretch here needs the rare paths: the sums are the complex ones, not the turned ones.
+  EXPECT_GT(differing, 12 * f.size() / 2);
+  // And over all points no less exact than the turn-by-turn sum.
+  EXPECT_LE(squaresSummed, squaresTurned);
+  std::printf("relative error, worst and RMS: summed %.3g %.3g, turn by turn %.3g %.3g\n",
+              worstSummed, std::sqrt(squaresSummed / double(12 * f.size())), worstTurned,
+              std::sqrt(squaresTurned / double(12 * f.size())));
+}
+
+// Drivers of every kind with the engine's edges (no damping, levels far out of range, a depth
+// too long for a float), each odd frequency (0, negative, NaN, infinite, a corner) in a stretch
+// of its own among ordinary ones: every point of the complex sum is the turn-by-turn one within
+// the float rounding of the drivers' sizes and phases there, or, where a rare path answers, the
+// same to the bit; and no figure is NaN or infinite.
+TEST(PreparedGrid, SummedStretchesAgreeWithTheTurnByTurnSumAtTheEdges) {
+  std::mt19937 rng(2221);
+  constexpr std::size_t kStretch = 128;  // the prepared grid's block
+  for (int trial = 0; trial < 24; ++trial) {
+    SpeakerModel model;
+    model.driverCount = static_cast<int16_t>(1 + trial % kMaxDrivers);
+    for (int slot = 1; slot <= model.driverCount; ++slot)
+      model.drivers[slot] = randomDriver(rng, (trial + slot) % network::kChoiceCount);
+    const std::vector<float> odd = frequenciesFor(model.drivers[1]);
+    std::vector<float> f;
+    for (std::size_t v = 301; v < odd.size(); ++v) {
+      for (std::size_t i = 0; i + 1 < kStretch; ++i) f.push_back(odd[(i * 7 + v) % 301]);
+      f.push_back(odd[v]);
+    }
+    const PreparedGrid grid(model, model.driverCount, f.data(), f.size());
+    const PreparedGrid::Networks own{};
+    const std::size_t n = f.size();
+    std::vector<float> sm(n), sp(n), tm(n), tp(n), allowed(n, 0.0f), dm(n), dp(n);
+    grid.summedResponse(own, sm.data(), sp.data());
+    grid.systemResponse(own, tm.data(), tp.data());
+    for (int slot = 1; slot <= model.driverCount; ++slot) {
+      evaluateDriverGrid(model.drivers[slot], driverConstants(model.drivers[slot]), f.data(), n,
+                         dm.data(), dp.data());
+      // The turn-by-turn sum adds each angle to the driver's whole phase in float, which
+      // rounds it by a part of that phase (thousands of radians for a deep driver at 1 MHz).
+      for (std::size_t i = 0; i < n; ++i)
+        allowed[i] +=
+            dm[i] * (1E-4f + 4 * std::numeric_limits<float>::epsilon() * std::fabs(dp[i]));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string where = "trial " + std::to_string(trial) + " f " + std::to_string(f[i]);
+      EXPECT_TRUE(std::isfinite(sm[i]) && std::isfinite(sp[i]))
+          << where << ": " << sm[i] << " " << sp[i];
+      if (sameBits(sm[i], tm[i]) && sameBits(sp[i], tp[i])) continue;
+      const double apart = std::abs(std::polar(double(sm[i]), double(sp[i])) -
+                                    std::polar(double(tm[i]), double(tp[i])));
+      EXPECT_LE(apart, allowed[i]) << where << ": summed " << sm[i] << " " << sp[i]
+                                   << ", turn by turn " << tm[i] << " " << tp[i];
     }
   }
 }
