@@ -1,7 +1,7 @@
 // The tolerance sweep: 10,000 runs of the nine-driver HIGH model with every part drawn within
 // 5 %, on one thread and on every core; the same runs through the whole-grid evaluation of a
-// fresh model per run (what the sweep would cost without its prepared grid); and the spread
-// taken from the runs.
+// fresh model per run (what the sweep would cost without its prepared grid); one run on the
+// prepared grid either way of summing; and the spread taken from the runs.
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -74,8 +74,9 @@ void BM_ToleranceSweepWholeGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_ToleranceSweepWholeGrid)->Unit(benchmark::kMillisecond);
 
-// One run's evaluation on the prepared grid with the nominal networks passed as variants: the
-// network and the vector sum of every driver, nothing drawn.
+// One run's evaluation on the prepared grid with the nominal networks passed as variants, nothing
+// drawn: every network, then the drivers summed turn by turn (argument 0, systemResponse, the
+// bit-exact polar sum) or as complex numbers (argument 1, summedResponse, what the sweep runs).
 void BM_PreparedGridOneRun(benchmark::State& state) {
   const modeler::SpeakerModel model = bench::nineBandPassModel();
   const std::vector<float> f = modeler::curveFrequencies(bench::highResolution());
@@ -83,15 +84,31 @@ void BM_PreparedGridOneRun(benchmark::State& state) {
   modeler::PreparedGrid::Networks networks{};
   for (int slot = 1; slot <= 9; ++slot) networks[slot] = &model.drivers[slot].polynomial;
   std::vector<float> m(f.size()), p(f.size());
+  const bool summed = state.range(0) == 1;
   for (auto _ : state) {
-    grid.systemResponse(networks, m.data(), p.data());
+    if (summed)
+      grid.summedResponse(networks, m.data(), p.data());
+    else
+      grid.systemResponse(networks, m.data(), p.data());
     benchmark::DoNotOptimize(m.data());
   }
   state.counters["ns_per_driver_point"] =
       benchmark::Counter(double(f.size()) * 9 * double(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PreparedGridOneRun)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreparedGridOneRun)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Preparing the grid: what each driver takes from the frequency alone, its own response both
+// ways, and its complex factor; once per sweep.
+void BM_PrepareGrid(benchmark::State& state) {
+  const modeler::SpeakerModel model = bench::nineBandPassModel();
+  const std::vector<float> f = modeler::curveFrequencies(bench::highResolution());
+  for (auto _ : state) {
+    modeler::PreparedGrid grid(model, 9, f.data(), f.size());
+    benchmark::DoNotOptimize(grid);
+  }
+}
+BENCHMARK(BM_PrepareGrid)->Unit(benchmark::kMicrosecond);
 
 // The whole envelope, the spread of 10,000 runs at each point included. Argument: threads.
 void BM_ToleranceEnvelope(benchmark::State& state) {

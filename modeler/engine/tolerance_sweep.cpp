@@ -17,6 +17,8 @@ namespace {
 // Runs handed to a thread at a time: enough that taking one costs nothing against evaluating
 // them, few enough that the cores finish together.
 constexpr std::size_t kRunsPerPiece = 64;
+// Runs whose results are gathered before they are stored: a float each fills a cache line.
+constexpr std::size_t kRunsSideBySide = 16;
 
 // SplitMix64's step: consecutive inputs give well-mixed, independent outputs.
 std::uint64_t mixed(std::uint64_t z) {
@@ -175,8 +177,8 @@ double tolerancePercentOf(const PartTolerances& tolerances, network::ElementKind
 
 namespace {
 
-double factorOf(PartDistribution distribution, double tolerancePercent, PartStream stream) {
-  const double t = tolerancePercent / 100;
+// `t` is the tolerance as a fraction.
+double factorOf(PartDistribution distribution, double t, PartStream stream) {
   if (distribution == PartDistribution::kUniform) return 1 + t * (2 * stream.unit() - 1);
   // Box and Muller's normal draw; beyond three standard deviations, the next pair.
   for (;;) {
@@ -186,26 +188,58 @@ double factorOf(PartDistribution distribution, double tolerancePercent, PartStre
   }
 }
 
+// The parts of one driver that move and their tolerances as fractions: what each run's draws
+// need of the choice and the tolerances, worked out once.
+struct MovingParts {
+  std::array<int, network::kComponentSlots> k{};
+  std::array<double, network::kComponentSlots> fraction{};
+  int count = 0;
+};
+
+MovingParts movingParts(const DriverParams& driver, const PartTolerances& tolerances) {
+  MovingParts moving;
+  for (int k = 1; k < network::kComponentSlots && driver.components[k] >= 0; ++k) {
+    const network::Element element = network::elementOf(driver.crossoverChoice, k);
+    if (element.kind == network::ElementKind::kNone) break;
+    const double percent = tolerancePercentOf(tolerances, element.kind);
+    if (percent == 0) continue;
+    moving.k[moving.count] = k;
+    moving.fraction[moving.count++] = percent / 100;
+  }
+  return moving;
+}
+
+network::Components drawn(const DriverParams& driver, const MovingParts& moving, int slot,
+                          PartDistribution distribution, std::uint64_t key) {
+  network::Components components = driver.components;
+  if (distribution == PartDistribution::kUniform) {
+    // factorOf's uniform draw written out, so that the parts' independent draws overlap.
+    for (int i = 0; i < moving.count; ++i) {
+      const int k = moving.k[i];
+      const double u = PartStream(key, slot, k).unit();
+      components[k] = static_cast<float>(components[k] * (1 + moving.fraction[i] * (2 * u - 1)));
+    }
+    return components;
+  }
+  for (int i = 0; i < moving.count; ++i) {
+    const int k = moving.k[i];
+    components[k] = static_cast<float>(
+        components[k] * factorOf(distribution, moving.fraction[i], PartStream(key, slot, k)));
+  }
+  return components;
+}
+
 }  // namespace
 
 double partFactor(const ToleranceSweep& sweep, double tolerancePercent, int run, int slot, int k) {
-  return factorOf(sweep.distribution, tolerancePercent,
+  return factorOf(sweep.distribution, tolerancePercent / 100,
                   PartStream(runKey(sweep.seed, run), slot, k));
 }
 
 network::Components drawnComponents(const DriverParams& driver, int slot,
                                     const ToleranceSweep& sweep, int run) {
-  network::Components components = driver.components;
-  const std::uint64_t key = runKey(sweep.seed, run);
-  for (int k = 1; k < network::kComponentSlots && components[k] >= 0; ++k) {
-    const network::Element element = network::elementOf(driver.crossoverChoice, k);
-    if (element.kind == network::ElementKind::kNone) break;
-    const double percent = tolerancePercentOf(sweep.tolerances, element.kind);
-    if (percent == 0) continue;
-    components[k] = static_cast<float>(
-        components[k] * factorOf(sweep.distribution, percent, PartStream(key, slot, k)));
-  }
-  return components;
+  return drawn(driver, movingParts(driver, sweep.tolerances), slot, sweep.distribution,
+               runKey(sweep.seed, run));
 }
 
 void sweepResponses(const SpeakerModel& model, const float* frequencyHz, std::size_t n,
@@ -217,31 +251,46 @@ void sweepResponses(const SpeakerModel& model, const float* frequencyHz, std::si
     varies[slot] = slotVaries(model.drivers[slot], sweep.tolerances);
   const bool anyVaries = std::find(varies.begin(), varies.end(), true) != varies.end();
   const std::size_t runs = static_cast<std::size_t>(std::max(sweep.runs, 0));
+  std::array<MovingParts, kMaxDrivers + 1> moving{};
+  for (int slot = 1; slot <= drivers; ++slot)
+    moving[slot] = movingParts(model.drivers[slot], sweep.tolerances);
 
-  inPieces(runs, kRunsPerPiece, threadCount(sweep, (runs + kRunsPerPiece - 1) / kRunsPerPiece),
-           [&](std::size_t begin, std::size_t end) {
-             std::array<network::NetworkPolynomial, kMaxDrivers + 1> polynomials{};
-             PreparedGrid::Networks networks{};
-             std::vector<float> m(n), p(n);
-             if (!anyVaries) grid.systemResponse(networks, m.data(), p.data());
-             for (std::size_t run = begin; run < end; ++run) {
-               for (int slot = 1; slot <= drivers; ++slot) {
-                 if (!varies[slot]) continue;
-                 const DriverParams& driver = model.drivers[slot];
-                 network::buildNetworkPolynomial(
-                     driver.crossoverChoice,
-                     drawnComponents(driver, slot, sweep, static_cast<int>(run)),
-                     polynomials[slot]);
-                 networks[slot] = &polynomials[slot];
-               }
-               // Parts that all stay give the nominal response itself.
-               if (anyVaries) grid.summedResponse(networks, m.data(), p.data());
-               for (std::size_t i = 0; i < n; ++i) {
-                 magnitude[i * runs + run] = m[i];
-                 phase[i * runs + run] = p[i];
-               }
-             }
-           });
+  inPieces(
+      runs, kRunsPerPiece, threadCount(sweep, (runs + kRunsPerPiece - 1) / kRunsPerPiece),
+      [&](std::size_t begin, std::size_t end) {
+        std::array<network::NetworkPolynomial, kMaxDrivers + 1> polynomials{};
+        PreparedGrid::Networks networks{};
+        std::vector<float> m(n), p(n);
+        if (!anyVaries) grid.systemResponse(networks, m.data(), p.data());
+        // A few runs side by side per point, then each point's row of them stored at once:
+        // whole cache lines into the output, which holds each point's runs together.
+        std::vector<float> rowsM(n * kRunsSideBySide), rowsP(n * kRunsSideBySide);
+        for (std::size_t first = begin; first < end; first += kRunsSideBySide) {
+          const std::size_t count = std::min(kRunsSideBySide, end - first);
+          for (std::size_t r = 0; r < count; ++r) {
+            const int run = static_cast<int>(first + r);
+            const std::uint64_t key = runKey(sweep.seed, run);
+            for (int slot = 1; slot <= drivers; ++slot) {
+              if (!varies[slot]) continue;
+              const DriverParams& driver = model.drivers[slot];
+              network::buildNetworkPolynomial(
+                  driver.crossoverChoice,
+                  drawn(driver, moving[slot], slot, sweep.distribution, key), polynomials[slot]);
+              networks[slot] = &polynomials[slot];
+            }
+            // Parts that all stay give the nominal response itself.
+            if (anyVaries) grid.summedResponse(networks, m.data(), p.data());
+            for (std::size_t i = 0; i < n; ++i) {
+              rowsM[i * kRunsSideBySide + r] = m[i];
+              rowsP[i * kRunsSideBySide + r] = p[i];
+            }
+          }
+          for (std::size_t i = 0; i < n; ++i) {
+            std::copy_n(rowsM.data() + i * kRunsSideBySide, count, magnitude + i * runs + first);
+            std::copy_n(rowsP.data() + i * kRunsSideBySide, count, phase + i * runs + first);
+          }
+        }
+      });
 }
 
 ToleranceEnvelope toleranceEnvelope(const SpeakerModel& model,

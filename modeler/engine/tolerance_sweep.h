@@ -45,8 +45,10 @@ network::Components drawnComponents(const DriverParams& driver, int slot,
                                     const ToleranceSweep& sweep, int run);
 
 // The system response of every run at frequencyHz[i], i < n: magnitude[i * runs + r] and
-// phase[i * runs + r] for run r (each point's runs side by side), as systemResponseGrid gives them
-// for the model with run r's parts. Slots whose parts all stay are evaluated once.
+// phase[i * runs + r] for run r (each point's runs side by side): the drivers with run r's parts
+// summed as complex numbers on a prepared grid (PreparedGrid::summedResponse), which agrees with
+// systemResponseGrid for that model within float rounding. Slots whose parts all stay are
+// evaluated once; where no part moves at all, every run is systemResponseGrid's nominal response.
 void sweepResponses(const SpeakerModel& model, const float* frequencyHz, std::size_t n,
                     const ToleranceSweep& sweep, float* magnitude, float* phase);
 

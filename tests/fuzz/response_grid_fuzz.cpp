@@ -1,5 +1,6 @@
 // The response over a whole grid against one frequency at a time, and the lane functions against
-// their scalar twins, on fuzzed drivers, models and floats: every result the same to the bit.
+// their scalar twins, on fuzzed drivers, models and floats: every result the same to the bit; the
+// complex sum of a prepared grid never anything but numbers.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <bit>
@@ -83,6 +84,13 @@ void checkLanes(const std::vector<float>& x, const std::vector<float>& y) {
     fuzz::require(same(b[i], network::floats::cos(x[i])), "lanes::sincos",
                   describe("cos", x[i], network::floats::cos(x[i]), b[i]));
   }
+  modeler::lanes::atan2(y.data(), x.data(), a.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float want = network::floats::atan2(y[i], x[i]);
+    char text[200];
+    std::snprintf(text, sizeof text, "atan2(%a, %a): scalar %a, lanes %a", y[i], x[i], want, a[i]);
+    fuzz::require(same(a[i], want), "lanes::atan2", text);
+  }
   modeler::lanes::pow(x.data(), y.data(), a.data(), n);
   for (std::size_t i = 0; i < n; ++i) {
     const float want = network::floats::pow(x[i], y[i]);
@@ -126,6 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       describe("system magnitude", f[i], s.magnitude, m[i]) + "; " +
                           describe("phase", f[i], s.phase, p[i]));
       }
+      // The complex sum of the same model: never a figure that is not a number.
+      const modeler::PreparedGrid grid(model, model.driverCount, f.data(), f.size());
+      grid.summedResponse(modeler::PreparedGrid::Networks{}, m.data(), p.data());
+      for (std::size_t i = 0; i < f.size(); ++i)
+        fuzz::require(
+            std::isfinite(m[i]) && std::isfinite(p[i]), "summed system response",
+            describe("summed magnitude", f[i], 0, m[i]) + "; " + describe("phase", f[i], 0, p[i]));
       break;
     }
     default: {
