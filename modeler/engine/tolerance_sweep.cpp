@@ -4,9 +4,11 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "modeler/engine/engine_arithmetic.h"
 #include "modeler/engine/response_grid.h"
@@ -90,16 +92,64 @@ void inPieces(std::size_t items, std::size_t grain, int threads, const Work& wor
   for (std::thread& thread : started) thread.join();
 }
 
-// The figures of values[0..n) (which it reorders) as `shown` turns each into what the user
+// The k-th smallest of values[0..n) for each k of `ranks` (each below n), with the smallest and
+// the largest; values may be reordered. The values are counted into buckets evenly over their
+// range, which keeps their order (the bucket of v never falls where v rises); each k-th smallest
+// is then found among the few values of its own bucket. Two passes over the values instead of a
+// selection's several, with the same answers.
+template <typename Value, std::size_t Ranks>
+void selectRanks(Value* values, std::size_t n, const std::array<std::size_t, Ranks>& ranks,
+                 std::array<Value, Ranks>& kth, Value& lowest, Value& highest) {
+  lowest = values[0], highest = values[0];
+  for (std::size_t i = 1; i < n; ++i) {
+    lowest = values[i] < lowest ? values[i] : lowest;
+    highest = values[i] > highest ? values[i] : highest;
+  }
+  constexpr std::size_t kBuckets = 2048;
+  const double width = double(highest) - double(lowest);
+  if (n < 4 * kBuckets || !(width > 0) || !std::isfinite(width)) {
+    for (std::size_t r = 0; r < Ranks; ++r) {
+      std::nth_element(values, values + ranks[r], values + n);
+      kth[r] = values[ranks[r]];
+    }
+    return;
+  }
+  const double scale = double(kBuckets - 1) / width;
+  const auto bucketOf = [&](Value v) {
+    const double x = (double(v) - double(lowest)) * scale;
+    return x > 0 ? std::min(kBuckets - 1, static_cast<std::size_t>(x)) : 0;  // NaN too
+  };
+  std::vector<std::uint32_t> counts(kBuckets, 0);
+  for (std::size_t i = 0; i < n; ++i) ++counts[bucketOf(values[i])];
+  // Each rank's bucket and its rank within it; each bucket that holds one gathered once.
+  std::array<std::size_t, Ranks> bucket{}, within{}, gather{};
+  std::vector<int> gatherOf(kBuckets, -1);
+  std::vector<std::vector<Value>> gathered;
+  for (std::size_t r = 0; r < Ranks; ++r) {
+    std::size_t b = 0, before = 0;
+    while (before + counts[b] <= ranks[r]) before += counts[b++];
+    bucket[r] = b;
+    within[r] = ranks[r] - before;
+    if (gatherOf[b] < 0) {
+      gatherOf[b] = static_cast<int>(gathered.size());
+      gathered.emplace_back().reserve(counts[b]);
+    }
+    gather[r] = static_cast<std::size_t>(gatherOf[b]);
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (const int g = gatherOf[bucketOf(values[i])]; g >= 0) gathered[g].push_back(values[i]);
+  for (std::size_t r = 0; r < Ranks; ++r) {
+    std::vector<Value>& g = gathered[gather[r]];
+    std::nth_element(g.begin(), g.begin() + within[r], g.end());
+    kth[r] = g[within[r]];
+  }
+}
+
+// The figures of values[0..n) (which it may reorder) as `shown` turns each into what the user
 // reads. `shown` never falls where its argument rises, so it commutes with taking the k-th
 // smallest: only the few values a figure is made of are turned.
 template <typename Value, typename Shown>
 Spread shownSpread(Value* values, std::size_t n, const Shown& shown) {
-  // The k-th smallest lies in [begin, end) of values already split round it.
-  auto select = [&](std::size_t k, std::size_t begin, std::size_t end) {
-    std::nth_element(values + begin, values + k, values + end);
-    return values[k];
-  };
   struct Rank {
     std::size_t low;
     double fraction;
@@ -109,24 +159,25 @@ Spread shownSpread(Value* values, std::size_t n, const Shown& shown) {
     const std::size_t low = static_cast<std::size_t>(h);
     return Rank{low, h - static_cast<double>(low)};
   };
-  // The interpolated figure from the k-th and the next (the smallest above k, in [k+1, end)).
-  auto figure = [&](Rank r, std::size_t end) {
-    const double a = shown(values[r.low]);
+  const Rank low = rank(0.05), median = rank(0.50), high = rank(0.95);
+  // Each percentile interpolates between the k-th smallest and the next.
+  const auto next = [&](Rank r) { return std::min(r.low + 1, n - 1); };
+  const std::array<std::size_t, 6> ranks = {low.low,      next(low), median.low,
+                                            next(median), high.low,  next(high)};
+  std::array<Value, 6> kth;
+  Value lowest, highest;
+  selectRanks(values, n, ranks, kth, lowest, highest);
+  auto figure = [&](Rank r, Value at, Value above) {
+    const double a = shown(at);
     if (r.fraction == 0 || r.low + 1 >= n) return a;
-    const double b = shown(*std::min_element(values + r.low + 1, values + end));
-    return a + r.fraction * (b - a);
+    return a + r.fraction * (shown(above) - a);
   };
-  const Rank median = rank(0.50), low = rank(0.05), high = rank(0.95);
   Spread s;
-  // The median splits the values, each outer percentile then lies in its own half.
-  select(median.low, 0, n);
-  select(low.low, 0, median.low + 1);
-  s.p5 = figure(low, low.low < median.low ? median.low + 1 : n);
-  s.min = shown(*std::min_element(values, values + low.low + 1));
-  s.p50 = figure(median, n);
-  select(high.low, median.low, n);
-  s.p95 = figure(high, n);
-  s.max = shown(*std::max_element(values + high.low, values + n));
+  s.min = shown(lowest);
+  s.p5 = figure(low, kth[0], kth[1]);
+  s.p50 = figure(median, kth[2], kth[3]);
+  s.p95 = figure(high, kth[4], kth[5]);
+  s.max = shown(highest);
   return s;
 }
 

@@ -113,14 +113,41 @@ TEST(PartFactor, SpreadsAsItsDistributionSays) {
 }
 
 // The figures against a sort and the percentiles' definition: linear between the two nearest
-// ranks of the sorted values, h = (n - 1) q; few values, ties, even and odd counts.
+// ranks of the sorted values, h = (n - 1) q; few values and a sweep's many, even and odd counts,
+// and values spread evenly, in ties, in a narrow cluster, in two clusters far apart, with one
+// outlier, all alike, and with many alike beside a few others.
 TEST(SpreadOf, IsTheSortedValuesInterpolated) {
+  enum Shape { kEven, kTies, kCluster, kTwoClusters, kOutlier, kAlike, kMostlyAlike };
   std::mt19937 rng(11);
-  for (std::size_t n : {1, 2, 3, 4, 20, 21, 22, 101, 1000, 1001}) {
-    for (int ties : {0, 1}) {
+  for (std::size_t n : {1, 2, 3, 4, 20, 21, 22, 101, 1000, 1001, 9999, 10000, 30001}) {
+    for (Shape shape : {kEven, kTies, kCluster, kTwoClusters, kOutlier, kAlike, kMostlyAlike}) {
       std::vector<float> values(n);
-      for (float& v : values)
-        v = ties ? float(rng() % 5) : std::uniform_real_distribution<float>(-50, 50)(rng);
+      for (std::size_t i = 0; i < n; ++i) {
+        const float u = std::uniform_real_distribution<float>(-50, 50)(rng);
+        switch (shape) {
+          case kEven:
+            values[i] = u;
+            break;
+          case kTies:
+            values[i] = float(rng() % 5);
+            break;
+          case kCluster:
+            values[i] = 90 + u * 1E-5f;
+            break;
+          case kTwoClusters:
+            values[i] = (i % 3 ? -120.0f : 3E6f) + u * 1E-3f;
+            break;
+          case kOutlier:
+            values[i] = i == n / 2 ? 1E30f : -7 + u * 1E-4f;
+            break;
+          case kAlike:
+            values[i] = -3.25f;
+            break;
+          case kMostlyAlike:
+            values[i] = rng() % 100 ? 12.5f : u;
+            break;
+        }
+      }
       std::vector<float> sorted = values;
       std::sort(sorted.begin(), sorted.end());
       auto at = [&](double q) {
@@ -133,7 +160,7 @@ TEST(SpreadOf, IsTheSortedValuesInterpolated) {
       const double want[] = {sorted.front(), at(0.05), at(0.5), at(0.95), sorted.back()};
       const double got[] = {s.min, s.p5, s.p50, s.p95, s.max};
       for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(got[i], want[i]) << "n " << n << " ties " << ties << " figure " << i;
+        EXPECT_EQ(got[i], want[i]) << "n " << n << " shape " << shape << " figure " << i;
     }
   }
 }
