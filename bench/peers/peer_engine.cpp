@@ -2,7 +2,10 @@
 // design's networks (components and rational function); "peer_engine sweep GRID OUT RUNS"
 // reads one frequency (Hz) a line, evaluates each network through the response engine at
 // every frequency RUNS times, writes "f m1 p1 m2 p2 m3 p3" lines (linear, radians) and prints
-// the median time per point and network of the evaluation alone.
+// the median time per point and network of the evaluation alone. "peer_engine prepared-sweep
+// GRID OUT RUNS" does the same through the tolerance sweep's path (a PreparedGrid per network and
+// its summedResponse with the network passed in) and prints the preparation's time per point
+// and network beside it.
 //
 // The tolerance sweep (nine-driver HIGH model, every part within 5 %, uniform, seed 1):
 // "peer_engine tolerance-sweep RUNS" prints the best of three times of the whole sweep on one
@@ -51,49 +54,33 @@ int printNetworks() {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int sweep(const char* gridPath, const char* outPath, int runs) {
-  std::vector<float> grid;
-  {
-    // from_chars and to_chars: the text conversions would otherwise cost more than the
-    // responses (both round correctly, as strtof and %.9g do).
-    std::ifstream in(gridPath, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const char* at = text.data();
-    const char* end = at + text.size();
-    for (;;) {
-      while (at < end && std::isspace(static_cast<unsigned char>(*at))) ++at;
-      float f;
-      const auto [next, error] = std::from_chars(at, end, f);
-      if (error != std::errc()) break;
-      grid.push_back(f);
-      at = next;
-    }
-    if (grid.empty()) {
-      std::fprintf(stderr, "peer_engine: no frequencies in %s\n", gridPath);
-      return 1;
-    }
+// One frequency (Hz) a line; false and a message when there is none.
+bool readGrid(const char* gridPath, std::vector<float>& grid) {
+  // from_chars and to_chars: the text conversions would otherwise cost more than the
+  // responses (both round correctly, as strtof and %.9g do).
+  std::ifstream in(gridPath, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const char* at = text.data();
+  const char* end = at + text.size();
+  for (;;) {
+    while (at < end && std::isspace(static_cast<unsigned char>(*at))) ++at;
+    float f;
+    const auto [next, error] = std::from_chars(at, end, f);
+    if (error != std::errc()) break;
+    grid.push_back(f);
+    at = next;
   }
-  const modeler::SpeakerModel model = bench::threeWayModel();
-  // One row of magnitudes and one of phases per network, the whole grid at once.
-  std::vector<float> magnitudes(grid.size() * kNetworks), phases(grid.size() * kNetworks);
-  std::vector<double> times;
-  for (int run = 0; run < std::max(runs, 1); ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int slot = 1; slot <= kNetworks; ++slot) {
-      const modeler::DriverParams& driver = model.drivers[slot];
-      const modeler::DriverConstants constants = modeler::driverConstants(driver);
-      const std::size_t row = (slot - 1) * grid.size();
-      modeler::evaluateDriverGrid(driver, constants, grid.data(), grid.size(),
-                                  magnitudes.data() + row, phases.data() + row);
-    }
-    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    times.push_back(took.count() / double(grid.size() * kNetworks));
-  }
-  std::sort(times.begin(), times.end());
+  if (grid.empty()) std::fprintf(stderr, "peer_engine: no frequencies in %s\n", gridPath);
+  return !grid.empty();
+}
+
+// "f m1 p1 m2 p2 m3 p3" lines from one row of magnitudes and one of phases per network.
+bool writeResponses(const char* outPath, const std::vector<float>& grid,
+                    const std::vector<float>& magnitudes, const std::vector<float>& phases) {
   FILE* file = std::fopen(outPath, "w");
   if (!file) {
     std::perror(outPath);
-    return 1;
+    return false;
   }
   std::string text;
   text.reserve(grid.size() * 80);
@@ -113,9 +100,78 @@ int sweep(const char* gridPath, const char* outPath, int runs) {
   std::fwrite(text.data(), 1, text.size(), file);
   if (std::fclose(file) != 0) {
     std::perror(outPath);
-    return 1;
+    return false;
   }
-  std::printf("ns_per_point %.4f\n", times[times.size() / 2]);
+  return true;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double nanosecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+int sweep(const char* gridPath, const char* outPath, int runs) {
+  std::vector<float> grid;
+  if (!readGrid(gridPath, grid)) return 1;
+  const modeler::SpeakerModel model = bench::threeWayModel();
+  // One row of magnitudes and one of phases per network, the whole grid at once.
+  std::vector<float> magnitudes(grid.size() * kNetworks), phases(grid.size() * kNetworks);
+  std::vector<double> times;
+  for (int run = 0; run < std::max(runs, 1); ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int slot = 1; slot <= kNetworks; ++slot) {
+      const modeler::DriverParams& driver = model.drivers[slot];
+      const modeler::DriverConstants constants = modeler::driverConstants(driver);
+      const std::size_t row = (slot - 1) * grid.size();
+      modeler::evaluateDriverGrid(driver, constants, grid.data(), grid.size(),
+                                  magnitudes.data() + row, phases.data() + row);
+    }
+    times.push_back(nanosecondsSince(start) / double(grid.size() * kNetworks));
+  }
+  if (!writeResponses(outPath, grid, magnitudes, phases)) return 1;
+  std::printf("ns_per_point %.4f\n", median(times));
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The tolerance sweep's path: each network a one-driver model on a PreparedGrid, evaluated by
+// summedResponse with the network passed as a variant, so that every evaluation computes the
+// transfer afresh as a sweep run does. The grids are prepared anew in every run; both times are
+// medians per point and network.
+int preparedSweep(const char* gridPath, const char* outPath, int runs) {
+  std::vector<float> grid;
+  if (!readGrid(gridPath, grid)) return 1;
+  const modeler::SpeakerModel threeWay = bench::threeWayModel();
+  std::vector<modeler::SpeakerModel> alone(kNetworks);
+  for (int slot = 1; slot <= kNetworks; ++slot) {
+    alone[slot - 1].driverCount = 1;
+    alone[slot - 1].drivers[1] = threeWay.drivers[slot];
+  }
+  std::vector<float> magnitudes(grid.size() * kNetworks), phases(grid.size() * kNetworks);
+  const double points = double(grid.size() * kNetworks);
+  std::vector<double> prepareTimes, times;
+  for (int run = 0; run < std::max(runs, 1); ++run) {
+    std::vector<modeler::PreparedGrid> prepared;
+    prepared.reserve(kNetworks);
+    const auto prepareStart = std::chrono::steady_clock::now();
+    for (const modeler::SpeakerModel& model : alone)
+      prepared.emplace_back(model, 1, grid.data(), grid.size());
+    prepareTimes.push_back(nanosecondsSince(prepareStart) / points);
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < kNetworks; ++n) {
+      modeler::PreparedGrid::Networks networks{};
+      networks[1] = &alone[n].drivers[1].polynomial;
+      const std::size_t row = n * grid.size();
+      prepared[n].summedResponse(networks, magnitudes.data() + row, phases.data() + row);
+    }
+    times.push_back(nanosecondsSince(start) / points);
+  }
+  if (!writeResponses(outPath, grid, magnitudes, phases)) return 1;
+  std::printf("ns_per_point %.4f\nprepare_ns_per_point %.4f\n", median(times),
+              median(prepareTimes));
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -209,12 +265,15 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "networks" && argc == 2) return printNetworks();
   if (command == "sweep" && argc == 5) return sweep(argv[2], argv[3], std::atoi(argv[4]));
+  if (command == "prepared-sweep" && argc == 5)
+    return preparedSweep(argv[2], argv[3], std::atoi(argv[4]));
   if (command == "tolerance-sweep" && argc == 3) return toleranceSweep(std::atoi(argv[2]));
   if (command == "tolerance-parts" && argc == 4) return toleranceParts(std::atoi(argv[2]), argv[3]);
   if (command == "tolerance-networks" && argc == 5)
     return toleranceNetworks(argv[2], std::atoi(argv[3]), argv[4]);
   std::fprintf(stderr,
-               "usage: peer_engine networks | sweep GRID OUT RUNS | tolerance-sweep RUNS | "
+               "usage: peer_engine networks | sweep GRID OUT RUNS | prepared-sweep GRID OUT RUNS | "
+               "tolerance-sweep RUNS | "
                "tolerance-parts RUNS OUT | tolerance-networks GRID RUN OUT\n");
   return 2;
 }

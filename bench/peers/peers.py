@@ -1,16 +1,21 @@
 #!/usr/bin/python3
 """The network responses of the three-way 4th-order design computed three ways on one grid.
 
-Ours (bench/peer_engine: the response engine in float), scipy.signal.freqs on the same
+Ours (bench/peer_engine, in float) two ways: the plot engine (the response engine over the
+grid, "sweep") and the sweep engine (the tolerance sweep's path, "prepared-sweep": a prepared
+grid per network, the network's transfer computed afresh per evaluation, the drivers summed as
+complex numbers; its preparation timed apart). The peers: scipy.signal.freqs on the same
 rational functions (double), and ngspice's AC analysis of the same ladders. For each: the
 median time per point (one frequency of one network) measured inside the process and for the
-whole process, the ratio to ours, and the largest disagreement with ours in dB and degrees.
+whole process, the ratio to each of ours, and the largest disagreement with each of ours in dB
+and degrees.
 Phases are compared where the level is above -120 dB: below that the angle of a value this
 small carries no information. Finds the build through BUILD_DIR (default build/).
 
 Installs nothing: Debian's python3-numpy, python3-scipy and ngspice are used where present,
-and a missing one is named. --check (for ctest) exits 77 when a peer is missing, 1 when the
-summary line is malformed or the agreement is outside 0.01 dB / 0.1 degree.
+and a missing one is named. --check (for ctest) exits 77 when a peer is missing, 1 when either
+summary line (the plot engine's, the sweep engine's) is malformed or its agreement is outside
+0.01 dB / 0.1 degree.
 """
 import argparse
 import math
@@ -29,6 +34,10 @@ PHASE_FLOOR_DB = -120.0
 SUMMARY = re.compile(
     r"^peers: ours=(\S+) ns/point scipy=(\S+) ns/point \((\S+)x\) "
     r"ngspice=(\S+) ns/point \((\S+)x\) worst=(\S+) dB (\S+) deg$")
+SWEEP_SUMMARY = re.compile(
+    r"^peers sweep engine: ours=(\S+) ns/point prepare=(\S+) ns/point scipy=(\S+) ns/point "
+    r"\((\S+)x\) ngspice=(\S+) ns/point \((\S+)x\) worst=(\S+) dB (\S+) deg$")
+ENGINES = {"plot engine": "sweep", "sweep engine": "prepared-sweep"}
 
 # k1, k2, ... of the design's choices from the load towards the source: (letter, series).
 LADDERS = {
@@ -187,19 +196,35 @@ def main():
         out_path = os.path.join(scratch, "ours.txt")
         write_lines(grid_path, frequencies)
 
-        # Ours: the engine's own timing of the evaluation, and whole runs.
-        _, stdout = timed([engine, "sweep", grid_path, out_path, str(args.runs)])
-        ours_ns = float(stdout.split()[1])
-        ours_whole = statistics.median(
-            timed([engine, "sweep", grid_path, out_path, "1"])[0]
-            for _ in range(args.runs)) * 1e9 / evaluations
-        ours = [[] for _ in range(NETWORKS)]
-        with open(out_path) as f:
-            for line in f:
-                v = [float(x) for x in line.split()]
-                for i in range(NETWORKS):
-                    ours[i].append((v[1 + 2 * i], v[2 + 2 * i]))
-        print(f"ours:    {ours_ns:10.2f} ns/point in-process, {ours_whole:10.2f} whole-process")
+        # Ours, each engine: its own timing of the evaluation, and whole runs.
+        ours = {}
+        for name, command in ENGINES.items():
+            _, stdout = timed([engine, command, grid_path, out_path, str(args.runs)])
+            figures = dict(zip(stdout.split()[::2], map(float, stdout.split()[1::2])))
+            whole = statistics.median(
+                timed([engine, command, grid_path, out_path, "1"])[0]
+                for _ in range(args.runs)) * 1e9 / evaluations
+            responses = [[] for _ in range(NETWORKS)]
+            with open(out_path) as f:
+                for line in f:
+                    v = [float(x) for x in line.split()]
+                    for i in range(NETWORKS):
+                        responses[i].append((v[1 + 2 * i], v[2 + 2 * i]))
+            ours[name] = {"ns": figures["ns_per_point"], "whole": whole,
+                          "prepare": figures.get("prepare_ns_per_point"), "responses": responses}
+            prepare = (f" (preparation {ours[name]['prepare']:.2f})"
+                       if ours[name]["prepare"] is not None else "")
+            print(f"{name + ':':14} {ours[name]['ns']:10.2f} ns/point in-process{prepare}, "
+                  f"{whole:10.2f} whole-process")
+
+        def worst_of(peer):
+            """By engine: the largest dB and degrees of any network against peer's values."""
+            worst = {}
+            for name, figures in ours.items():
+                each = [worst_difference(figures["responses"][i], peer[i])
+                        for i in range(NETWORKS)]
+                worst[name] = (max(w[0] for w in each), max(w[1] for w in each))
+            return worst
 
         results = {}
         if have_scipy():
@@ -215,8 +240,7 @@ def main():
             worker = [sys.executable, os.path.abspath(__file__), "--scipy-worker", grid_path,
                       nets_path, os.path.join(scratch, "scipy.txt")]
             whole = statistics.median(timed(worker)[0] for _ in range(args.runs)) * 1e9 / evaluations
-            worst = [worst_difference(ours[i], [complex(x) for x in h[i]]) for i in range(NETWORKS)]
-            results["scipy"] = (ns, whole, max(w[0] for w in worst), max(w[1] for w in worst))
+            results["scipy"] = (ns, whole, worst_of([[complex(x) for x in r] for r in h]))
 
         if ngspice:
             deck = os.path.join(scratch, "ladders.cir")
@@ -245,36 +269,50 @@ def main():
             if len(peer[0]) != n:
                 print(f"peers: ngspice gave {len(peer[0])} of {n} points", file=sys.stderr)
                 return 1
-            worst = [worst_difference(ours[i], peer[i]) for i in range(NETWORKS)]
             ns = statistics.median(analysis) * 1e9 / evaluations
-            results["ngspice"] = (ns, statistics.median(whole) * 1e9 / evaluations,
-                                  max(w[0] for w in worst), max(w[1] for w in worst))
+            results["ngspice"] = (ns, statistics.median(whole) * 1e9 / evaluations, worst_of(peer))
 
-    for name, (ns, whole, db, deg) in results.items():
-        print(f"{name + ':':8} {ns:10.2f} ns/point in-process, {whole:10.2f} whole-process, "
-              f"{ns / ours_ns:8.1f}x ours in-process ({whole / ours_whole:.1f}x whole), "
-              f"worst {db:.2g} dB {deg:.2g} deg")
+    for name, (ns, whole, worst) in results.items():
+        print(f"{name + ':':14} {ns:10.2f} ns/point in-process, {whole:10.2f} whole-process")
+        for engine_name, figures in ours.items():
+            db, deg = worst[engine_name]
+            print(f"  against the {engine_name + ':':14} {ns / figures['ns']:8.1f}x in-process "
+                  f"({whole / figures['whole']:.1f}x whole), worst {db:.2g} dB {deg:.2g} deg")
 
-    def figure(name):
-        if name not in results:
-            return "missing", "-"
-        return f"{results[name][0]:.2f}", f"{results[name][0] / ours_ns:.1f}"
+    def summary_of(engine_name, head):
+        def figure(name):
+            if name not in results:
+                return "missing", "-"
+            return f"{results[name][0]:.2f}", f"{results[name][0] / ours[engine_name]['ns']:.1f}"
 
-    worst_db = max([r[2] for r in results.values()], default=0.0)
-    worst_deg = max([r[3] for r in results.values()], default=0.0)
-    (scipy_ns, scipy_ratio), (spice_ns, spice_ratio) = figure("scipy"), figure("ngspice")
-    summary = (f"peers: ours={ours_ns:.2f} ns/point scipy={scipy_ns} ns/point ({scipy_ratio}x) "
-               f"ngspice={spice_ns} ns/point ({spice_ratio}x) "
-               f"worst={worst_db:.6f} dB {worst_deg:.6f} deg")
-    print(summary)
+        worst_db = max([r[2][engine_name][0] for r in results.values()], default=0.0)
+        worst_deg = max([r[2][engine_name][1] for r in results.values()], default=0.0)
+        (scipy_ns, scipy_ratio), (spice_ns, spice_ratio) = figure("scipy"), figure("ngspice")
+        return (f"{head} scipy={scipy_ns} ns/point ({scipy_ratio}x) "
+                f"ngspice={spice_ns} ns/point ({spice_ratio}x) "
+                f"worst={worst_db:.6f} dB {worst_deg:.6f} deg")
+
+    plot, sweep = ours["plot engine"], ours["sweep engine"]
+    summaries = [
+        (SUMMARY, summary_of("plot engine", f"peers: ours={plot['ns']:.2f} ns/point")),
+        (SWEEP_SUMMARY, summary_of("sweep engine",
+                                   f"peers sweep engine: ours={sweep['ns']:.2f} ns/point "
+                                   f"prepare={sweep['prepare']:.2f} ns/point")),
+    ]
+    for _, summary in summaries:
+        print(summary)
     if args.check:
-        form = SUMMARY.match(summary)
-        if not form:
-            print("peers: the summary line is malformed", file=sys.stderr)
-            return 1
-        if not (float(form.group(6)) <= 0.01 and float(form.group(7)) <= 0.1):
-            print("peers: the peers disagree with ours beyond 0.01 dB / 0.1 deg", file=sys.stderr)
-            return 1
+        for pattern, summary in summaries:
+            form = pattern.match(summary)
+            if not form:
+                print(f"peers: the summary line is malformed: {summary}", file=sys.stderr)
+                return 1
+            # The worst dB and degrees are each line's last two fields.
+            worst_db, worst_deg = (float(x) for x in form.groups()[-2:])
+            if not (worst_db <= 0.01 and worst_deg <= 0.1):
+                print(f"peers: the peers disagree with ours beyond 0.01 dB / 0.1 deg: {summary}",
+                      file=sys.stderr)
+                return 1
     return 0
 
 

@@ -2,13 +2,15 @@
 """The tolerance sweep against ngspice: the nine-driver HIGH model, every part within 5 %.
 
 Ours (bench/peer_engine tolerance-sweep): the whole sweep of the system response, nine drivers
-with their networks, corners, steps and delays added as vectors, on one thread and on every
-processor, best of three. ngspice: the same runs' nine ladders into their loads, fed from one
-source, over the same grid ("ac oct 8" from the grid's first frequency), two ways: one batch
-run that alters every part before each analysis and then drops its plot (its time per run is
-the difference between N runs and one, so that the start is left out), and a netlist per run (a fresh "ngspice -b"
-each). ngspice computes only the networks, less than ours does per run; the ratio is taken
-against the faster of its two ways.
+with their networks, corners, steps and delays, on one thread and on every processor, best of
+three. What a driver takes from the frequency alone is worked out once; a run costs each
+network's transfer, its product with that factor and the drivers' sum as complex numbers.
+ngspice: the same runs' nine ladders into their loads, fed from one source, over the same grid
+("ac oct 8" from the grid's first frequency), two ways: one batch run that alters every part
+before each analysis and then drops its plot (its time per run is the difference between N runs
+and one, so that the start is left out), and a netlist per run (a fresh "ngspice -b" each).
+ngspice computes only the networks, less than ours does per run; the ratio is taken against the
+faster of its two ways.
 
 Agreement: the ngspice networks of the first and the last run against ours alone (0 dB, no
 corners) at ngspice's own frequencies, levels at every point, phases where the level is above

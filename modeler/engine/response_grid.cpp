@@ -399,6 +399,13 @@ template <int Degree>
 [[gnu::target_clones("avx2", "default")]] bool addTransferBlock(
     const network::NetworkPolynomial& net, const float* w, const float* fr, const float* fi,
     std::size_t n, float* re, float* im) {
+  // On a long grid each stretch's arrays are far apart and cold: ask for all of their lines at
+  // once, so that the misses overlap one another and the polynomials rather than come in turn.
+  for (std::size_t i = 0; i < n; i += 64 / sizeof(float)) {
+    __builtin_prefetch(w + i);
+    __builtin_prefetch(fr + i);
+    __builtin_prefetch(fi + i);
+  }
   Block reA, imA, reB, imB;
   hornerBlock(net.numeratorCoeffs, net.numeratorDegree, w, n, reA.data(), imA.data());
   hornerBlock(net.denominatorCoeffs, net.denominatorDegree, w, n, reB.data(), imB.data());
