@@ -5,8 +5,8 @@
 extern "C" {
 float sleefAtanFused(float) __asm__("Sleef_atanf1_u10purecfma");
 float sleefAtanPlain(float) __asm__("Sleef_atanf1_u10purec");
-float sleefAtan2Fused(float, float) __asm__("Sleef_atan2f1_u10purecfma");
-float sleefAtan2Plain(float, float) __asm__("Sleef_atan2f1_u10purec");
+float sleefAtan2Fused(float, float) __asm__("Sleef_atan2f1_u35purecfma");
+float sleefAtan2Plain(float, float) __asm__("Sleef_atan2f1_u35purec");
 float sleefTanFused(float) __asm__("Sleef_tanf1_u10purecfma");
 float sleefTanPlain(float) __asm__("Sleef_tanf1_u10purec");
 float sleefSinFused(float) __asm__("Sleef_sinf1_u10purecfma");

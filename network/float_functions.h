@@ -11,6 +11,8 @@ namespace network::floats {
 bool fused();
 
 float atan(float x);
+// Of the 3.5-ulp family: only the complex sum takes it, which no one-frequency code must match,
+// and it costs less than half of the 1.0-ulp form.
 float atan2(float y, float x);
 float tan(float x);
 float sin(float x);

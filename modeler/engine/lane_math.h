@@ -14,7 +14,7 @@ bool vectorised();
 
 // out[i] = network::floats::atan(x[i]) for i < n. x and out may be the same array.
 void atan(const float* x, float* out, std::size_t n);
-// out[i] = network::floats::atan2(y[i], x[i]).
+// out[i] = network::floats::atan2(y[i], x[i]), of SLEEF's 3.5-ulp family as that one is.
 void atan2(const float* y, const float* x, float* out, std::size_t n);
 // out[i] = network::floats::tan(x[i]).
 void tan(const float* x, float* out, std::size_t n);

@@ -65,7 +65,7 @@ void atan(const float* x, float* out, std::size_t n) {
 void atan2(const float* y, const float* x, float* out, std::size_t n) {
   for (std::size_t i = 0; i < n; i += kLanes) {
     const std::size_t count = n - i < kLanes ? n - i : kLanes;
-    store(out + i, Sleef_atan2f8_u10avx2(load(y + i, count), load(x + i, count)), count);
+    store(out + i, Sleef_atan2f8_u35avx2(load(y + i, count), load(x + i, count)), count);
   }
 }
 

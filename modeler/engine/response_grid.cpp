@@ -399,13 +399,6 @@ template <int Degree>
 [[gnu::target_clones("avx2", "default")]] bool addTransferBlock(
     const network::NetworkPolynomial& net, const float* w, const float* fr, const float* fi,
     std::size_t n, float* re, float* im) {
-  // On a long grid each stretch's arrays are far apart and cold: ask for all of their lines at
-  // once, so that the misses overlap one another and the polynomials rather than come in turn.
-  for (std::size_t i = 0; i < n; i += 64 / sizeof(float)) {
-    __builtin_prefetch(w + i);
-    __builtin_prefetch(fr + i);
-    __builtin_prefetch(fi + i);
-  }
   Block reA, imA, reB, imB;
   hornerBlock(net.numeratorCoeffs, net.numeratorDegree, w, n, reA.data(), imA.data());
   hornerBlock(net.denominatorCoeffs, net.denominatorDegree, w, n, reB.data(), imB.data());
@@ -577,15 +570,25 @@ void systemResponseGrid(const SpeakerModel& model, int drivers, const float* fre
 
 struct PreparedGrid::Stretch {
   Block f;
-  std::size_t points = 0;  // grid points in this stretch
-  std::size_t size = 0;    // padded to whole vectors
-  std::array<FrequencyStages, kMaxDrivers + 1> stages;
-  std::array<Block, kMaxDrivers + 1> magnitude, phase;  // each driver with its own network
-  // The same as complex numbers: each driver's factor of the frequency alone, and its response
-  // with its own network. Not `summable` where a point needs the turn-by-turn rare paths.
-  std::array<Block, kMaxDrivers + 1> factorRe, factorIm, ownRe, ownIm;
-  bool summable = true;
+  std::size_t first = 0;                // its first grid point
+  std::size_t points = 0;               // grid points in this stretch
+  std::size_t size = 0;                 // padded to whole vectors
+  std::vector<FrequencyStages> stages;  // by slot
+  std::vector<Block> magnitude, phase;  // each driver with its own network
+  bool summable = true;                 // no point needs the turn-by-turn rare paths
 };
+
+namespace {
+
+// The complex sum's arrays, each over the whole grid: the angular frequency, then by slot the
+// driver's factor of the frequency alone and its response with its own network.
+enum ComplexArray { kFactorRe, kFactorIm, kOwnRe, kOwnIm, kPerSlot };
+
+std::size_t complexArrayIndex(int slot, ComplexArray which) {
+  return 1 + static_cast<std::size_t>(slot - 1) * kPerSlot + which;
+}
+
+}  // namespace
 
 PreparedGrid::PreparedGrid(const SpeakerModel& model, int drivers, const float* frequencyHz,
                            std::size_t n)
@@ -595,29 +598,38 @@ PreparedGrid::PreparedGrid(const SpeakerModel& model, int drivers, const float* 
     constants_[slot] = driverConstants(drivers_[slot]);
   }
   stretches_.resize((n + kBlock - 1) / kBlock);
+  span_ = stretches_.size() * kBlock;
+  complex_.assign(complexArrayIndex(count_ + 1, kFactorRe) * span_, 0.0f);
   for (std::size_t b = 0; b < stretches_.size(); ++b) {
     Stretch& st = stretches_[b];
-    st.points = std::min(kBlock, n - b * kBlock);
-    st.size = padInto(st.f, frequencyHz + b * kBlock, st.points);
+    st.first = b * kBlock;
+    st.points = std::min(kBlock, n - st.first);
+    st.size = padInto(st.f, frequencyHz + st.first, st.points);
+    st.stages.resize(count_ + 1);
+    st.magnitude.resize(count_ + 1);
+    st.phase.resize(count_ + 1);
+    float* w = complex_.data() + st.first;
+    for (std::size_t i = 0; i < st.size; ++i) w[i] = kTwoPi * st.f[i];
     for (int slot = 1; slot <= count_; ++slot) {
       const DriverParams& d = drivers_[slot];
-      prepareBlock(d, constants_[slot], st.f.data(), st.size, st.stages[slot]);
-      networkBlock(d, d.polynomial, constants_[slot], st.stages[slot], st.f.data(), st.size,
+      FrequencyStages& stages = st.stages[slot];
+      prepareBlock(d, constants_[slot], st.f.data(), st.size, stages);
+      networkBlock(d, d.polynomial, constants_[slot], stages, st.f.data(), st.size,
                    st.magnitude[slot].data(), st.phase[slot].data());
+      const auto array = [&](ComplexArray which) {
+        return complex_.data() + complexArrayIndex(slot, which) * span_ + st.first;
+      };
       Marks bad;
-      factorBlock(d, constants_[slot], st.stages[slot], st.f.data(), st.size,
-                  st.factorRe[slot].data(), st.factorIm[slot].data(), bad.data());
+      factorBlock(d, constants_[slot], stages, st.f.data(), st.size, array(kFactorRe),
+                  array(kFactorIm), bad.data());
       st.summable = st.summable && !anyMarked(bad.data(), st.size);
       if (d.crossoverChoice == 0) {
-        st.ownRe[slot] = st.factorRe[slot];
-        st.ownIm[slot] = st.factorIm[slot];
+        std::copy_n(array(kFactorRe), st.size, array(kOwnRe));
+        std::copy_n(array(kFactorIm), st.size, array(kOwnIm));
         continue;
       }
-      st.ownRe[slot].fill(0);
-      st.ownIm[slot].fill(0);
-      st.summable = addTransferBlock(d.polynomial, st.stages[slot].w.data(),
-                                     st.factorRe[slot].data(), st.factorIm[slot].data(), st.size,
-                                     st.ownRe[slot].data(), st.ownIm[slot].data()) &&
+      st.summable = addTransferBlock(d.polynomial, w, array(kFactorRe), array(kFactorIm), st.size,
+                                     array(kOwnRe), array(kOwnIm)) &&
                     st.summable;
     }
   }
@@ -651,40 +663,40 @@ bool PreparedGrid::sumAsComplex(const Stretch& st, const Networks& networks, flo
   Block re, im;
   std::fill_n(re.begin(), st.size, 0.0f);
   std::fill_n(im.begin(), st.size, 0.0f);
+  const float* w = complex_.data() + st.first;
   bool ordinary = true;
   for (int slot = 1; slot <= count_; ++slot) {
+    const auto array = [&](ComplexArray which) {
+      return complex_.data() + complexArrayIndex(slot, which) * span_ + st.first;
+    };
     const network::NetworkPolynomial* net = networks[slot];
     // Without a network a slot has no parts to vary, as networkBlock ignores them too.
     if (net != nullptr && drivers_[slot].crossoverChoice != 0)
-      ordinary = addTransferBlock(*net, st.stages[slot].w.data(), st.factorRe[slot].data(),
-                                  st.factorIm[slot].data(), st.size, re.data(), im.data()) &&
+      ordinary = addTransferBlock(*net, w, array(kFactorRe), array(kFactorIm), st.size, re.data(),
+                                  im.data()) &&
                  ordinary;
     else
-      addBlock(st.ownRe[slot].data(), st.ownIm[slot].data(), st.size, re.data(), im.data());
+      addBlock(array(kOwnRe), array(kOwnIm), st.size, re.data(), im.data());
   }
   return ordinary && magnitudeBlock(re.data(), im.data(), st.size, m, p);
 }
 
 void PreparedGrid::systemResponse(const Networks& networks, float* magnitude, float* phase) const {
-  std::size_t at = 0;
   for (const Stretch& st : stretches_) {
     Block bigs, phases;
     sumTurnByTurn(st, networks, bigs.data(), phases.data());
-    std::copy_n(bigs.begin(), st.points, magnitude + at);
-    std::copy_n(phases.begin(), st.points, phase + at);
-    at += st.points;
+    std::copy_n(bigs.begin(), st.points, magnitude + st.first);
+    std::copy_n(phases.begin(), st.points, phase + st.first);
   }
 }
 
 void PreparedGrid::summedResponse(const Networks& networks, float* magnitude, float* phase) const {
-  std::size_t at = 0;
   for (const Stretch& st : stretches_) {
     Block m, p;
     if (!sumAsComplex(st, networks, m.data(), p.data()))
       sumTurnByTurn(st, networks, m.data(), p.data());
-    std::copy_n(m.begin(), st.points, magnitude + at);
-    std::copy_n(p.begin(), st.points, phase + at);
-    at += st.points;
+    std::copy_n(m.begin(), st.points, magnitude + st.first);
+    std::copy_n(p.begin(), st.points, phase + st.first);
   }
 }
 

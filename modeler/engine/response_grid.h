@@ -69,6 +69,8 @@ class PreparedGrid {
   std::array<DriverParams, kMaxDrivers + 1> drivers_{};
   std::array<DriverConstants, kMaxDrivers + 1> constants_{};
   std::vector<Stretch> stretches_;
+  std::size_t span_ = 0;        // the grid's points, each stretch's padded to a whole block
+  std::vector<float> complex_;  // the complex sum's arrays, each over the whole grid
 };
 
 }  // namespace modeler
