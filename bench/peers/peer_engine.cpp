@@ -11,8 +11,9 @@
 // "peer_engine tolerance-sweep RUNS" prints the best of three times of the whole sweep on one
 // thread and on every processor; "peer_engine tolerance-parts RUNS OUT" writes the HIGH grid
 // and each run's parts ("grid f..." then "run r slot k0 k1 ..." lines); "peer_engine
-// tolerance-networks GRID RUN OUT" writes run RUN's nine networks alone (0 dB, no corners) at
-// the frequencies of GRID as "f m1 p1 ... m9 p9" lines.
+// tolerance-networks GRID RUN OUT" writes run RUN's nine networks alone (0 dB, no corners),
+// each evaluated as a sweep run evaluates it, at the frequencies of GRID as "f m1 p1 ... m9 p9"
+// lines.
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -242,8 +243,14 @@ int toleranceNetworks(const char* gridPath, int run, const char* outPath) {
     alone.crossoverChoice = model.drivers[slot].crossoverChoice;
     alone.components = modeler::drawnComponents(model.drivers[slot], slot, sweep, run);
     modeler::prepareNetwork(alone);
-    modeler::evaluateDriverGrid(alone, modeler::driverConstants(alone), grid.data(), grid.size(),
-                                m[slot].data(), p[slot].data());
+    // As a sweep run evaluates it: the drawn network passed to the prepared grid as a variant.
+    modeler::SpeakerModel model1;
+    model1.driverCount = 1;
+    model1.drivers[1] = alone;
+    const modeler::PreparedGrid prepared(model1, 1, grid.data(), grid.size());
+    modeler::PreparedGrid::Networks networks{};
+    networks[1] = &model1.drivers[1].polynomial;
+    prepared.summedResponse(networks, m[slot].data(), p[slot].data());
   }
   FILE* out = std::fopen(outPath, "w");
   if (!out) {
