@@ -59,7 +59,32 @@ bool finite(float v) {
   return any != 0;
 }
 
-// Re and Im of P(jw) at each w, as the network's own evaluation forms them.
+// Re and Im of P(jw) by Horner's rule in -w^2, its even and odd terms apart: a few multiplies
+// where networkStage's form takes one per power. Each partial sum is below the largest term, so
+// it stays a float wherever the terms do.
+template <int Degree>
+[[gnu::always_inline]] inline void hornerTerms(const std::array<float, 11>& c, float w, float& re,
+                                               float& im) {
+  const float x = -(w * w);
+  constexpr int topEven = Degree - Degree % 2;
+  constexpr int topOdd = Degree % 2 == 1 ? Degree : Degree - 1;
+  float r = c[topEven];
+#pragma GCC unroll 6
+  for (int i = topEven - 2; i >= 0; i -= 2) r = r * x + c[i];
+  float j = 0;
+  if constexpr (topOdd >= 1) {
+    j = c[topOdd];
+#pragma GCC unroll 6
+    for (int i = topOdd - 2; i >= 1; i -= 2) j = j * x + c[i];
+    j *= w;
+  }
+  re = r;
+  im = j;
+}
+
+// Re and Im of P(jw) at each w: as the network's own evaluation forms them, or (kHorner) by
+// Horner's rule.
+template <bool kHorner = false>
 [[gnu::always_inline]] inline void polynomialBlock(const std::array<float, 11>& c, int degree,
                                                    const float* w, std::size_t n, float* re,
                                                    float* im) {
@@ -67,7 +92,9 @@ bool finite(float v) {
       degree, [&](auto d) __attribute__((always_inline)) {
         for (std::size_t i = 0; i < n; ++i) {
           re[i] = 0, im[i] = 0;
-          if constexpr (d.value >= 0) network::polynomialTerms<d.value>(c, w[i], re[i], im[i]);
+          if constexpr (d.value >= 0 && kHorner) hornerTerms<d.value>(c, w[i], re[i], im[i]);
+          if constexpr (d.value >= 0 && !kHorner)
+            network::polynomialTerms<d.value>(c, w[i], re[i], im[i]);
         }
       });
 }
@@ -358,41 +385,6 @@ struct FrequencyStages {
   }
 }
 
-// Re and Im of P(jw) by Horner's rule in -w^2, its even and odd terms apart: a few multiplies
-// where networkStage's form takes one per power. Each partial sum is below the largest term, so
-// it stays a float wherever the terms do.
-template <int Degree>
-[[gnu::always_inline]] inline void hornerTerms(const std::array<float, 11>& c, float w, float& re,
-                                               float& im) {
-  const float x = -(w * w);
-  constexpr int topEven = Degree - Degree % 2;
-  constexpr int topOdd = Degree % 2 == 1 ? Degree : Degree - 1;
-  float r = c[topEven];
-#pragma GCC unroll 6
-  for (int i = topEven - 2; i >= 0; i -= 2) r = r * x + c[i];
-  float j = 0;
-  if constexpr (topOdd >= 1) {
-    j = c[topOdd];
-#pragma GCC unroll 6
-    for (int i = topOdd - 2; i >= 1; i -= 2) j = j * x + c[i];
-    j *= w;
-  }
-  re = r;
-  im = j;
-}
-
-[[gnu::always_inline]] inline void hornerBlock(const std::array<float, 11>& c, int degree,
-                                               const float* w, std::size_t n, float* re,
-                                               float* im) {
-  network::withDegree(
-      degree, [&](auto d) __attribute__((always_inline)) {
-        for (std::size_t i = 0; i < n; ++i) {
-          re[i] = 0, im[i] = 0;
-          if constexpr (d.value >= 0) hornerTerms<d.value>(c, w[i], re[i], im[i]);
-        }
-      });
-}
-
 // Adds net's transfer times the factor (fr, fi) at each angular frequency w[i] to the sum (re,
 // im). False where a product is no ordinary number: the denominator vanishing, or a product out
 // of range.
@@ -400,8 +392,8 @@ template <int Degree>
     const network::NetworkPolynomial& net, const float* w, const float* fr, const float* fi,
     std::size_t n, float* re, float* im) {
   Block reA, imA, reB, imB;
-  hornerBlock(net.numeratorCoeffs, net.numeratorDegree, w, n, reA.data(), imA.data());
-  hornerBlock(net.denominatorCoeffs, net.denominatorDegree, w, n, reB.data(), imB.data());
+  polynomialBlock<true>(net.numeratorCoeffs, net.numeratorDegree, w, n, reA.data(), imA.data());
+  polynomialBlock<true>(net.denominatorCoeffs, net.denominatorDegree, w, n, reB.data(), imB.data());
   const float gain = net.gain;
   int bad = 0;
   for (std::size_t i = 0; i < n; ++i) {
