@@ -30,13 +30,13 @@ std::uint64_t mixed(std::uint64_t z) {
   return z ^ (z >> 31);
 }
 
-// The numbers of one part in one run: a stream keyed by the seed, the run, the slot and k, so
-// that no part's draws depend on any other's or on the order in which runs are taken.
 // The key of one run's streams, which every part of the run shares.
 std::uint64_t runKey(std::uint64_t seed, int run) {
   return mixed(mixed(seed) + static_cast<std::uint64_t>(run));
 }
 
+// The numbers of one part in one run: a stream keyed by the seed, the run, the slot and k, so
+// that no part's draws depend on any other's or on the order in which runs are taken.
 class PartStream {
  public:
   PartStream(std::uint64_t runKey, int slot, int k)
@@ -108,9 +108,14 @@ void selectRanks(Value* values, std::size_t n, const std::array<std::size_t, Ran
   constexpr std::size_t kBuckets = 2048;
   const double width = double(highest) - double(lowest);
   if (n < 4 * kBuckets || !(width > 0) || !std::isfinite(width)) {
+    // After a selection at k the values from k on are those not below it: a rank not below k
+    // is selected among them alone.
+    std::size_t from = 0;
     for (std::size_t r = 0; r < Ranks; ++r) {
-      std::nth_element(values, values + ranks[r], values + n);
+      from = ranks[r] < from ? 0 : from;
+      std::nth_element(values + from, values + ranks[r], values + n);
       kth[r] = values[ranks[r]];
+      from = ranks[r];
     }
     return;
   }
@@ -122,13 +127,12 @@ void selectRanks(Value* values, std::size_t n, const std::array<std::size_t, Ran
   std::vector<std::uint32_t> counts(kBuckets, 0);
   for (std::size_t i = 0; i < n; ++i) ++counts[bucketOf(values[i])];
   // Each rank's bucket and its rank within it; each bucket that holds one gathered once.
-  std::array<std::size_t, Ranks> bucket{}, within{}, gather{};
+  std::array<std::size_t, Ranks> within{}, gather{};
   std::vector<int> gatherOf(kBuckets, -1);
   std::vector<std::vector<Value>> gathered;
   for (std::size_t r = 0; r < Ranks; ++r) {
     std::size_t b = 0, before = 0;
     while (before + counts[b] <= ranks[r]) before += counts[b++];
-    bucket[r] = b;
     within[r] = ranks[r] - before;
     if (gatherOf[b] < 0) {
       gatherOf[b] = static_cast<int>(gathered.size());
