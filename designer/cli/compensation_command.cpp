@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "designer/model/parts_list.h"
+#include "numtext/plain_numbers.h"
 
 namespace designer {
 namespace {
@@ -34,11 +35,8 @@ std::string microfarads(double farads) {
 
 // Right-aligned in `width`; a value that rounds to zero has no minus sign.
 std::string fixed(double value, int decimals, int width) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string digits = text;
-  if (digits[0] == '-' && digits.find_first_not_of("-0.") == std::string::npos) digits.erase(0, 1);
-  return std::string(std::max(0, width - int(digits.size())), ' ') + digits;
+  return numtext::rightAligned(numtext::fixedText(value, decimals),
+                               static_cast<std::size_t>(std::max(0, width)));
 }
 
 double degrees(Impedance z) {

@@ -10,25 +10,13 @@
 #include "modeler/model/zma_writer.h"
 #include "modeler/plot/response_report.h"
 #include "numtext/number_text.h"
+#include "numtext/plain_numbers.h"
 #include "platform/session/command_line.h"
 
 namespace modeler {
 namespace {
 
 using Complex = std::complex<double>;
-
-// A fixed-point number with '.' as the point; a value that rounds to zero has no minus sign.
-std::string fixed(double value, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  std::string text = buf;
-  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-  return text;
-}
-
-std::string padded(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
 
 double degreesOf(Complex z) {
   return std::arg(z) * 180 / std::numbers::pi;
@@ -54,13 +42,14 @@ void writeTable(const ImpedanceCurves& curves, int driver, std::ostream& out) {
   const auto columns = columnsOf(curves, driver);
   out << "    k  frequency Hz";
   for (const std::string& name : names)
-    out << padded(name + " ohms", 10) << padded(name + " deg", 8);
+    out << numtext::rightAligned(name + " ohms", 10) << numtext::rightAligned(name + " deg", 8);
   out << "\n";
   for (std::size_t i = 0; i < curves.frequencyHz.size(); ++i) {
-    out << padded(std::to_string(i + 1), 5) << padded(fixed(curves.frequencyHz[i], 2), 14);
+    out << numtext::rightAligned(std::to_string(i + 1), 5)
+        << numtext::rightAligned(numtext::fixedText(curves.frequencyHz[i], 2), 14);
     for (const auto* column : columns)
-      out << padded(fixed(std::abs((*column)[i]), 2), 10)
-          << padded(fixed(degreesOf((*column)[i]), 1), 8);
+      out << numtext::rightAligned(numtext::fixedText(std::abs((*column)[i]), 2), 10)
+          << numtext::rightAligned(numtext::fixedText(degreesOf((*column)[i]), 1), 8);
     out << "\n";
   }
 }
@@ -74,9 +63,10 @@ void writeCsv(const ImpedanceCurves& curves, int driver, std::ostream& out) {
   out << "\n";
   const auto columns = columnsOf(curves, driver);
   for (std::size_t i = 0; i < curves.frequencyHz.size(); ++i) {
-    out << i + 1 << "," << fixed(curves.frequencyHz[i], 4);
+    out << i + 1 << "," << numtext::fixedText(curves.frequencyHz[i], 4);
     for (const auto* column : columns)
-      out << "," << fixed(std::abs((*column)[i]), 4) << "," << fixed(degreesOf((*column)[i]), 3);
+      out << "," << numtext::fixedText(std::abs((*column)[i]), 4) << ","
+          << numtext::fixedText(degreesOf((*column)[i]), 3);
     out << "\n";
   }
 }
@@ -183,10 +173,11 @@ ImpedanceCurves impedanceCurves(const SpeakerModel& model, const MeasuredDrivers
 }
 
 std::string impedanceSummaryText(const network::ImpedanceSummary& s) {
-  return "minimum " + fixed(s.minimumOhms, 2) + " ohms at " + fixed(s.minimumHz, 1) +
-         " Hz, largest phase " + fixed(s.largestPhaseDegrees, 1) + " degrees at " +
-         fixed(s.largestPhaseHz, 1) + " Hz, EPDR " + fixed(s.epdrOhms, 2) + " ohms at " +
-         fixed(s.epdrHz, 1) + " Hz";
+  return "minimum " + numtext::fixedText(s.minimumOhms, 2) + " ohms at " +
+         numtext::fixedText(s.minimumHz, 1) + " Hz, largest phase " +
+         numtext::fixedText(s.largestPhaseDegrees, 1) + " degrees at " +
+         numtext::fixedText(s.largestPhaseHz, 1) + " Hz, EPDR " +
+         numtext::fixedText(s.epdrOhms, 2) + " ohms at " + numtext::fixedText(s.epdrHz, 1) + " Hz";
 }
 
 int runImpedance(const ImpedanceRequest& request, std::string_view date, platform::FileLayer& files,

@@ -7,18 +7,12 @@
 #include "modeler/engine/response_curve.h"
 #include "network/ladder_elements.h"
 #include "numtext/number_text.h"
+#include "numtext/plain_numbers.h"
 #include "platform/core/cp437.h"
 #include "platform/session/command_line.h"
 
 namespace modeler {
 namespace {
-
-// Six significant digits, as `zentra show` gives them.
-std::string number(double value) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", value);
-  return buf;
-}
 
 std::string trimmed(const std::string& text) {
   const auto end = text.find_last_not_of(' ');
@@ -39,8 +33,10 @@ const ThieleSmallLoad* loadOf(std::span<const ThieleSmallLoad> loads, int slot) 
 }
 
 std::string coilText(const network::ThieleSmall& coil) {
-  return "Re " + number(coil.reOhms) + " ohm, Le " + number(coil.leHenries * 1000) + " mH, fs " +
-         number(coil.fsHz) + " Hz, Qms " + number(coil.qms) + ", Qes " + number(coil.qes);
+  return "Re " + numtext::significantText(coil.reOhms) + " ohm, Le " +
+         numtext::significantText(coil.leHenries * 1000) + " mH, fs " +
+         numtext::significantText(coil.fsHz) + " Hz, Qms " + numtext::significantText(coil.qms) +
+         ", Qes " + numtext::significantText(coil.qes);
 }
 
 // The model as the circuit's comments and the messages name it.
@@ -143,8 +139,8 @@ std::string modelNetlist(const SpeakerModel& model, const ModelerSettings& setti
       "and V(in) / -I(Vsrc) the impedance the amplifier sees.",
       "The drivers' acoustic responses are not in the circuit: zentra's summed response is the",
       "sum over N of V(dN_load) times driver N's own response.",
-      "The analysis spans the " + resolution + " grid, " + number(sweep.startHz) + " to " +
-          number(sweep.stopHz) + " Hz, at least as densely.",
+      "The analysis spans the " + resolution + " grid, " + numtext::significantText(sweep.startHz) +
+          " to " + numtext::significantText(sweep.stopHz) + " Hz, at least as densely.",
   };
   const std::vector<network::NetlistSection> sections = modelNetlistSections(model, loads);
   return network::spiceNetlist("* ZENTRA model " + shown + ": crossover networks", notes, sections,

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "modeler/cli/component_text.h"
 #include "modeler/cli/snap_command.h"
 #include "modeler/model/measurement_file.h"
 #include "modeler/model/model_file.h"
@@ -13,36 +14,12 @@
 #include "network/crossover_choice.h"
 #include "network/ladder_elements.h"
 #include "numtext/number_text.h"
+#include "numtext/plain_numbers.h"
 #include "platform/graphics/report_chart.h"
 #include "platform/session/command_line.h"
 
 namespace modeler {
 namespace {
-
-// Six significant digits, as `zentra show` gives them.
-std::string number(double value) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", value);
-  return buf;
-}
-
-std::string componentText(network::ElementKind kind, double value) {
-  switch (kind) {
-    case network::ElementKind::kInductor:
-      return number(value * 1e3) + " mH";
-    case network::ElementKind::kCapacitor:
-      return number(value * 1e6) + " µF";
-    default:
-      return number(value) + " ohm";
-  }
-}
-
-std::string padded(std::string text, std::size_t width) {
-  std::size_t shown = 0;
-  for (unsigned char c : text) shown += (c & 0xC0) != 0x80;  // a UTF-8 sequence is one
-  if (shown < width) text.append(width - shown, ' ');
-  return text;
-}
 
 std::string printed(const char* format, double a, double b = 0, double c = 0) {
   char buf[128];
@@ -125,7 +102,8 @@ std::string listText(const OptimizeCommandRequest& request, const OptimizeReques
       std::string line = "  k" + std::to_string(part.k) + " " +
                          std::string(network::placementName(element.placement)) + " " +
                          network::letterOf(element.kind);
-      line = padded(padded(line, 16) + componentText(element.kind, from), 32);
+      line = numtext::leftAligned(
+          numtext::leftAligned(line, 16) + componentText(element.kind, from), 32);
       out += line + "-> " + componentText(element.kind, to) +
              printed(" (%+.1f %%)\n", (to / from - 1) * 100);
     }
@@ -248,7 +226,8 @@ int runOptimize(const OptimizeCommandRequest& request, const std::atomic<bool>* 
   const double low = request.lowHz > 0 ? request.lowHz : kStartLowLimitHz;
   const double high = request.highHz > 0 ? request.highHz : kStartHighLimitHz;
   if (!(low > 0 && high > low && std::isfinite(high))) {
-    err << me << "--range " << number(low) << " " << number(high)
+    err << me << "--range " << numtext::significantText(low) << " "
+        << numtext::significantText(high)
         << ": the high limit must be above the low one, both above 0 Hz\n";
     return platform::kUsageStatus;
   }
@@ -302,7 +281,7 @@ int runOptimize(const OptimizeCommandRequest& request, const std::atomic<bool>* 
     for (const MeasuredPoint& p : curve.value().points)
       if (!(p.value >= 0)) {
         err << me << numtext::shownName(request.weightFile) << ": a weight is below 0 at "
-            << number(p.frequencyHz) << " Hz\n";
+            << numtext::significantText(p.frequencyHz) << " Hz\n";
         return platform::kFailedStatus;
       }
     for (double f : fit.frequencyHz) fit.weight.push_back(curveAt(curve.value(), f));

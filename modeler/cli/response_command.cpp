@@ -10,6 +10,7 @@
 #include "modeler/engine/response_curve.h"
 #include "modeler/model/model_file.h"
 #include "numtext/number_text.h"
+#include "numtext/plain_numbers.h"
 #include "platform/session/command_line.h"
 
 namespace modeler {
@@ -17,32 +18,20 @@ namespace {
 
 constexpr float kPi = 3.14159f;
 
-// A fixed-point number with `decimals` places and '.' as the point; a value that rounds to zero
-// has no minus sign.
-std::string fixed(double value, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  std::string text = buf;
-  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-  return text;
-}
-
-std::string padded(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 void writeTable(const std::vector<ResponsePoint>& points, std::ostream& out) {
   out << "    k  frequency Hz  level dB  phase deg\n";
   for (const ResponsePoint& p : points)
-    out << padded(std::to_string(p.index), 5) << padded(fixed(p.frequencyHz, 2), 14)
-        << padded(fixed(p.levelDb, 2), 10) << padded(fixed(p.phaseDegrees, 1), 11) << "\n";
+    out << numtext::rightAligned(std::to_string(p.index), 5)
+        << numtext::rightAligned(numtext::fixedText(p.frequencyHz, 2), 14)
+        << numtext::rightAligned(numtext::fixedText(p.levelDb, 2), 10)
+        << numtext::rightAligned(numtext::fixedText(p.phaseDegrees, 1), 11) << "\n";
 }
 
 void writeCsv(const std::vector<ResponsePoint>& points, std::ostream& out) {
   out << "index,frequency_hz,level_db,phase_deg\n";
   for (const ResponsePoint& p : points)
-    out << p.index << "," << fixed(p.frequencyHz, 4) << "," << fixed(p.levelDb, 4) << ","
-        << fixed(p.phaseDegrees, 3) << "\n";
+    out << p.index << "," << numtext::fixedText(p.frequencyHz, 4) << ","
+        << numtext::fixedText(p.levelDb, 4) << "," << numtext::fixedText(p.phaseDegrees, 3) << "\n";
 }
 
 void writeFrd(const std::vector<ResponsePoint>& points, const ResponseHeader& header,
@@ -65,11 +54,12 @@ void writeFrd(const std::vector<ResponsePoint>& points, const ResponseHeader& he
   // Readers of this format want strictly rising frequencies, as printed.
   double last = -1;
   for (const ResponsePoint& p : points) {
-    const std::string f = fixed(p.frequencyHz, 4);
+    const std::string f = numtext::fixedText(p.frequencyHz, 4);
     const double value = std::strtod(f.c_str(), nullptr);
     if (value <= last) continue;
     last = value;
-    out << f << " " << fixed(p.levelDb, 4) << " " << fixed(p.phaseDegrees, 3) << "\n";
+    out << f << " " << numtext::fixedText(p.levelDb, 4) << " "
+        << numtext::fixedText(p.phaseDegrees, 3) << "\n";
   }
 }
 

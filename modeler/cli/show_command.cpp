@@ -3,40 +3,21 @@
 #include <cstdio>
 #include <string_view>
 
+#include "modeler/cli/component_text.h"
 #include "modeler/model/model_file.h"
 #include "network/ladder_elements.h"
 #include "numtext/number_text.h"
+#include "numtext/plain_numbers.h"
 #include "platform/core/cp437.h"
 #include "platform/session/command_line.h"
 
 namespace modeler {
 namespace {
 
-// Six significant digits, no exponent for everyday magnitudes.
-std::string number(double value) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", value);
-  return buf;
-}
-
 std::string damping(float dr) {
-  std::string text = "DR " + number(dr);
-  if (dr != 0) text += ", Q " + number(1 / (2 * dr));
+  std::string text = "DR " + numtext::significantText(dr);
+  if (dr != 0) text += ", Q " + numtext::significantText(1 / (2 * dr));
   return text;
-}
-
-// Values are held in ohms, henries and farads.
-std::string componentText(network::ElementKind kind, float value) {
-  switch (kind) {
-    case network::ElementKind::kInductor:
-      return number(static_cast<double>(value) * 1e3) + " mH";
-    case network::ElementKind::kCapacitor:
-      return number(static_cast<double>(value) * 1e6) + " µF";
-    case network::ElementKind::kResistor:
-      return number(value) + " ohm";
-    default:
-      return number(value);
-  }
 }
 
 // "load", "series L", "shunt C", "parallel R"; "not used" past the choice's list.
@@ -79,7 +60,7 @@ std::string describeModel(const SpeakerModel& model) {
       (model.description.empty() ? std::string("(no description)") : shownText(model.description)) +
       "\n";
   out += "Drivers: " + std::to_string(model.driverCount) + "\n";
-  out += "Reference level: " + number(model.referenceLevel) + " dB\n";
+  out += "Reference level: " + numtext::significantText(model.referenceLevel) + " dB\n";
   for (int slot = 1; slot <= model.driverCount && slot <= kMaxDrivers; ++slot) {
     const DriverParams& d = model.drivers[slot];
     out += "\nDriver " + std::to_string(slot) + ": " +
@@ -93,12 +74,12 @@ std::string describeModel(const SpeakerModel& model) {
                             : std::to_string(d.highCornerHz) + " Hz, " + damping(d.highDamping) +
                                   ", roll-off order " + std::to_string(d.highRolloffOrder));
     row(out, "Polarity inverted", d.polarity.empty() ? "(not set)" : shownText(d.polarity));
-    row(out, "Sensitivity", number(d.sensitivityDb) + " dB");
-    row(out, "Depth displacement", number(d.depthInches) + " in");
+    row(out, "Sensitivity", numtext::significantText(d.sensitivityDb) + " dB");
+    row(out, "Depth displacement", numtext::significantText(d.depthInches) + " in");
     row(out, "Response step",
-        d.stepFrequencyHz == 0
-            ? "none"
-            : std::to_string(d.stepFrequencyHz) + " Hz, " + number(d.stepHeightDb) + " dB");
+        d.stepFrequencyHz == 0 ? "none"
+                               : std::to_string(d.stepFrequencyHz) + " Hz, " +
+                                     numtext::significantText(d.stepHeightDb) + " dB");
     const int choice = d.crossoverChoice;
     if (choice <= 0 || choice >= network::kChoiceCount) {
       row(out, "Crossover", "none");

@@ -3,45 +3,23 @@
 #include <complex>
 #include <cstdio>
 
+#include "modeler/cli/component_text.h"
 #include "modeler/engine/measured_response.h"
 #include "modeler/engine/response_grid.h"
 #include "modeler/model/model_file.h"
 #include "numtext/number_text.h"
+#include "numtext/plain_numbers.h"
 #include "platform/session/command_line.h"
 
 namespace modeler {
 namespace {
 
-// Six significant digits, as `zentra show` gives them.
-std::string number(double value) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", value);
-  return buf;
-}
-
-std::string componentText(network::ElementKind kind, float value) {
-  switch (kind) {
-    case network::ElementKind::kInductor:
-      return number(static_cast<double>(value) * 1e3) + " mH";
-    case network::ElementKind::kCapacitor:
-      return number(static_cast<double>(value) * 1e6) + " µF";
-    default:
-      return number(value) + " ohm";
-  }
-}
-
-std::string padded(std::string text, std::size_t width) {
-  std::size_t shown = 0;
-  for (unsigned char c : text) shown += (c & 0xC0) != 0x80;  // a UTF-8 sequence is one
-  if (shown < width) text.append(width - shown, ' ');
-  return text;
-}
-
 // What the coils' resistance is, in one line; "" for ideal coils.
 std::string coilLine(const network::CoilWire& wire) {
   if (wire.empty()) return "";
   std::string line = "Coil resistance: ";
-  if (wire.perMillihenryGiven) line += number(wire.ohmPerMillihenry) + " ohm per mH";
+  if (wire.perMillihenryGiven)
+    line += numtext::significantText(wire.ohmPerMillihenry) + " ohm per mH";
   if (!wire.given.empty()) line += wire.perMillihenryGiven ? ", or as given" : "as given";
   return line +
          ", in series with each chosen coil\n"
@@ -69,10 +47,11 @@ std::string listText(const SpeakerModel& model, network::Series series,
       std::string line = "  k" + std::to_string(part.k) + " " +
                          std::string(network::placementName(part.element.placement)) + " " +
                          network::letterOf(part.element.kind);
-      line = padded(padded(line, 16) + componentText(part.element.kind, part.ideal), 32);
+      line = numtext::leftAligned(
+          numtext::leftAligned(line, 16) + componentText(part.element.kind, part.ideal), 32);
       const std::string coil = wire.empty() || part.element.kind != network::ElementKind::kInductor
                                    ? ""
-                                   : ", " + number(part.coilResistance) + " ohm";
+                                   : ", " + numtext::significantText(part.coilResistance) + " ohm";
       if (!part.snapped) {
         out += line + "(kept: no standard value)" + coil + "\n";
         continue;

@@ -11,24 +11,11 @@
 #include "modeler/engine/response_curve.h"
 #include "modeler/plot/tolerance_report.h"
 #include "numtext/number_text.h"
+#include "numtext/plain_numbers.h"
 #include "platform/session/command_line.h"
 
 namespace modeler {
 namespace {
-
-// A fixed-point number with `decimals` places and '.' as the point; a value that rounds to zero
-// has no minus sign (as `zentra response` writes them).
-std::string fixed(double value, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  std::string text = buf;
-  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-  return text;
-}
-
-std::string padded(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
 
 std::string percentText(double percent) {
   char buf[32];
@@ -66,8 +53,8 @@ std::string groupHeading(const std::string& label) {
 }
 
 std::string columnHeadings() {
-  std::string line = padded("nominal", kNominalWidth);
-  for (const char* name : kFigureNames) line += padded(name, kFigureWidth);
+  std::string line = numtext::rightAligned("nominal", kNominalWidth);
+  for (const char* name : kFigureNames) line += numtext::rightAligned(name, kFigureWidth);
   return line;
 }
 
@@ -76,11 +63,14 @@ void writeTable(const ToleranceEnvelope& e, const ToleranceSweep& sweep, std::os
   out << std::string(19, ' ') << groupHeading("level dB") << groupHeading("phase deg") << "\n";
   out << "    k  frequency Hz" << columnHeadings() << columnHeadings() << "\n";
   for (std::size_t i = 0; i < e.frequencyHz.size(); ++i) {
-    out << padded(std::to_string(i + 1), 5) << padded(fixed(e.frequencyHz[i], 2), 14)
-        << padded(fixed(e.levelDb[i], 2), kNominalWidth);
-    for (double v : figures(e.level[i])) out << padded(fixed(v, 2), kFigureWidth);
-    out << padded(fixed(e.phaseDegrees[i], 1), kNominalWidth);
-    for (double v : figures(e.phase[i])) out << padded(fixed(v, 1), kFigureWidth);
+    out << numtext::rightAligned(std::to_string(i + 1), 5)
+        << numtext::rightAligned(numtext::fixedText(e.frequencyHz[i], 2), 14)
+        << numtext::rightAligned(numtext::fixedText(e.levelDb[i], 2), kNominalWidth);
+    for (double v : figures(e.level[i]))
+      out << numtext::rightAligned(numtext::fixedText(v, 2), kFigureWidth);
+    out << numtext::rightAligned(numtext::fixedText(e.phaseDegrees[i], 1), kNominalWidth);
+    for (double v : figures(e.phase[i]))
+      out << numtext::rightAligned(numtext::fixedText(v, 1), kFigureWidth);
     out << "\n";
   }
 }
@@ -90,10 +80,11 @@ void writeCsv(const ToleranceEnvelope& e, std::ostream& out) {
          "level_max_db,phase_deg,phase_min_deg,phase_p5_deg,phase_p50_deg,phase_p95_deg,"
          "phase_max_deg\n";
   for (std::size_t i = 0; i < e.frequencyHz.size(); ++i) {
-    out << i + 1 << "," << fixed(e.frequencyHz[i], 4) << "," << fixed(e.levelDb[i], 4);
-    for (double v : figures(e.level[i])) out << "," << fixed(v, 4);
-    out << "," << fixed(e.phaseDegrees[i], 3);
-    for (double v : figures(e.phase[i])) out << "," << fixed(v, 3);
+    out << i + 1 << "," << numtext::fixedText(e.frequencyHz[i], 4) << ","
+        << numtext::fixedText(e.levelDb[i], 4);
+    for (double v : figures(e.level[i])) out << "," << numtext::fixedText(v, 4);
+    out << "," << numtext::fixedText(e.phaseDegrees[i], 3);
+    for (double v : figures(e.phase[i])) out << "," << numtext::fixedText(v, 3);
     out << "\n";
   }
 }
