@@ -48,4 +48,11 @@ std::vector<double> curveFrequencies(const ModelerSettings& settings, int points
   return frequencies;
 }
 
+int refuseMissingDriver(int driver, const SpeakerModel& model, std::ostream& err) {
+  if (driver <= model.driverCount) return platform::kDoneStatus;
+  err << "zentra: --driver: the model has " << model.driverCount
+      << (model.driverCount == 1 ? " driver" : " drivers") << ", not " << driver << "\n";
+  return platform::kUsageStatus;
+}
+
 }  // namespace modeler

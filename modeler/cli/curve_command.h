@@ -30,6 +30,10 @@ int openCurveCommand(const CurveRequest& request, std::string_view modelName,
                      platform::FileLayer& files, ModelerSettings& settings, SpeakerModel& model,
                      std::ostream& err);
 
+// A --driver N beyond the model's drivers: one line on `err` and kUsageStatus; else kDoneStatus.
+// 0 (no driver asked for) is always taken.
+int refuseMissingDriver(int driver, const SpeakerModel& model, std::ostream& err);
+
 // The densest grid a curve command takes: 1000 points per octave, 12000 over the widest range.
 constexpr int kMaxPointsPerOctave = 1000;
 

@@ -189,11 +189,7 @@ int runImpedance(const ImpedanceRequest& request, std::string_view date, platfor
       "XFILES\\" + std::filesystem::path(request.modelFile).filename().string();
   if (const int opened = openCurveCommand(request, name, files, settings, model, err))
     return opened;
-  if (request.driver > model.driverCount) {
-    err << "zentra: --driver: the model has " << model.driverCount
-        << (model.driverCount == 1 ? " driver" : " drivers") << ", not " << request.driver << "\n";
-    return platform::kUsageStatus;
-  }
+  if (const int refused = refuseMissingDriver(request.driver, model, err)) return refused;
   MeasuredDrivers measured;
   if (const int loaded =
           loadMeasuredFiles(request.measured, request.modelFile, model, files, measured, err))

@@ -153,11 +153,7 @@ int runResponse(const ResponseRequest& request, std::string_view date, platform:
   if (const int opened = openCurveCommand(request, request.modelFile, files, settings, model, err))
     return opened;
 
-  if (request.driver > model.driverCount) {
-    err << "zentra: --driver: the model has " << model.driverCount
-        << (model.driverCount == 1 ? " driver" : " drivers") << ", not " << request.driver << "\n";
-    return platform::kUsageStatus;
-  }
+  if (const int refused = refuseMissingDriver(request.driver, model, err)) return refused;
   MeasuredDrivers measured;
   if (const int loaded =
           loadMeasuredFiles(request.measured, request.modelFile, model, files, measured, err))
